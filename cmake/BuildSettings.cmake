@@ -1,0 +1,33 @@
+# Hosts, keys and ids of the outside services are settings of the build.
+# The defaults point every host at the stand-in portal on loopback; secrets default to empty.
+set(NEWS_API_HOST      "http://127.0.0.1:8801" CACHE STRING "API service base URL")
+set(NEWS_CACHE_HOST    "http://127.0.0.1:8802" CACHE STRING "Cache service base URL")
+set(NEWS_COMMENT_HOST  "http://127.0.0.1:8803" CACHE STRING "Comment service base URL")
+set(NEWS_POINTS_HOST   "http://127.0.0.1:8804" CACHE STRING "Points service base URL")
+set(NEWS_USER_HOST     "http://127.0.0.1:8805" CACHE STRING "User service base URL")
+set(NEWS_OPEN_HOST     "http://127.0.0.1:8806" CACHE STRING "Open service base URL")
+set(NEWS_FORUM_HOST    "http://127.0.0.1:8807" CACHE STRING "Forum service base URL")
+set(NEWS_AVATAR_HOST   "http://127.0.0.1:8808" CACHE STRING "Avatar service base URL")
+set(NEWS_WEB_HOST      "http://127.0.0.1:8809" CACHE STRING "Main web site base URL")
+set(NEWS_WAPS_HOST     "http://127.0.0.1:8810" CACHE STRING "WAPS offer wall base URL")
+set(NEWS_MOPAN_HOST    "http://127.0.0.1:8811" CACHE STRING "MoPan offer wall base URL")
+set(NEWS_REACHABILITY_HOST "127.0.0.1" CACHE STRING "Host probed for reachability")
+
+set(NEWS_APP_ID        "9"   CACHE STRING "Application id sent as APPID / appid")
+set(NEWS_APP_VERSION   "2.1" CACHE STRING "App version parameter")
+set(NEWS_STORE_URL     "http://127.0.0.1:8809/app" CACHE STRING "The app's store page link")
+set(NEWS_STORE_SCHEME  "itms-apps" CACHE STRING "URL scheme of the app store opener")
+
+set(NEWS_SERVICE_APP_KEY  "" CACHE STRING "Service application key (analytics, push, social)")
+set(NEWS_WECHAT_APP_ID    "" CACHE STRING "WeChat application id")
+set(NEWS_WECHAT_SECRET    "" CACHE STRING "WeChat application secret")
+set(NEWS_QQ_APP_ID        "" CACHE STRING "QQ application id")
+set(NEWS_QQ_APP_KEY       "" CACHE STRING "QQ application key")
+set(NEWS_EXCHANGE_KEY     "" CACHE STRING "Points-exchange cipher key")
+set(NEWS_DES3_KEY         "" CACHE STRING "Triple-DES key setting (8 letters and digits)")
+set(NEWS_WAPS_APP_ID      "" CACHE STRING "WAPS application id")
+set(NEWS_MOPAN_PRODUCT    "" CACHE STRING "MoPan product number")
+set(NEWS_CACHE_MAX_BYTES  "268435456" CACHE STRING "Upper bound of the offline cache in bytes")
+
+configure_file(${CMAKE_SOURCE_DIR}/src/Platform/Foundation/BuildSettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -1,0 +1,1 @@
+#include "Portal.h"
