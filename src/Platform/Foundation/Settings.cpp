@@ -1,0 +1,133 @@
+#include "Settings.h"
+
+#include "BuildSettings.h"
+
+#include <QHash>
+
+namespace {
+QHash<int, QString> &hostOverrides()
+{
+    static QHash<int, QString> overrides;
+    return overrides;
+}
+
+qint64 &cacheLimit()
+{
+    static qint64 limit = BuildSettings::cacheMaxBytes;
+    return limit;
+}
+
+const char *defaultHost(Settings::Host host)
+{
+    switch (host) {
+    case Settings::Host::Api:
+        return BuildSettings::apiHost;
+    case Settings::Host::Cache:
+        return BuildSettings::cacheHost;
+    case Settings::Host::Comment:
+        return BuildSettings::commentHost;
+    case Settings::Host::Points:
+        return BuildSettings::pointsHost;
+    case Settings::Host::User:
+        return BuildSettings::userHost;
+    case Settings::Host::Open:
+        return BuildSettings::openHost;
+    case Settings::Host::Forum:
+        return BuildSettings::forumHost;
+    case Settings::Host::Avatar:
+        return BuildSettings::avatarHost;
+    case Settings::Host::Web:
+        return BuildSettings::webHost;
+    case Settings::Host::Waps:
+        return BuildSettings::wapsHost;
+    case Settings::Host::Mopan:
+        return BuildSettings::mopanHost;
+    }
+    return "";
+}
+} // namespace
+
+QString Settings::host(Host host)
+{
+    const auto it = hostOverrides().constFind(int(host));
+    QString url = it != hostOverrides().constEnd() ? *it : QString::fromUtf8(defaultHost(host));
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+void Settings::setHost(Host host, const QString &baseUrl)
+{
+    hostOverrides().insert(int(host), baseUrl);
+}
+
+void Settings::resetHosts()
+{
+    hostOverrides().clear();
+}
+
+QString Settings::appId()
+{
+    return QString::fromUtf8(BuildSettings::appId);
+}
+QString Settings::appVersion()
+{
+    return QString::fromUtf8(BuildSettings::appVersion);
+}
+QString Settings::storeUrl()
+{
+    return QString::fromUtf8(BuildSettings::storeUrl);
+}
+QString Settings::storeScheme()
+{
+    return QString::fromUtf8(BuildSettings::storeScheme);
+}
+QString Settings::reachabilityHost()
+{
+    return QString::fromUtf8(BuildSettings::reachabilityHost);
+}
+QString Settings::serviceAppKey()
+{
+    return QString::fromUtf8(BuildSettings::serviceAppKey);
+}
+QString Settings::wechatAppId()
+{
+    return QString::fromUtf8(BuildSettings::wechatAppId);
+}
+QString Settings::wechatSecret()
+{
+    return QString::fromUtf8(BuildSettings::wechatSecret);
+}
+QString Settings::qqAppId()
+{
+    return QString::fromUtf8(BuildSettings::qqAppId);
+}
+QString Settings::qqAppKey()
+{
+    return QString::fromUtf8(BuildSettings::qqAppKey);
+}
+QString Settings::exchangeKey()
+{
+    return QString::fromUtf8(BuildSettings::exchangeKey);
+}
+QString Settings::des3Key()
+{
+    return QString::fromUtf8(BuildSettings::des3Key);
+}
+QString Settings::wapsAppId()
+{
+    return QString::fromUtf8(BuildSettings::wapsAppId);
+}
+QString Settings::mopanProduct()
+{
+    return QString::fromUtf8(BuildSettings::mopanProduct);
+}
+
+qint64 Settings::cacheMaxBytes()
+{
+    return cacheLimit();
+}
+void Settings::setCacheMaxBytes(qint64 bytes)
+{
+    cacheLimit() = bytes;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// The build's settings (hosts, ids and keys of the outside services), with the hosts changeable at
+// run time so that tests and the screenshot tour can point the client at an in-process portal.
+// Secrets are read from the build settings and never written to a log.
+class Settings
+{
+public:
+    enum class Host { Api, Cache, Comment, Points, User, Open, Forum, Avatar, Web, Waps, Mopan };
+
+    // Base URL of a service without a trailing slash, e.g. "http://127.0.0.1:8801".
+    static QString host(Host host);
+    static void setHost(Host host, const QString &baseUrl);
+    static void resetHosts();
+
+    static QString appId();      // sent as header APPID and parameter appid
+    static QString appVersion(); // the "appver" parameter
+    static QString storeUrl();
+    static QString storeScheme();
+    static QString reachabilityHost();
+
+    static QString serviceAppKey();
+    static QString wechatAppId();
+    static QString wechatSecret();
+    static QString qqAppId();
+    static QString qqAppKey();
+    static QString exchangeKey();
+    static QString des3Key();
+    static QString wapsAppId();
+    static QString mopanProduct();
+
+    static qint64 cacheMaxBytes();
+    static void setCacheMaxBytes(qint64 bytes);
+};

@@ -1,0 +1,121 @@
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
+#include "Foundation/Json.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/UserDefaults.h"
+#include "TestDataFolder.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestFoundation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lenientReads_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<bool>("boolean");
+        QTest::newRow("int") << QByteArray("[12]") << "12" << qint64(12) << true;
+        QTest::newRow("real") << QByteArray("[1.5]") << "1.5" << qint64(1) << true;
+        QTest::newRow("string int") << QByteArray("[\"12\"]") << "12" << qint64(12) << true;
+        QTest::newRow("leading") << QByteArray("[\" 7abc\"]") << " 7abc" << qint64(7) << true;
+        QTest::newRow("word") << QByteArray("[\"abc\"]") << "abc" << qint64(0) << false;
+        QTest::newRow("null") << QByteArray("[null]") << "" << qint64(0) << false;
+        QTest::newRow("bool") << QByteArray("[true]") << "1" << qint64(1) << true;
+        QTest::newRow("object") << QByteArray("[{}]") << "" << qint64(0) << false;
+        QTest::newRow("huge") << QByteArray("[1e300]") << "1.0000000000000001e+300"
+                              << qint64(9223372036854775807LL) << true;
+        QTest::newRow("huge text") << QByteArray("[\"123456789012345678901234567890\"]")
+                                   << "123456789012345678901234567890" << qint64(9223372036854775807LL)
+                                   << true;
+        QTest::newRow("yes") << QByteArray("[\"YES\"]") << "YES" << qint64(0) << true;
+    }
+    void lenientReads()
+    {
+        QFETCH(QByteArray, json);
+        const QJsonValue v = Json::parse(json).toArray().at(0);
+        QTEST(Json::string(v), "text");
+        QTEST(Json::integer(v), "integer");
+        QTEST(Json::boolean(v), "boolean");
+    }
+
+    void missingKeyReadsAsZero()
+    {
+        const QJsonObject o;
+        QCOMPARE(Json::integer(o.value("x")), 0);
+        QCOMPARE(Json::string(o.value("x")), QString());
+        QVERIFY(Json::array(o.value("x")).isEmpty());
+        QVERIFY(Json::parse("{broken").isUndefined());
+    }
+
+    void propertyListRoundTrip()
+    {
+        TestDataFolder folder;
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+        const QVariantMap map{{"s", "中文"},
+                              {"i", qlonglong(-42)},
+                              {"d", 2.5},
+                              {"b", true},
+                              {"date", date},
+                              {"data", QByteArray("\x00\x01\xff", 3)},
+                              {"list", QVariantList{1, "x"}},
+                              {"map", QVariantMap{{"k", "v"}}}};
+        const QString path = folder.path() + "/t.plist";
+        QVERIFY(PropertyList::writeFile(path, map));
+        QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+        const QVariantMap back = PropertyList::readFile(path).toMap();
+        QCOMPARE(back.value("s").toString(), QString("中文"));
+        QCOMPARE(back.value("i").toLongLong(), -42);
+        QCOMPARE(back.value("d").toDouble(), 2.5);
+        QCOMPARE(back.value("b").toBool(), true);
+        QCOMPARE(back.value("date").toDateTime().toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+        QCOMPARE(back.value("data").toByteArray(), QByteArray("\x00\x01\xff", 3));
+        QCOMPARE(back.value("list").toList().size(), 2);
+        QCOMPARE(back.value("map").toMap().value("k").toString(), QString("v"));
+    }
+
+    void userDefaultsPersistOnlyAfterSynchronize()
+    {
+        TestDataFolder folder;
+        UserDefaults::standard().setValue("k", "v");
+        UserDefaults::resetStandard();
+        QVERIFY(!UserDefaults::standard().contains("k"));
+        UserDefaults::standard().setValue("k", "v");
+        UserDefaults::standard().setValue("n", 5);
+        QVERIFY(UserDefaults::standard().synchronize());
+        UserDefaults::resetStandard();
+        QCOMPARE(UserDefaults::standard().stringForKey("k"), QString("v"));
+        QCOMPARE(UserDefaults::standard().integerForKey("n"), 5);
+        QVERIFY(UserDefaults::standard().dictionaryForKey("k").isEmpty());
+    }
+
+    void unreadableDefaultsAreKeptAside()
+    {
+        TestDataFolder folder;
+        const QString path = DataFolder::preferencesFile();
+        QVERIFY(DataFolder::writeFileAtomically(path, "not a plist"));
+        QVERIFY(!UserDefaults::standard().contains("k"));
+        UserDefaults::standard().setValue("k", "v");
+        QVERIFY(UserDefaults::standard().synchronize());
+        QFile aside(path + ".unreadable");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("not a plist"));
+    }
+
+    void debugBox()
+    {
+        QString written;
+        DebugLog::setSink([&](const QString &t) { written = t; });
+        DEBUG_LOG_BOX("未绑定方法");
+        DebugLog::setSink({});
+        QVERIFY(written.contains("文件:    tst_foundation.cpp"));
+        QVERIFY(written.contains("信息:    未绑定方法"));
+        QVERIFY(written.startsWith("\n┏"));
+    }
+};
+
+QTEST_MAIN(TestFoundation)
+#include "tst_foundation.moc"
