@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace MD5 {
+
+// MD5 of the bytes as 32 upper-case hexadecimal digits.
+QString md5(const QByteArray &data);
+
+} // namespace MD5

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Digests and measures of texts.
+namespace MD5 {
+
+// MD5 of the text's UTF-8 bytes as 32 upper-case hexadecimal digits.
+QString md5(const QString &text);
+// The text percent-escaped as UTF-8, escaping also !*'();:@&=+$,/?%#[] (only unreserved characters
+// "A-Z a-z 0-9 - . _ ~" stay as they are).
+QString urlEncoding(const QString &text);
+// A length in which an ASCII character counts one half and any other UTF-16 unit counts one
+// (rounded up): the non-zero bytes of the UTF-16 form, plus one, halved.
+int chineseTextLength(const QString &text);
+
+} // namespace MD5
