@@ -68,6 +68,15 @@ private slots:
         QCOMPARE(start.msecsTo(Scheduler::now()), 90'000);
     }
 
+    void longAdvanceRunsEveryTick()
+    {
+        VirtualClock clock;
+        int fired = 0;
+        Scheduler::every(300'000, [&] { ++fired; });
+        clock.advance(2LL * 24 * 3600 * 1000);
+        QCOMPARE(fired, 576);
+    }
+
     void drivesAnimations()
     {
         VirtualClock clock;

@@ -13,10 +13,13 @@ class VirtualAnimationDriver : public QAnimationDriver
 {
 public:
     qint64 elapsed() const override { return m_time; }
+    // Advancing a stopped driver would start it (and keep it running), so only a running driver,
+    // one with animations to step, is advanced.
     void setTime(qint64 t)
     {
         m_time = t;
-        advance();
+        if (isRunning())
+            advance();
     }
 
 private:
@@ -193,7 +196,8 @@ void VirtualClock::advance(qint64 ms)
         // Step animations in frames up to the next task (or the target).
         const qint64 stepTo = nextId ? nextDue : target;
         while (s.m_virtualNow < stepTo) {
-            s.m_virtualNow = std::min(stepTo, s.m_virtualNow + 16);
+            // Frames only matter while an animation runs; otherwise jump straight ahead.
+            s.m_virtualNow = m_driver->isRunning() ? std::min(stepTo, s.m_virtualNow + 16) : stepTo;
             m_driver->setTime(s.m_virtualNow);
             QCoreApplication::processEvents();
         }
