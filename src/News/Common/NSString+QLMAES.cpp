@@ -1,0 +1,12 @@
+#include "NSString+QLMAES.h"
+
+#include <QCryptographicHash>
+
+namespace QLMAES {
+
+QByteArray sha256(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace QLMAES
