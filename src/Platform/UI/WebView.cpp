@@ -168,29 +168,36 @@ bool WebView::backendShouldStartLoad(const QUrl &url, NavigationType type, bool 
 
 void WebView::backendLoadStarted()
 {
+    QPointer<WebView> self(this);
     if (m_delegate)
         m_delegate->didStartLoad(this);
-    emit loadStarted();
+    if (self)
+        emit loadStarted();
 }
 
 void WebView::backendLoadFinished(bool ok, const QString &error)
 {
+    QPointer<WebView> self(this);
     if (ok) {
         if (m_delegate)
             m_delegate->didFinishLoad(this);
-        emit loadFinished();
+        if (self)
+            emit loadFinished();
     } else {
         if (m_delegate)
             m_delegate->didFailLoad(this, error);
-        emit loadFailed(error);
+        if (self)
+            emit loadFailed(error);
     }
 }
 
 void WebView::backendTitleChanged(const QString &title)
 {
+    QPointer<WebView> self(this);
     if (m_delegate)
         m_delegate->titleChanged(this, title);
-    emit titleChanged(title);
+    if (self)
+        emit titleChanged(title);
 }
 
 void WebView::backendUrlChanged(const QUrl &url)

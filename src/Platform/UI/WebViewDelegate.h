@@ -6,7 +6,8 @@
 class WebView;
 
 // What a web view asks and tells its owner (the screen showing it). Every method has a default, so
-// an owner overrides only what it needs. Calls arrive on the main thread.
+// an owner overrides only what it needs. Calls arrive on the main thread, from inside the engine's
+// own notifications: an owner that closes in one of them removes the view with deleteLater().
 class WebViewDelegate
 {
 public:
