@@ -1,0 +1,80 @@
+#include "FileAnalytics.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
+#include "Foundation/Scheduler.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+// Tabs and line breaks would split a record: they become blanks.
+QString field(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+} // namespace
+
+QString FileAnalytics::logPath()
+{
+    return DataFolder::root() + QStringLiteral("/analytics.log");
+}
+
+void FileAnalytics::start(const QString &appKey)
+{
+    Q_UNUSED(appKey)
+    write({QStringLiteral("start")});
+}
+
+void FileAnalytics::setAppVersion(const QString &version)
+{
+    m_version = version;
+    write({QStringLiteral("app_version"), version});
+}
+
+void FileAnalytics::checkUpdate()
+{
+    // No update service here: the check is only recorded.
+    write({QStringLiteral("check_update"), m_version});
+}
+
+void FileAnalytics::beginLogPageView(const QString &name)
+{
+    m_pageStarts.insert(name, Scheduler::elapsed());
+    write({QStringLiteral("page_begin"), name});
+}
+
+void FileAnalytics::endLogPageView(const QString &name)
+{
+    const auto start = m_pageStarts.constFind(name);
+    const qint64 duration = start == m_pageStarts.cend() ? 0 : Scheduler::elapsed() - *start;
+    m_pageStarts.remove(name);
+    write({QStringLiteral("page_end"), name, QString::number(duration)});
+}
+
+void FileAnalytics::event(const QString &id, const QVariantMap &attributes)
+{
+    const QByteArray json =
+        QJsonDocument(QJsonObject::fromVariantMap(attributes)).toJson(QJsonDocument::Compact);
+    write({QStringLiteral("event"), id, QString::fromUtf8(json)});
+}
+
+void FileAnalytics::write(const QStringList &fields)
+{
+    QStringList line{Scheduler::now().toUTC().toString(Qt::ISODateWithMs)};
+    for (const QString &f : fields)
+        line << field(f);
+    QFile file(logPath());
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        DebugLog::line(QStringLiteral("analytics: cannot write %1").arg(logPath()));
+        return;
+    }
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(line.join(QLatin1Char('\t')).toUtf8() + '\n');
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+// The push notification client: a device token per install, registration with notification types
+// and action categories, an alias (the signed-in user's id), receipts and click reports. Incoming
+// payloads arrive as didReceiveRemoteNotification().
+//
+// The Linux implementation (LocalPushClient) receives payloads through a local socket that only the
+// same user can reach; `newsclient --push FILE` hands a payload file to the running client through
+// deliver().
+class PushClient : public QObject
+{
+    Q_OBJECT
+public:
+    enum NotificationType { Badge = 0x1, Sound = 0x2, Alert = 0x4 };
+    Q_DECLARE_FLAGS(NotificationTypes, NotificationType)
+
+    struct NotificationAction
+    {
+        QString identifier;
+        QString title;
+        bool foreground = false; // activates the client in the foreground
+        bool destructive = false;
+        bool authenticationRequired = false;
+    };
+    struct NotificationCategory
+    {
+        QString identifier;
+        QList<NotificationAction> actions;
+    };
+
+    using QObject::QObject;
+
+    // Starts the client with the service application key (never logged).
+    virtual void start(const QString &appKey) = 0;
+    // Asks for a device token; didRegisterForRemoteNotifications() or
+    // didFailToRegisterForRemoteNotifications() follows on a later pass of the main loop.
+    virtual void registerForRemoteNotifications(NotificationTypes types,
+                                                const QList<NotificationCategory> &categories = {}) = 0;
+    // The token that didRegisterForRemoteNotifications() gave, handed back by the application.
+    virtual void registerDeviceToken(const QByteArray &token) = 0;
+    virtual void setAlias(const QString &alias, const QString &type) = 0;
+    virtual void removeAlias(const QString &alias, const QString &type) = 0;
+    // The receipt of a payload the application has handled.
+    virtual void handleRemoteNotification(const QVariantMap &payload) = 0;
+    // Reports that the user opened the payload.
+    virtual void reportClick(const QVariantMap &payload) = 0;
+    // Whether the client shows its own alert for payloads received while the application runs.
+    virtual void setAutoAlert(bool enabled) = 0;
+
+    // The local socket of the client of the current data folder: in XDG_RUNTIME_DIR when that is a
+    // private folder of this user, else in the data folder.
+    static QString socketPath();
+    // Sends the JSON object in payloadFile to the running client; false (and why in error) when the
+    // file is not a JSON object or no client takes it. Blocks for at most a few seconds.
+    static bool deliver(const QString &payloadFile, QString *error = nullptr);
+    // The "NotificationType" of a payload, for log lines (payloads themselves are never logged).
+    static QString typeOf(const QVariantMap &payload);
+
+signals:
+    void didRegisterForRemoteNotifications(const QByteArray &deviceToken);
+    void didFailToRegisterForRemoteNotifications(const QString &error);
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(PushClient::NotificationTypes)

@@ -1,0 +1,104 @@
+#include "Services.h"
+
+#include "Services/Analytics.h"
+#include "Services/ClipboardPasteboard.h"
+#include "Services/DeviceInfo.h"
+#include "Services/FileAnalytics.h"
+#include "Services/LinuxDeviceInfo.h"
+#include "Services/LinuxSocialClient.h"
+#include "Services/LocalPushClient.h"
+#include "Services/Pasteboard.h"
+#include "Services/SocialClient.h"
+
+#include <QCoreApplication>
+
+namespace {
+struct Registry
+{
+    std::unique_ptr<PushClient> push;
+    std::unique_ptr<SocialClient> social;
+    std::unique_ptr<Analytics> analytics;
+    std::unique_ptr<DeviceInfo> deviceInfo;
+    std::unique_ptr<Pasteboard> pasteboard;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    static const bool cleanup = [] {
+        // The services go with the application object, before the statics of the process.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&Services::reset);
+        return true;
+    }();
+    Q_UNUSED(cleanup)
+    return r;
+}
+
+template <typename T, typename Made> T *obtain(std::unique_ptr<T> &slot)
+{
+    if (!slot)
+        slot = std::make_unique<Made>();
+    return slot.get();
+}
+} // namespace
+
+PushClient *Services::push()
+{
+    return obtain<PushClient, LocalPushClient>(registry().push);
+}
+
+void Services::setPush(std::unique_ptr<PushClient> client)
+{
+    registry().push = std::move(client);
+}
+
+SocialClient *Services::social()
+{
+    return obtain<SocialClient, LinuxSocialClient>(registry().social);
+}
+
+void Services::setSocial(std::unique_ptr<SocialClient> client)
+{
+    registry().social = std::move(client);
+}
+
+Analytics *Services::analytics()
+{
+    return obtain<Analytics, FileAnalytics>(registry().analytics);
+}
+
+void Services::setAnalytics(std::unique_ptr<Analytics> analytics)
+{
+    registry().analytics = std::move(analytics);
+}
+
+DeviceInfo *Services::deviceInfo()
+{
+    return obtain<DeviceInfo, LinuxDeviceInfo>(registry().deviceInfo);
+}
+
+void Services::setDeviceInfo(std::unique_ptr<DeviceInfo> info)
+{
+    registry().deviceInfo = std::move(info);
+}
+
+Pasteboard *Services::pasteboard()
+{
+    return obtain<Pasteboard, ClipboardPasteboard>(registry().pasteboard);
+}
+
+void Services::setPasteboard(std::unique_ptr<Pasteboard> pasteboard)
+{
+    registry().pasteboard = std::move(pasteboard);
+}
+
+void Services::reset()
+{
+    Registry &r = registry();
+    r.push.reset();
+    r.social.reset();
+    r.analytics.reset();
+    r.deviceInfo.reset();
+    r.pasteboard.reset();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+class Analytics;
+class DeviceInfo;
+class Pasteboard;
+class PushClient;
+class SocialClient;
+
+// The registry of the platform services. Each getter makes the Linux implementation on first use;
+// tests install fakes with the setters (the registry owns what it is given). reset() drops them all;
+// it also runs when the application object goes away.
+class Services
+{
+public:
+    static PushClient *push();
+    static void setPush(std::unique_ptr<PushClient> client);
+    static SocialClient *social();
+    static void setSocial(std::unique_ptr<SocialClient> client);
+    static Analytics *analytics();
+    static void setAnalytics(std::unique_ptr<Analytics> analytics);
+    static DeviceInfo *deviceInfo();
+    static void setDeviceInfo(std::unique_ptr<DeviceInfo> info);
+    static Pasteboard *pasteboard();
+    static void setPasteboard(std::unique_ptr<Pasteboard> pasteboard);
+
+    static void reset();
+};

@@ -1,0 +1,214 @@
+#include "WebView.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
+#include "UI/WebViewBackend.h"
+#include "UI/WebViewBackendFactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPluginLoader>
+#include <QVBoxLayout>
+
+namespace {
+const char *const pluginBaseName = "newsclient_webengine";
+
+// Where the plugin may be: next to the executable (plugins/), the install layout
+// (../lib/newsclient/plugins) and the build tree.
+QStringList pluginDirectories()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QStringList dirs{appDir + QStringLiteral("/plugins"),
+                     appDir + QStringLiteral("/../lib/newsclient/plugins")};
+#ifdef NEWSCLIENT_PLUGIN_DIR
+    dirs << QStringLiteral(NEWSCLIENT_PLUGIN_DIR);
+#endif
+    return dirs;
+}
+
+WebViewBackendFactory *engineFactory()
+{
+    static bool tried = false;
+    static WebViewBackendFactory *factory = nullptr;
+    if (tried)
+        return factory;
+    tried = true;
+    QStringList errors;
+    for (const QString &dir : pluginDirectories()) {
+        const QString path =
+            QDir(dir).absoluteFilePath(QStringLiteral("lib%1.so").arg(QLatin1String(pluginBaseName)));
+        if (!QFile::exists(path))
+            continue;
+        // The loader stays alive (and loaded) for the whole process.
+        auto *loader = new QPluginLoader(path, QCoreApplication::instance());
+        loader->setLoadHints(QLibrary::PreventUnloadHint);
+        if (QObject *instance = loader->instance()) {
+            factory = qobject_cast<WebViewBackendFactory *>(instance);
+            if (factory)
+                return factory;
+        }
+        errors << loader->errorString();
+        delete loader;
+    }
+    DebugLog::line(
+        QStringLiteral("web engine plugin not available: %1")
+            .arg(errors.isEmpty() ? QStringLiteral("not found") : errors.join(QStringLiteral("; "))));
+    return nullptr;
+}
+} // namespace
+
+WebView::WebView(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (WebViewBackendFactory *factory = engineFactory()) {
+        m_backend.reset(
+            factory->createBackend(this, this, DataFolder::root() + QStringLiteral("/WebEngine")));
+        layout->addWidget(m_backend->widget());
+    } else {
+        m_unavailableLabel = new QLabel(tr("网页无法显示"), this);
+        m_unavailableLabel->setTextFormat(Qt::PlainText);
+        m_unavailableLabel->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_unavailableLabel);
+    }
+}
+
+WebView::~WebView()
+{
+    // The backend's widget goes before the QWidget base deletes the remaining children.
+    m_backend.reset();
+}
+
+void WebView::prepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool WebView::isEngineAvailable()
+{
+    return engineFactory() != nullptr;
+}
+
+bool WebView::isLoadableScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("data") || scheme == QLatin1String("about");
+}
+
+void WebView::load(const QUrl &url)
+{
+    if (m_backend)
+        m_backend->load(url);
+    else if (m_delegate)
+        m_delegate->didFailLoad(this, m_unavailableLabel->text());
+}
+
+void WebView::loadHtml(const QString &html, const QUrl &baseUrl)
+{
+    if (m_backend)
+        m_backend->loadHtml(html, baseUrl);
+    else if (m_delegate)
+        m_delegate->didFailLoad(this, m_unavailableLabel->text());
+}
+
+void WebView::reload()
+{
+    if (m_backend)
+        m_backend->reload();
+}
+
+void WebView::stop()
+{
+    if (m_backend)
+        m_backend->stop();
+}
+
+QUrl WebView::url() const
+{
+    return m_backend ? m_backend->url() : QUrl();
+}
+
+QString WebView::title() const
+{
+    return m_backend ? m_backend->title() : QString();
+}
+
+bool WebView::isLoading() const
+{
+    return m_backend && m_backend->isLoading();
+}
+
+void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> result)
+{
+    if (!m_backend) {
+        if (result)
+            result(QVariant());
+        return;
+    }
+    QPointer<WebView> self(this);
+    m_backend->evaluateJavaScript(script, [self, result = std::move(result)](const QVariant &value) {
+        if (self && result)
+            result(value);
+    });
+}
+
+QWidget *WebView::inputWidget() const
+{
+    return m_backend ? m_backend->inputWidget() : nullptr;
+}
+
+bool WebView::backendShouldStartLoad(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    const bool wanted = !m_delegate || m_delegate->shouldStartLoad(this, url, type, isMainFrame);
+    return wanted && isLoadableScheme(url);
+}
+
+void WebView::backendLoadStarted()
+{
+    QPointer<WebView> self(this);
+    if (m_delegate)
+        m_delegate->didStartLoad(this);
+    if (self)
+        emit loadStarted();
+}
+
+void WebView::backendLoadFinished(bool ok, const QString &error)
+{
+    QPointer<WebView> self(this);
+    if (ok) {
+        if (m_delegate)
+            m_delegate->didFinishLoad(this);
+        if (self)
+            emit loadFinished();
+    } else {
+        if (m_delegate)
+            m_delegate->didFailLoad(this, error);
+        if (self)
+            emit loadFailed(error);
+    }
+}
+
+void WebView::backendTitleChanged(const QString &title)
+{
+    QPointer<WebView> self(this);
+    if (m_delegate)
+        m_delegate->titleChanged(this, title);
+    if (self)
+        emit titleChanged(title);
+}
+
+void WebView::backendUrlChanged(const QUrl &url)
+{
+    emit urlChanged(url);
+}
+
+void WebView::backendMouseEvent(QEvent::Type type, const QPointF &position, qint64 timestamp)
+{
+    QPointF mapped = position;
+    if (m_backend)
+        mapped = m_backend->widget()->mapTo(this, position);
+    emit pointerEvent(type, mapped, timestamp);
+}

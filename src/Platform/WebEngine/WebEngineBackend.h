@@ -1,0 +1,47 @@
+#pragma once
+
+#include "UI/WebViewBackend.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+class WebEnginePage;
+class WebViewBackendClient;
+
+// One web view on a QWebEngineView. Its page decides navigations through the client; load progress,
+// the title and the URL are reported to the client; mouse events of the view's input widget (its
+// focus proxy) are reported too, so that the owner can follow a pan over the page.
+class WebEngineBackend : public QObject, public WebViewBackend
+{
+    Q_OBJECT
+public:
+    WebEngineBackend(QWidget *parent, WebViewBackendClient *client, QWebEngineProfile *profile);
+    ~WebEngineBackend() override;
+
+    QWidget *widget() const override;
+    QWidget *inputWidget() const override;
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void reload() override;
+    void stop() override;
+    QUrl url() const override;
+    QString title() const override;
+    bool isLoading() const override;
+    void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void watchInputWidget();
+
+    WebViewBackendClient *m_client;
+    QPointer<QWebEngineView> m_view;
+    WebEnginePage *m_page = nullptr;
+    QPointer<QWidget> m_watched;
+    bool m_loading = false;
+};

@@ -1,0 +1,336 @@
+#include "Foundation/DataFolder.h"
+#include "TestDataFolder.h"
+#include "UI/WebView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libQt6WebEngineCore");
+}
+
+struct Request
+{
+    QUrl url;
+    WebView::NavigationType type;
+    bool mainFrame;
+};
+
+class RecordingDelegate : public WebViewDelegate
+{
+public:
+    std::function<bool(const QUrl &)> answer = [](const QUrl &) { return true; };
+    QList<Request> requests;
+    QStringList failures;
+    QStringList titles;
+    int finished = 0;
+
+    bool shouldStartLoad(WebView *, const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        requests.append({url, type, isMainFrame});
+        return answer(url);
+    }
+    void didFinishLoad(WebView *) override { ++finished; }
+    void didFailLoad(WebView *, const QString &error) override { failures << error; }
+    void titleChanged(WebView *, const QString &title) override { titles << title; }
+
+    bool saw(const QUrl &url) const
+    {
+        return std::any_of(requests.begin(), requests.end(), [&](const Request &r) { return r.url == url; });
+    }
+    Request find(const QUrl &url) const
+    {
+        for (const Request &r : requests)
+            if (r.url == url)
+                return r;
+        return {};
+    }
+};
+} // namespace
+
+// Receives the URLs that Qt would hand to the desktop.
+class DesktopHandler : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl &url) { urls << url; }
+};
+
+class TestWebView : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDataFolder> m_folder;
+    QHttpServer m_server;
+    quint16 m_port = 0;
+
+    QUrl serverUrl(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+    }
+
+    // Runs a script and waits until the page has answered it, so that everything the script started
+    // synchronously (navigation requests) has been decided.
+    static QVariant run(WebView &view, const QString &script)
+    {
+        bool done = false;
+        QVariant value;
+        view.evaluateJavaScript(script, [&](const QVariant &v) {
+            value = v;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qWarning("script did not answer: %s", qPrintable(script));
+        return value;
+    }
+
+    void loadPage(WebView &view, const QString &path)
+    {
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        view.load(serverUrl(path));
+        QVERIFY(finished.wait(20000));
+    }
+
+private slots:
+    // Must run first: nothing of this test has made a web view yet.
+    void engineIsLoadedWithTheFirstWebView()
+    {
+        QVERIFY(!engineMapped());
+        m_folder = std::make_unique<TestDataFolder>();
+        WebView view;
+        QVERIFY(WebView::isEngineAvailable());
+        QVERIFY(engineMapped());
+    }
+
+    void initTestCase()
+    {
+        m_server.route("/page", [] {
+            return QHttpServerResponse("text/html; charset=utf-8",
+                                       QByteArray("<html><head><title>标题</title></head><body>"
+                                                  "<a id='http' href='/other'>other</a>"
+                                                  "<a id='blank' href='/blank' target='_blank'>blank</a>"
+                                                  "<a id='mail' href='mailto:someone@example.com'>mail</a>"
+                                                  "</body></html>"));
+        });
+        m_server.route("/other", [] {
+            return QHttpServerResponse("text/html; charset=utf-8",
+                                       QByteArray("<html><head><title>other</title></head></html>"));
+        });
+        m_server.route("/framed", [] {
+            return QHttpServerResponse(
+                "text/html; charset=utf-8",
+                QByteArray("<html><body><iframe src='/frame'></iframe></body></html>"));
+        });
+        m_server.route("/frame", [] {
+            return QHttpServerResponse("text/html; charset=utf-8", QByteArray("<p>frame</p>"));
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost);
+        QVERIFY(m_port != 0);
+    }
+
+    void loadsAndTakesTheTitle()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        view.setDelegate(&delegate);
+        QSignalSpy started(&view, &WebView::loadStarted);
+        loadPage(view, "/page");
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(delegate.finished, 1);
+        QVERIFY(delegate.failures.isEmpty());
+        QTRY_COMPARE(view.title(), QStringLiteral("标题"));
+        QVERIFY(delegate.titles.contains(QStringLiteral("标题")));
+        QCOMPARE(view.url(), serverUrl("/page"));
+        QVERIFY(!view.isLoading());
+        QCOMPARE(run(view, "document.title").toString(), QStringLiteral("标题"));
+        // The page itself was asked for too (not as a link).
+        QVERIFY(delegate.saw(serverUrl("/page")));
+        QVERIFY(delegate.find(serverUrl("/page")).type != WebView::NavigationType::LinkClicked);
+        QVERIFY(QDir(DataFolder::root() + "/WebEngine").exists());
+    }
+
+    void scriptNavigationArrivesAsLink_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("picture set") << "show-img://x?aid=1";
+        QTest::newRow("single picture") << "show-img://img.example.com/a/b.jpg";
+        QTest::newRow("http") << "http://127.0.0.1:1/elsewhere";
+    }
+    void scriptNavigationArrivesAsLink()
+    {
+        QFETCH(QString, target);
+        WebView view;
+        RecordingDelegate delegate;
+        delegate.answer = [](const QUrl &url) { return url.path() == "/page"; };
+        view.setDelegate(&delegate);
+        loadPage(view, "/page");
+        run(view, QStringLiteral("location.href = '%1'").arg(target));
+        QTRY_VERIFY(delegate.saw(QUrl(target)));
+        const Request request = delegate.find(QUrl(target));
+        QCOMPARE(request.type, WebView::NavigationType::LinkClicked);
+        QVERIFY(request.mainFrame);
+        QCOMPARE(request.url.toString(), target);
+        // Declined: the page stays, and a declined navigation is not a failed load.
+        run(view, "1");
+        QCOMPARE(view.url(), serverUrl("/page"));
+        QVERIFY2(delegate.failures.isEmpty(), qPrintable(delegate.failures.join(",")));
+    }
+
+    void clickedLinkIsFollowedWhenAccepted()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        view.setDelegate(&delegate);
+        loadPage(view, "/page");
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        run(view, "document.getElementById('http').click()");
+        QVERIFY(finished.wait(20000));
+        const Request request = delegate.find(serverUrl("/other"));
+        QCOMPARE(request.type, WebView::NavigationType::LinkClicked);
+        QVERIFY(request.mainFrame);
+        QCOMPARE(view.url(), serverUrl("/other"));
+    }
+
+    void newWindowLinkIsALinkOfThePage()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        delegate.answer = [](const QUrl &url) { return url.path() == "/page"; };
+        view.setDelegate(&delegate);
+        loadPage(view, "/page");
+        run(view, "document.getElementById('blank').click()");
+        QTRY_VERIFY(delegate.saw(serverUrl("/blank")));
+        const Request request = delegate.find(serverUrl("/blank"));
+        QCOMPARE(request.type, WebView::NavigationType::LinkClicked);
+        QVERIFY(request.mainFrame);
+        run(view, "1");
+        QCOMPARE(view.url(), serverUrl("/page"));
+    }
+
+    void frameNavigationIsNotMainFrame()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        view.setDelegate(&delegate);
+        loadPage(view, "/framed");
+        QTRY_VERIFY(delegate.saw(serverUrl("/frame")));
+        QVERIFY(!delegate.find(serverUrl("/frame")).mainFrame);
+        QVERIFY(delegate.find(serverUrl("/framed")).mainFrame);
+    }
+
+    void otherSchemesNeverReachTheDesktop_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("mailto link") << "mailto:someone@example.com"
+                                     << "document.getElementById('mail').click()";
+        QTest::newRow("mailto script") << "mailto:someone@example.com"
+                                       << "location.href='mailto:someone@example.com'";
+        QTest::newRow("foo") << "foo:bar"
+                             << "location.href='foo:bar'";
+        QTest::newRow("show-img") << "show-img://x?aid=2"
+                                  << "location.href='show-img://x?aid=2'";
+    }
+    void otherSchemesNeverReachTheDesktop()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, script);
+        const QString scheme = QUrl(target).scheme();
+        DesktopHandler handler;
+        QDesktopServices::setUrlHandler(scheme, &handler, "handle");
+        WebView view;
+        RecordingDelegate delegate; // accepts everything
+        view.setDelegate(&delegate);
+        loadPage(view, "/page");
+        run(view, script);
+        QTRY_VERIFY(delegate.saw(QUrl(target)));
+        run(view, "1");
+        QCoreApplication::processEvents();
+        QDesktopServices::unsetUrlHandler(scheme);
+        QVERIFY(handler.urls.isEmpty());
+        QCOMPARE(view.url(), serverUrl("/page"));
+    }
+
+    void htmlWithBaseUrl()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        view.setDelegate(&delegate);
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        view.loadHtml("<html><head><title>t</title></head><body><a id='a' href='/other'>x</a></body></html>",
+                      serverUrl("/"));
+        QVERIFY(finished.wait(20000));
+        QSignalSpy next(&view, &WebView::loadFinished);
+        run(view, "document.getElementById('a').click()");
+        QVERIFY(next.wait(20000));
+        QCOMPARE(view.url(), serverUrl("/other"));
+    }
+
+    void failedLoadIsReported()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        WebView view;
+        RecordingDelegate delegate;
+        view.setDelegate(&delegate);
+        QSignalSpy failed(&view, &WebView::loadFailed);
+        view.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(delegate.failures.size(), 1);
+        QVERIFY(!delegate.failures.first().isEmpty());
+        QCOMPARE(delegate.finished, 0);
+    }
+
+    void mouseOverThePageIsReported()
+    {
+        QWidget window;
+        window.resize(375, 667);
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 0, 375, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        loadPage(*view, "/page");
+        QTRY_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
+        QSignalSpy pointer(view, &WebView::pointerEvent);
+        QWidget *input = view->inputWidget();
+        QTest::mousePress(input, Qt::LeftButton, {}, QPoint(200, 300));
+        QTest::mouseMove(input, QPoint(150, 300));
+        QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(100, 300));
+        QTRY_COMPARE(pointer.count(), 3);
+        QCOMPARE(pointer.at(0).at(0).value<QEvent::Type>(), QEvent::MouseButtonPress);
+        QCOMPARE(pointer.at(0).at(1).toPointF(), QPointF(200, 300));
+        QCOMPARE(pointer.at(1).at(0).value<QEvent::Type>(), QEvent::MouseMove);
+        QCOMPARE(pointer.at(2).at(0).value<QEvent::Type>(), QEvent::MouseButtonRelease);
+        QCOMPARE(pointer.at(2).at(1).toPointF(), QPointF(100, 300));
+    }
+
+    void cleanupTestCase() { m_folder.reset(); }
+};
+
+int main(int argc, char *argv[])
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    TestWebView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webview.moc"
