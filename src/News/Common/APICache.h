@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QNetworkRequest>
+#include <QString>
+
+// The offline copy of GET answers: "cache.db" in the documents folder, an SQLite database holding,
+// per cache key, the answer as compact JSON bytes and the date of the fetch (the cache-date store
+// that QXCommon and JVURLCache read and write).
+//
+// Cache key of a request: its complete URL text with the application id and version parameters
+// removed by a fixed rule (keyTextForURL), as the MD5 of the UTF-8 bytes in upper-case hex.
+//
+// The cache is bounded by Settings::cacheMaxBytes() (the total of the stored answers' bytes); past
+// it the answers fetched longest ago are dropped first. A database that cannot be opened or read
+// counts as empty and is replaced (the old file is kept beside as "cache.db.corrupt"); an entry
+// that does not parse counts as none.
+//
+// The database is opened at first use and reopened when the data folder changes. Everything runs
+// on the main thread.
+class APICache
+{
+public:
+    // Stores the answer (an object or an array) under the request's key; false when nothing was
+    // stored (another kind of value, an answer larger than the whole cache, a database error).
+    static bool cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request);
+    // The stored answer, or an undefined value when there is none or it does not parse.
+    static QJsonValue cachedJSONObjectForURLRequest(const QNetworkRequest &request);
+    static QString getCachedKeyForRequest(const QNetworkRequest &request);
+    // Drops every stored answer (the fetch dates stay).
+    static void removeAllCacheJSONObject();
+
+    // The key rule on a URL text: the text that is hashed into the key.
+    static QString keyTextForURL(const QString &urlText);
+    // The complete URL text of a request, as the key rule reads it.
+    static QString urlTextOfRequest(const QNetworkRequest &request);
+
+    // The date column, by key (the cache-date store of QXCommon and JVURLCache).
+    static bool storeDate(const QString &key, const QDateTime &date);
+    // An invalid date when none is stored.
+    static QDateTime dateForKey(const QString &key);
+    static void removeAllDates();
+
+    // The total bytes of the stored answers.
+    static qint64 totalBytes();
+    // Closes the database; the next call opens the one of the current data folder.
+    static void close();
+};

@@ -1,0 +1,59 @@
+#include "APIClient.h"
+
+#include "Common/APICache.h"
+#include "Common/QXCommon.h"
+#include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+APIClient *APIClient::sharedClient()
+{
+    static QPointer<APIClient> client;
+    if (!client)
+        client = new APIClient(QCoreApplication::instance());
+    return client;
+}
+
+APIClient::APIClient(QObject *parent) : HTTPSessionManager(QUrl(), parent)
+{
+    setDefaultHeader("APPID", Settings::appId().toUtf8());
+    setAcceptableContentTypes(
+        {QStringLiteral("text/html"), QStringLiteral("text/plain"), QStringLiteral("application/json")});
+}
+
+QUrl APIClient::baseUrl() const
+{
+    return QUrl(Settings::host(Settings::Host::Api) + QStringLiteral("/app/"));
+}
+
+HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
+                         Options options)
+{
+    QVariantMap withAppId = parameters;
+    withAppId.insert(QStringLiteral("appid"), Settings::appId());
+
+    auto stored = [success](HTTPTask *task, const QJsonValue &answer) {
+        if (answer.isObject() || answer.isArray()) {
+            const QNetworkRequest request = task->originalRequest();
+            APICache::cacheJSONObject(answer, request);
+            QXCommon::cacheDate(Scheduler::now(), request);
+        }
+        if (success)
+            success(task, answer);
+    };
+    auto fallback = [success, failure, options](HTTPTask *task, const HTTPError &error) {
+        if (!options.testFlag(NoOfflineFallback)) {
+            const QJsonValue cached = APICache::cachedJSONObjectForURLRequest(task->originalRequest());
+            if (!cached.isUndefined()) {
+                if (success)
+                    success(task, cached);
+                return;
+            }
+        }
+        if (failure)
+            failure(task, error);
+    };
+    return HTTPSessionManager::GET(url, withAppId, std::move(stored), std::move(fallback));
+}

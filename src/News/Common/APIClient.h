@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Network/HTTPSessionManager.h"
+
+// The one HTTP client of every service: paths resolve against the API host's "/app/", other
+// services are called by absolute URL. Every request carries the header APPID; every GET the query
+// parameter "appid" (replacing a caller's). JSON answers are accepted when labelled
+// "application/json", "text/html" or "text/plain".
+//
+// GET keeps an offline copy: a successful answer is stored in APICache and its date in the
+// cache-date store; a failed GET is answered from the stored copy through the success handler, and
+// reaches the failure handler only when nothing is stored (or when NoOfflineFallback is given).
+// POST requests pass through: never stored, never answered from the copy.
+class APIClient : public HTTPSessionManager
+{
+    Q_OBJECT
+public:
+    enum Option {
+        NoOption = 0x0,
+        // A failure reaches the failure handler even when an answer is stored (a successful answer
+        // is still stored).
+        NoOfflineFallback = 0x1,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    // The shared client, made at first use on the main thread and deleted with the application.
+    static APIClient *sharedClient();
+
+    // The API host's "/app/", read from the settings at each request.
+    QUrl baseUrl() const override;
+
+    HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
+                  Options options = NoOption);
+
+private:
+    explicit APIClient(QObject *parent);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(APIClient::Options)

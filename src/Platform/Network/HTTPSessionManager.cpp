@@ -1,0 +1,298 @@
+#include "HTTPSessionManager.h"
+
+#include "Foundation/Scheduler.h"
+
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <cmath>
+
+namespace {
+
+// Flattens parameters into (key, value) pairs in the order of the query rule; a null value has no
+// value (std::nullopt-like: the bool is false).
+struct Pair
+{
+    QString key;
+    QByteArray value;
+    bool hasValue = true;
+};
+
+QByteArray valueText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QByteArray::number(static_cast<qint64>(d));
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+void flatten(const QString &key, const QVariant &value, QList<Pair> &pairs)
+{
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            flatten(key + QLatin1Char('[') + it.key() + QLatin1Char(']'), it.value(), pairs);
+    } else if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        for (const QVariant &element : value.toList())
+            flatten(key + QStringLiteral("[]"), element, pairs);
+    } else if (!value.isValid() || value.isNull()) {
+        pairs.append({key, {}, false});
+    } else {
+        pairs.append({key, valueText(value), true});
+    }
+}
+
+QList<Pair> flatten(const QVariantMap &parameters)
+{
+    QList<Pair> pairs;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) // QVariantMap is sorted by key
+        flatten(it.key(), it.value(), pairs);
+    return pairs;
+}
+
+bool isWebUrl(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+QString statusText(int status)
+{
+    return QStringLiteral("Request failed: status %1").arg(status);
+}
+
+} // namespace
+
+HTTPSessionManager::HTTPSessionManager(const QUrl &baseUrl, QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)),
+      m_baseUrl(baseUrl), m_acceptableContentTypes{QStringLiteral("application/json"),
+                                                   QStringLiteral("text/json"),
+                                                   QStringLiteral("text/javascript")}
+{}
+
+HTTPSessionManager::~HTTPSessionManager()
+{
+    // Tasks still running end without a handler.
+    for (HTTPTask *task : findChildren<HTTPTask *>(Qt::FindDirectChildrenOnly))
+        task->cancel();
+}
+
+QUrl HTTPSessionManager::resolvedUrl(const QString &urlString) const
+{
+    const QUrl url(urlString, QUrl::TolerantMode);
+    const QUrl base = baseUrl();
+    if (url.isRelative() && base.isValid())
+        return base.resolved(url);
+    return url;
+}
+
+void HTTPSessionManager::setDefaultHeader(const QByteArray &name, const QByteArray &value)
+{
+    if (value.isNull())
+        m_defaultHeaders.remove(name);
+    else
+        m_defaultHeaders.insert(name, value);
+}
+
+void HTTPSessionManager::setAcceptableContentTypes(const QStringList &types)
+{
+    m_acceptableContentTypes.clear();
+    for (const QString &type : types)
+        m_acceptableContentTypes.append(type.toLower());
+}
+
+QByteArray HTTPSessionManager::queryString(const QVariantMap &parameters)
+{
+    QByteArray text;
+    for (const Pair &pair : flatten(parameters)) {
+        if (!text.isEmpty())
+            text += '&';
+        text += QUrl::toPercentEncoding(pair.key);
+        if (pair.hasValue)
+            text += '=' + QUrl::toPercentEncoding(QString::fromUtf8(pair.value));
+    }
+    return text;
+}
+
+QNetworkRequest HTTPSessionManager::makeRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    for (auto it = m_defaultHeaders.cbegin(); it != m_defaultHeaders.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+    request.setTransferTimeout(m_timeoutSeconds * 1000);
+    return request;
+}
+
+HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &parameters, Success success,
+                                  Failure failure)
+{
+    QUrl target = resolvedUrl(url);
+    const QByteArray query = queryString(parameters);
+    if (!query.isEmpty()) {
+        const QString existing = target.query(QUrl::FullyEncoded);
+        const QString added = QString::fromLatin1(query);
+        target.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
+    }
+    return start(Verb::Get, makeRequest(target), {}, nullptr, {}, std::move(success), std::move(failure));
+}
+
+HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters, Success success,
+                                   Failure failure)
+{
+    QNetworkRequest request = makeRequest(resolvedUrl(url));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    return start(Verb::PostForm, request, queryString(parameters), nullptr, {}, std::move(success),
+                 std::move(failure));
+}
+
+HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters,
+                                   BodyBuilder constructingBody, Progress uploadProgress, Success success,
+                                   Failure failure)
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    MultipartFormData formData(multiPart);
+    for (const Pair &pair : flatten(parameters))
+        formData.appendPartWithFormData(pair.value, pair.key);
+    if (constructingBody)
+        constructingBody(formData);
+    return start(Verb::PostMultipart, makeRequest(resolvedUrl(url)), {}, multiPart, std::move(uploadProgress),
+                 std::move(success), std::move(failure));
+}
+
+HTTPTask *HTTPSessionManager::start(Verb verb, QNetworkRequest request, const QByteArray &body,
+                                    QHttpMultiPart *multiPart, Progress uploadProgress, Success success,
+                                    Failure failure)
+{
+    auto *task = new HTTPTask(request, this);
+    if (!isWebUrl(request.url())) {
+        delete multiPart;
+        QPointer<HTTPTask> guard(task);
+        // Reported on the next pass of the main loop, like any other failure.
+        Scheduler::async(
+            [guard, failure] {
+                if (!guard || guard->state() != HTTPTask::State::Running)
+                    return;
+                guard->m_state = HTTPTask::State::Completed;
+                HTTPError error;
+                error.code = HTTPError::InvalidURL;
+                error.description = QStringLiteral("Not an http(s) URL: %1").arg(guard->url().toString());
+                if (failure)
+                    failure(guard, error);
+                if (guard)
+                    guard->release();
+            },
+            this);
+        return task;
+    }
+
+    QNetworkReply *reply = nullptr;
+    switch (verb) {
+    case Verb::Get:
+        reply = m_network->get(request);
+        break;
+    case Verb::PostForm:
+        reply = m_network->post(request, body);
+        break;
+    case Verb::PostMultipart:
+        reply = m_network->post(request, multiPart);
+        multiPart->setParent(reply);
+        break;
+    }
+    task->m_reply = reply;
+    if (uploadProgress) {
+        connect(reply, &QNetworkReply::uploadProgress, task,
+                [progress = std::move(uploadProgress)](qint64 sent, qint64 total) {
+                    if (total > 0 || sent > 0)
+                        progress(sent, total);
+                });
+    }
+    connect(reply, &QNetworkReply::finished, task,
+            [this, task, reply, success = std::move(success), failure = std::move(failure)] {
+                finish(task, reply, success, failure);
+            });
+    return task;
+}
+
+void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Success &success,
+                                const Failure &failure)
+{
+    reply->deleteLater();
+    if (task->state() != HTTPTask::State::Running) {
+        task->release();
+        return;
+    }
+    task->m_state = HTTPTask::State::Completed;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    task->m_statusCode = status;
+    task->m_responseHeaders = reply->rawHeaderPairs();
+
+    HTTPError error;
+    const QJsonValue answer = evaluate(reply, status, error);
+    QPointer<HTTPTask> guard(task);
+    if (error.isError()) {
+        if (failure)
+            failure(task, error);
+    } else if (success) {
+        success(task, answer);
+    }
+    if (guard)
+        guard->release();
+}
+
+QJsonValue HTTPSessionManager::evaluate(QNetworkReply *reply, int status, HTTPError &error) const
+{
+    error.httpStatus = status;
+    error.networkError = reply->error();
+    const bool statusOk = status >= 200 && status <= 299;
+    if (reply->error() != QNetworkReply::NoError && (status == 0 || statusOk)) {
+        error.code = HTTPError::NetworkFailure;
+        error.description = reply->errorString();
+        return {};
+    }
+    if (!statusOk) {
+        error.code = HTTPError::BadStatus;
+        error.description = statusText(status);
+        return {};
+    }
+    const QByteArray body = reply->readAll();
+    if (body.trimmed().isEmpty())
+        return QJsonValue(QJsonValue::Null);
+
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString mimeType = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (!m_acceptableContentTypes.isEmpty() && !m_acceptableContentTypes.contains(mimeType)) {
+        error.code = HTTPError::BadContentType;
+        error.description = QStringLiteral("Request failed: unacceptable content-type: %1").arg(mimeType);
+        return {};
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray())) {
+        error.code = HTTPError::BadJSON;
+        error.description = parseError.error != QJsonParseError::NoError
+                                ? parseError.errorString()
+                                : QStringLiteral("The answer is not a JSON object or array");
+        return {};
+    }
+    if (document.isObject())
+        return document.object();
+    return document.array();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Network/HTTPError.h"
+#include "Network/HTTPTask.h"
+#include "Network/MultipartFormData.h"
+
+#include <QJsonValue>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QHttpMultiPart;
+
+// The HTTP client: GET and POST (form or multipart body) with JSON answers, on
+// QNetworkAccessManager. Handlers run on the main thread, with the task and the parsed answer or
+// the error; a cancelled task calls neither.
+//
+// Query and form text: one fixed rule, so that the same request always gives the same URL text.
+// Keys are sorted; keys and values are UTF-8 percent-encoded, escaping every character but the
+// unreserved "A-Z a-z 0-9 - . _ ~" ("+", "/", "=", ",", "&" and spaces are escaped). A list value
+// becomes key[]=v1&key[]=v2 (in order), a map value key[sub]=v (sorted, nested at any depth), with
+// the brackets escaped like any other character. A bool is "1" or "0", a whole number its decimal
+// text, another number its shortest decimal text; a null value gives the key alone, without "=".
+//
+// An answer succeeds when its status is 200-299, its content type (without parameters such as
+// charset) is one of acceptableContentTypes(), and its body is a JSON object or array; an empty body
+// succeeds with a null answer.
+class HTTPSessionManager : public QObject
+{
+    Q_OBJECT
+public:
+    using Task = HTTPTask;
+    using Error = HTTPError;
+    using Success = std::function<void(HTTPTask *task, const QJsonValue &answer)>;
+    using Failure = std::function<void(HTTPTask *task, const HTTPError &error)>;
+    using Progress = std::function<void(qint64 sent, qint64 total)>;
+    using BodyBuilder = std::function<void(MultipartFormData &formData)>;
+
+    explicit HTTPSessionManager(const QUrl &baseUrl = QUrl(), QObject *parent = nullptr);
+    ~HTTPSessionManager() override;
+
+    // Relative URL strings resolve against the base URL; absolute ones stay as they are.
+    virtual QUrl baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QUrl &baseUrl) { m_baseUrl = baseUrl; }
+    QUrl resolvedUrl(const QString &urlString) const;
+
+    // Headers sent with every request of this manager.
+    void setDefaultHeader(const QByteArray &name, const QByteArray &value);
+    QMap<QByteArray, QByteArray> defaultHeaders() const { return m_defaultHeaders; }
+
+    // Lower-case MIME types; an empty list accepts any. Default: "application/json", "text/json",
+    // "text/javascript".
+    void setAcceptableContentTypes(const QStringList &types);
+    QStringList acceptableContentTypes() const { return m_acceptableContentTypes; }
+
+    // Seconds without progress before a transfer fails (default 60).
+    void setTimeoutInterval(int seconds) { m_timeoutSeconds = seconds; }
+
+    HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
+    // Form POST: the parameters as an "application/x-www-form-urlencoded" body.
+    HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
+    // Multipart POST: the parameters as form fields, then the parts the body block appends.
+    HTTPTask *POST(const QString &url, const QVariantMap &parameters, BodyBuilder constructingBody,
+                   Progress uploadProgress, Success success, Failure failure);
+
+    // The query or form text of the parameters (see above).
+    static QByteArray queryString(const QVariantMap &parameters);
+
+    QNetworkAccessManager *networkAccessManager() const { return m_network; }
+
+private:
+    enum class Verb { Get, PostForm, PostMultipart };
+    QNetworkRequest makeRequest(const QUrl &url) const;
+    HTTPTask *start(Verb verb, QNetworkRequest request, const QByteArray &body, QHttpMultiPart *multiPart,
+                    Progress uploadProgress, Success success, Failure failure);
+    void finish(HTTPTask *task, QNetworkReply *reply, const Success &success, const Failure &failure);
+    QJsonValue evaluate(QNetworkReply *reply, int status, HTTPError &error) const;
+
+    QNetworkAccessManager *m_network;
+    QUrl m_baseUrl;
+    QMap<QByteArray, QByteArray> m_defaultHeaders;
+    QStringList m_acceptableContentTypes;
+    int m_timeoutSeconds = 60;
+};

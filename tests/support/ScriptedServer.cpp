@@ -1,0 +1,62 @@
+#include "ScriptedServer.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+
+QByteArray ScriptedServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+ScriptedServer::ScriptedServer(QObject *parent) : QAbstractHttpServer(parent)
+{
+    const quint16 port = listen(QHostAddress::LocalHost, 0);
+    m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request record;
+    switch (request.method()) {
+    case QHttpServerRequest::Method::Get:
+        record.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Post:
+        record.method = "POST";
+        break;
+    default:
+        record.method = "OTHER";
+        break;
+    }
+    record.path = request.url().path();
+    record.query = request.url().query(QUrl::FullyEncoded);
+    record.headers = request.headers();
+    record.body = request.body();
+    m_requests.append(record);
+
+    const auto it = m_answers.constFind(record.path);
+    if (it == m_answers.cend()) {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+        return true;
+    }
+    if (it->drop) {
+        socket->abort();
+        return true;
+    }
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(it->status);
+    if (it->contentType.isEmpty())
+        makeResponder(request, socket).write(it->body, {}, status);
+    else
+        makeResponder(request, socket).write(it->body, {{"Content-Type", it->contentType}}, status);
+    return true;
+}
+
+void ScriptedServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
