@@ -275,6 +275,18 @@ private slots:
         QVERIFY(restored.json()["data"]["list"].isArray());
     }
 
+    void stoppingClosesConnectionsWithPendingAnswers()
+    {
+        portal->setFailure("/app/", Portal::Failure::delay(60000));
+        QNetworkReply *reply =
+            network->get(QNetworkRequest(QUrl(portal->baseUrl(Portal::Service::Api) + "/app/?aid=1001")));
+        QTRY_COMPARE(portal->requests().size(), 1);
+        portal.reset();
+        const Answer answer = collect(reply);
+        QVERIFY(answer.finished);
+        QVERIFY(answer.error != QNetworkReply::NoError);
+    }
+
     void failureSwitchNamesOneServiceByUrl()
     {
         const QString cache = portal->baseUrl(Portal::Service::Cache);
@@ -358,7 +370,7 @@ private slots:
         QCOMPARE(asked.queryValues("appid"), (QStringList{"1", "9"}));
         QVERIFY(asked.form.isEmpty());
 
-        const Portal::Request &sent = portal->requests(Portal::Service::Comment).at(0);
+        const Portal::Request sent = portal->requests(Portal::Service::Comment).at(0);
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.header("APPID"), QByteArray("9"));
         QCOMPARE(sent.formValue("content"), QStringLiteral("中文 & 符号=+"));
