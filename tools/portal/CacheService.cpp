@@ -1,0 +1,58 @@
+#include "CacheService.h"
+
+#include "PictureFactory.h"
+#include "SampleData.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+QString notFoundPage()
+{
+    return QStringLiteral("<html><body><h1>404</h1><p>页面不存在</p></body></html>");
+}
+
+} // namespace
+
+CacheService::CacheService(const SampleData &data, PictureFactory &pictures)
+    : m_data(data), m_pictures(pictures)
+{}
+
+Portal::Reply CacheService::handle(const Portal::Request &request)
+{
+    if (request.path.startsWith("/pic/"))
+        return picture(request);
+    if (request.path == "/apppic/") {
+        const SampleData::Item *item = m_data.item(request.queryValue("aid"));
+        const bool isSet = item && item->detail.value("type").toString() == "pic";
+        return Portal::Reply::json(isSet ? QJsonArray{item->detail} : QJsonArray());
+    }
+    if (request.path != "/app/")
+        return Portal::Reply::refusal(404, "未知请求");
+
+    const QString kind = request.queryValue("class");
+    if (kind == "indextitle")
+        return Portal::Reply::json(m_data.channelList());
+    if (kind == "wallpaper")
+        return Portal::Reply::json(m_data.launchImage(request.queryValue("iphone") == "4"));
+    if (kind == "html5") {
+        const QString html = m_data.articleHtml(request.queryValue("aid"));
+        return Portal::Reply::html(html.isEmpty() ? notFoundPage() : html, html.isEmpty() ? 404 : 200);
+    }
+    return Portal::Reply::refusal(404, "未知请求");
+}
+
+Portal::Reply CacheService::picture(const Portal::Request &request)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^/pic/(\\d{1,4})x(\\d{1,4})/([A-Za-z0-9_-]{1,64})\\.(jpg|png)$"));
+    const QRegularExpressionMatch match = pattern.match(request.path);
+    if (!match.hasMatch())
+        return Portal::Reply{404, "text/html; charset=utf-8", notFoundPage().toUtf8()};
+    const QString format = match.captured(4);
+    return Portal::Reply{
+        200, format == "png" ? "image/png" : "image/jpeg",
+        m_pictures.picture(match.captured(3), match.captured(1).toInt(), match.captured(2).toInt(), format)};
+}
