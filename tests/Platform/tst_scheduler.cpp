@@ -53,7 +53,8 @@ private slots:
         VirtualClock clock;
         bool ran = false;
         auto *owner = new QObject;
-        Scheduler::after(10, [&] { ran = true; }, owner);
+        Scheduler::after(
+            10, [&] { ran = true; }, owner);
         delete owner;
         clock.advance(20);
         QVERIFY(!ran);
