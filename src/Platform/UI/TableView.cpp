@@ -144,7 +144,10 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const I
     if (TableViewCell *cell = dequeueReusableCell(identifier))
         return cell;
     auto factory = m_factories.value(identifier);
-    return factory ? factory() : nullptr;
+    TableViewCell *cell = factory ? factory() : nullptr;
+    if (cell && cell->m_reuseIdentifier.isEmpty())
+        cell->m_reuseIdentifier = identifier; // a registered cell is recycled under its identifier
+    return cell;
 }
 
 void TableView::recycle(TableViewCell *cell)
