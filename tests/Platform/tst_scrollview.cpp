@@ -300,6 +300,13 @@ private slots:
         QCOMPARE(sv->contentFrame(label), QRectF(0, 400, 200, 60));
         sv->setContentFrame(label, QRectF(10, 310, 100, 20));
         QCOMPARE(label->geometry(), QRect(10, 10, 100, 20));
+
+        // Deleted children are forgotten; the scroll view keeps working and goes away cleanly.
+        delete label;
+        header->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sv->setContentOffset(QPointF(0, 10));
+        QCOMPARE(sv->contentView()->children().size(), 0);
     }
 
     // A mouse drag that starts on a button scrolls and lets the button go without a click; a click on

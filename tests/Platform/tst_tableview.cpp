@@ -336,6 +336,36 @@ private slots:
         clock.advance(2000);
     }
 
+    void tableHeaderAndFooterViews()
+    {
+        VirtualClock clock;
+        Rows rows;
+        rows.sections = {numbered(5)};
+        auto table = makeTable(rows);
+        // An empty footer view (the way to drop the separators of empty rows) takes no room.
+        table->setTableFooterView(new QWidget);
+        QCOMPARE(table->contentSize().height(), 5 * 44.0);
+
+        auto *banner = new QLabel("banner");
+        banner->resize(375, 175);
+        table->setTableHeaderView(banner);
+        QCOMPARE(table->rectForRowAtIndexPath({0, 0}).top(), 175.0);
+        QCOMPARE(table->contentSize().height(), 175 + 5 * 44.0);
+        verifyVisibleCells(*table, rows);
+
+        // A header that changes its height moves the rows.
+        banner->resize(375, 100);
+        QCOMPARE(table->rectForRowAtIndexPath({0, 0}).top(), 100.0);
+        verifyVisibleCells(*table, rows);
+
+        // A replaced header is deleted.
+        QPointer<QLabel> old = banner;
+        table->setTableHeaderView(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!old);
+        QCOMPARE(table->rectForRowAtIndexPath({0, 0}).top(), 0.0);
+    }
+
     void plainSectionHeadersStayOnTop()
     {
         VirtualClock clock;

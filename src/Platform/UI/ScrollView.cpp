@@ -460,6 +460,11 @@ void ScrollView::syncChild(QWidget *child)
 
 bool ScrollView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_destroying && watched->isWidgetType() && event->type() == QEvent::Destroy) {
+        // A deleted widget does not tell its parent (no ChildRemoved): forget it here.
+        childRemoved(static_cast<QWidget *>(watched));
+        return false;
+    }
     if (!m_placing && !m_destroying && watched->isWidgetType()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {

@@ -15,6 +15,15 @@
 namespace {
 const QColor kPlainBackground(Qt::white);
 const QColor kGroupedBackground(239, 239, 244);
+
+// A header or footer view is as tall as it was sized; one never sized (an empty QWidget, which Qt
+// gives a default size) takes its size hint, so an empty view takes no room.
+qreal naturalHeight(const QWidget *view)
+{
+    if (view->testAttribute(Qt::WA_Resized))
+        return view->height();
+    return std::max(0, view->sizeHint().height());
+}
 } // namespace
 
 TableView::TableView(Style style, QWidget *parent) : ScrollView(parent), m_style(style)
@@ -71,7 +80,7 @@ void TableView::setTableHeaderView(QWidget *view)
     }
     m_tableHeaderView = view;
     if (view)
-        addSubview(view, QRectF(0, 0, width(), view->height()));
+        addSubview(view, QRectF(0, 0, width(), naturalHeight(view)));
     layoutSections();
     relayout();
 }
@@ -86,7 +95,7 @@ void TableView::setTableFooterView(QWidget *view)
     }
     m_tableFooterView = view;
     if (view)
-        addSubview(view, QRectF(0, m_sectionsBottom, width(), view->height()));
+        addSubview(view, QRectF(0, m_sectionsBottom, width(), naturalHeight(view)));
     layoutSections();
     relayout();
     update();
