@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -362,6 +363,31 @@ private slots:
         QVERIFY(!inner->isDragging());
         QTest::mouseRelease(outer.get(), Qt::LeftButton, {}, QPoint(205, 50), 300);
         QCOMPARE(outer->contentOffset(), QPointF(0, 100));
+    }
+
+    void wheelScrollsWithinTheRange()
+    {
+        VirtualClock clock;
+        auto sv = makeScrollView();
+        auto wheel = [&](int notches) {
+            QWheelEvent event(QPointF(100, 100), sv->mapToGlobal(QPointF(100, 100)), QPoint(),
+                              QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(sv.get(), &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!wheel(1)); // already at the top: left to an enclosing view
+        QCOMPARE(sv->contentOffset().y(), 0.0);
+        QVERIFY(wheel(-2));
+        QCOMPARE(sv->contentOffset().y(), 120.0);
+        QVERIFY(wheel(-100));
+        QCOMPARE(sv->contentOffset().y(), sv->maximumContentOffset().y());
+
+        // The wheel is a user scroll: it reaches the infinite-scrolling footer.
+        int loads = 0;
+        sv->addInfiniteScrollingWithActionHandler([&] { ++loads; });
+        QVERIFY(wheel(-1));
+        QCOMPARE(loads, 1);
     }
 
     void zoomScalesTheZoomedView()
