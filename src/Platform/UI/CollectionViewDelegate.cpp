@@ -1,0 +1,8 @@
+#include "CollectionViewDelegate.h"
+
+#include "UI/CollectionView.h"
+
+QSizeF CollectionViewDelegate::sizeForItemAtIndexPath(CollectionView *collectionView, const IndexPath &)
+{
+    return collectionView->collectionViewLayout().itemSize;
+}

@@ -1,0 +1,1211 @@
+#include "ScrollView.h"
+
+#include "Foundation/Scheduler.h"
+#include "UI/InfiniteScrollingView.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QChildEvent>
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Deceleration: the velocity keeps this share of itself per millisecond.
+constexpr qreal kFriction = 0.998;
+// Below this speed (content px per ms) a deceleration stops.
+constexpr qreal kStopVelocity = 0.02;
+// A release faster than this decelerates; slower releases stop where they are.
+constexpr qreal kFlingVelocity = 0.1;
+// A paging release faster than this moves on by one page, slower ones go to the nearest page.
+constexpr qreal kPagingFlickVelocity = 0.3;
+constexpr qreal kMaxVelocity = 8.0;
+// Bounce: a critically damped spring towards the edge; settles in about half a second.
+constexpr qreal kSpringOmega = 0.012;
+constexpr qreal kSpringK = kSpringOmega * kSpringOmega;
+constexpr qreal kSpringC = 2 * kSpringOmega;
+// Samples older than this before the release do not count for its velocity.
+constexpr qint64 kVelocityWindow = 100;
+constexpr qreal kEpsilon = 0.01;
+
+qreal axis(const QPointF &p, int a)
+{
+    return a == 0 ? p.x() : p.y();
+}
+void setAxis(QPointF &p, int a, qreal v)
+{
+    a == 0 ? p.setX(v) : p.setY(v);
+}
+bool nearlyEqual(const QPointF &a, const QPointF &b)
+{
+    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
+}
+} // namespace
+
+// The layer that holds the content children; it always covers the scroll view.
+class ScrollView::ContentLayer : public QWidget
+{
+public:
+    explicit ContentLayer(ScrollView *owner) : QWidget(owner), m_owner(owner) {}
+
+protected:
+    void childEvent(QChildEvent *event) override
+    {
+        QWidget::childEvent(event);
+        if (!event->child()->isWidgetType())
+            return;
+        auto *child = static_cast<QWidget *>(event->child());
+        if (event->type() == QEvent::ChildAdded)
+            m_owner->childAdded(child);
+        else if (event->type() == QEvent::ChildRemoved)
+            m_owner->childRemoved(child);
+    }
+
+private:
+    ScrollView *m_owner;
+};
+
+// A thin rounded bar along the right or bottom edge while the user scrolls.
+class ScrollIndicator : public QWidget
+{
+public:
+    explicit ScrollIndicator(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 90));
+        const qreal r = std::min(width(), height()) / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
+// Drives the scroll view's motion (deceleration, bounce, animated offset and zoom) from the
+// animation clock, which is the virtual clock in tests.
+class ScrollMotion : public QAbstractAnimation
+{
+public:
+    explicit ScrollMotion(ScrollView *view) : QAbstractAnimation(view), m_view(view) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int time) override
+    {
+        if (m_view->m_motion != this || m_finished)
+            return;
+        if (!m_view->stepMotion(time)) {
+            m_finished = true;
+            stop();
+            m_view->finishMotion();
+        }
+    }
+
+private:
+    ScrollView *m_view;
+    bool m_finished = false;
+};
+
+// Routes mouse presses, moves and releases over scroll views and their content into drags: a press
+// that moves past the drag threshold becomes a drag of the innermost scroll view that can move along
+// the movement's main axis; the pressed child then gets a release far outside itself, so a pressed
+// button lets go without clicking. A press on a decelerating scroll view catches it.
+class ScrollGestureRouter : public QObject
+{
+public:
+    explicit ScrollGestureRouter(QObject *parent) : QObject(parent) {}
+
+    static void install()
+    {
+        static ScrollGestureRouter *router = nullptr;
+        if (!router && qApp) {
+            router = new ScrollGestureRouter(qApp);
+            qApp->installEventFilter(router);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        if (m_sending || !watched->isWidgetType())
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // An event ignored by a child reaches its parents as a copy: handle only the first delivery.
+        const Key key{type, mouse->timestamp(), mouse->globalPosition()};
+        if (m_hasLast && key == m_last)
+            return false;
+        m_last = key;
+        m_hasLast = true;
+
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return press(static_cast<QWidget *>(watched), mouse);
+        case QEvent::MouseMove:
+            return move(mouse);
+        default:
+            return release(mouse);
+        }
+    }
+
+private:
+    struct Key
+    {
+        QEvent::Type type;
+        quint64 timestamp;
+        QPointF global;
+        bool operator==(const Key &o) const
+        {
+            return type == o.type && timestamp == o.timestamp && global == o.global;
+        }
+    };
+
+    bool press(QWidget *target, QMouseEvent *event)
+    {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_chain.clear();
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (auto *sv = qobject_cast<ScrollView *>(w))
+                m_chain << sv;
+            if (w->isWindow())
+                break;
+        }
+        m_live = !m_chain.isEmpty();
+        if (!m_live)
+            return false;
+        m_target = target;
+        m_active = nullptr;
+        m_passThrough = false;
+        m_pressGlobal = event->globalPosition();
+        m_pressTime = qint64(event->timestamp());
+        for (auto &sv : m_chain)
+            sv->m_tracking = true;
+        for (auto &sv : m_chain) {
+            if (sv->isDecelerating() && sv->isScrollEnabled()) {
+                m_active = sv;
+                cancelTouches(sv);
+                sv->beginDrag(sv->mapFromGlobal(m_pressGlobal), m_pressTime);
+                event->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool move(QMouseEvent *event)
+    {
+        if (!m_live)
+            return false;
+        if (!(event->buttons() & Qt::LeftButton)) {
+            end();
+            return false;
+        }
+        if (m_active) {
+            m_active->dragTo(m_active->mapFromGlobal(event->globalPosition()), qint64(event->timestamp()));
+            event->accept();
+            return true;
+        }
+        if (m_passThrough)
+            return false;
+        const QPointF d = event->globalPosition() - m_pressGlobal;
+        if (std::hypot(d.x(), d.y()) < ScrollView::kDragThreshold)
+            return false;
+        const bool horizontal = std::abs(d.x()) > std::abs(d.y());
+        for (auto &sv : m_chain) {
+            if (!sv || !sv->isScrollEnabled() || !sv->isVisible())
+                continue;
+            if (horizontal ? sv->canScrollHorizontally() : sv->canScrollVertically()) {
+                m_active = sv;
+                break;
+            }
+        }
+        if (!m_active) {
+            m_passThrough = true;
+            return false;
+        }
+        cancelTouches(m_active);
+        m_active->beginDrag(m_active->mapFromGlobal(m_pressGlobal), m_pressTime);
+        m_active->dragTo(m_active->mapFromGlobal(event->globalPosition()), qint64(event->timestamp()));
+        event->accept();
+        return true;
+    }
+
+    bool release(QMouseEvent *event)
+    {
+        if (!m_live || event->button() != Qt::LeftButton)
+            return false;
+        QPointer<ScrollView> active = m_active;
+        end();
+        if (!active)
+            return false;
+        active->endDrag(active->mapFromGlobal(event->globalPosition()), qint64(event->timestamp()));
+        event->accept();
+        return true;
+    }
+
+    void end()
+    {
+        for (auto &sv : m_chain) {
+            if (sv)
+                sv->m_tracking = false;
+        }
+        m_live = false;
+        m_active = nullptr;
+    }
+
+    // The touch became a drag of `active`: every scroll view of the chain forgets its tap, and the
+    // pressed child (when it is not a scroll view itself) gets a release far outside itself.
+    void cancelTouches(ScrollView *active)
+    {
+        for (auto &sv : m_chain) {
+            if (sv && sv != active)
+                sv->touchesCancelled();
+        }
+        QWidget *target = m_target;
+        if (!target || qobject_cast<ScrollView *>(target))
+            return;
+        for (auto &sv : m_chain) {
+            if (sv && target == sv->contentView())
+                return;
+        }
+        const QPointF far(-1e6, -1e6);
+        QMouseEvent cancel(QEvent::MouseButtonRelease, far, target->mapToGlobal(far), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+        m_sending = true;
+        QCoreApplication::sendEvent(target, &cancel);
+        m_sending = false;
+    }
+
+    QList<QPointer<ScrollView>> m_chain;
+    QPointer<QWidget> m_target;
+    QPointer<ScrollView> m_active;
+    QPointF m_pressGlobal;
+    qint64 m_pressTime = 0;
+    bool m_live = false;
+    bool m_passThrough = false;
+    bool m_sending = false;
+    Key m_last{QEvent::None, 0, {}};
+    bool m_hasLast = false;
+};
+
+ScrollView::ScrollView(QWidget *parent) : QWidget(parent)
+{
+    ScrollGestureRouter::install();
+    m_contentLayer = new ContentLayer(this);
+    m_contentLayer->setGeometry(rect());
+    m_vIndicator = new ScrollIndicator(this);
+    m_hIndicator = new ScrollIndicator(this);
+}
+
+ScrollView::~ScrollView()
+{
+    // The content children go with the layer; stop tracking them first, while this object is whole.
+    stopMotion();
+    m_destroying = true;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        it.key()->removeEventFilter(this);
+    m_children.clear();
+    delete m_contentLayer;
+    m_contentLayer = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Content children
+
+QWidget *ScrollView::contentView() const
+{
+    return m_contentLayer;
+}
+
+void ScrollView::addSubview(QWidget *child, const QRectF &frame)
+{
+    setContentFrame(child, frame);
+    child->show();
+}
+
+void ScrollView::setContentFrame(QWidget *child, const QRectF &frame)
+{
+    if (!child)
+        return;
+    if (child->parentWidget() != m_contentLayer)
+        child->setParent(m_contentLayer);
+    auto it = m_children.find(child);
+    if (it == m_children.end())
+        return;
+    QRectF base = frame;
+    if (child == m_zoomView && m_zoomScale > 0)
+        base = QRectF(frame.x() / m_zoomScale, frame.y() / m_zoomScale, frame.width() / m_zoomScale,
+                      frame.height() / m_zoomScale);
+    it->frame = base;
+    placeChild(child, *it);
+    if (child == m_zoomView)
+        applyZoomScale(m_zoomScale);
+}
+
+QRectF ScrollView::contentFrame(const QWidget *child) const
+{
+    auto it = m_children.constFind(const_cast<QWidget *>(child));
+    if (it == m_children.constEnd())
+        return child ? QRectF(child->geometry()) : QRectF();
+    return scaledFrame(child, *it);
+}
+
+QPointF ScrollView::mapToContent(const QPointF &viewPoint) const
+{
+    return viewPoint + m_offset;
+}
+
+QPointF ScrollView::mapFromContent(const QPointF &contentPoint) const
+{
+    return contentPoint - m_offset;
+}
+
+QRectF ScrollView::visibleContentRect() const
+{
+    return QRectF(m_offset, QSizeF(size()));
+}
+
+void ScrollView::childAdded(QWidget *child)
+{
+    if (m_destroying)
+        return;
+    ContentChild record;
+    record.frame = QRectF(child->geometry());
+    record.placed = child->geometry();
+    auto it = m_children.insert(child, record);
+    child->installEventFilter(this);
+    placeChild(child, *it);
+}
+
+void ScrollView::childRemoved(QWidget *child)
+{
+    if (m_children.remove(child))
+        child->removeEventFilter(this);
+    if (child == m_zoomView)
+        m_zoomView = nullptr;
+    if (child == m_infiniteView)
+        m_infiniteView = nullptr;
+}
+
+QRectF ScrollView::scaledFrame(const QWidget *child, const ContentChild &record) const
+{
+    if (child != m_zoomView)
+        return record.frame;
+    const QRectF &f = record.frame;
+    return QRectF(f.x() * m_zoomScale, f.y() * m_zoomScale, f.width() * m_zoomScale,
+                  f.height() * m_zoomScale);
+}
+
+void ScrollView::placeChild(QWidget *child, ContentChild &record)
+{
+    const QRectF f = scaledFrame(child, record);
+    const qreal x0 = f.x() - m_offset.x();
+    const qreal y0 = f.y() - m_offset.y();
+    const int left = qRound(x0);
+    const int top = qRound(y0);
+    const QRect rect(left, top, qRound(x0 + f.width()) - left, qRound(y0 + f.height()) - top);
+    if (child->geometry() != rect) {
+        const bool wasPlacing = m_placing;
+        m_placing = true;
+        child->setGeometry(rect);
+        m_placing = wasPlacing;
+    }
+    record.placed = child->geometry();
+}
+
+void ScrollView::placeChildren()
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (!it.key()->isHidden())
+            placeChild(it.key(), it.value());
+    }
+}
+
+void ScrollView::syncChild(QWidget *child)
+{
+    auto it = m_children.find(child);
+    if (it == m_children.end())
+        return;
+    const QRect g = child->geometry();
+    if (g == it->placed) {
+        placeChild(child, *it); // shown again after the offset moved
+        return;
+    }
+    // A geometry the scroll view did not give: the caller meant content coordinates.
+    const qreal scale = child == m_zoomView ? m_zoomScale : 1.0;
+    if (g.topLeft() != it->placed.topLeft())
+        it->frame.moveTopLeft(QPointF(g.topLeft()) / scale);
+    if (g.size() != it->placed.size())
+        it->frame.setSize(QSizeF(g.size()) / scale);
+    placeChild(child, *it);
+    if (child == m_zoomView)
+        applyZoomScale(m_zoomScale);
+    contentChildFrameChanged(child);
+}
+
+bool ScrollView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_destroying && watched->isWidgetType() && event->type() == QEvent::Destroy) {
+        // A deleted widget does not tell its parent (no ChildRemoved): forget it here.
+        childRemoved(static_cast<QWidget *>(watched));
+        return false;
+    }
+    if (!m_placing && !m_destroying && watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
+            auto *child = static_cast<QWidget *>(watched);
+            if (child->parentWidget() == m_contentLayer)
+                syncChild(child);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScrollView::relayout()
+{
+    if (m_inLayout) {
+        m_relayoutPending = true;
+        return;
+    }
+    m_inLayout = true;
+    int rounds = 0;
+    do {
+        m_relayoutPending = false;
+        layoutSubviews();
+    } while (m_relayoutPending && ++rounds < 4);
+    placeChildren();
+    m_inLayout = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Offset, size, inset
+
+QPointF ScrollView::minimumOffsetFor(const EdgeInsets &inset) const
+{
+    return QPointF(-inset.left, -inset.top);
+}
+
+QPointF ScrollView::maximumOffsetFor(const QSizeF &size, const EdgeInsets &inset) const
+{
+    const QPointF lo = minimumOffsetFor(inset);
+    return QPointF(std::max(lo.x(), size.width() + inset.right - width()),
+                   std::max(lo.y(), size.height() + inset.bottom - height()));
+}
+
+QPointF ScrollView::minimumContentOffset() const
+{
+    return minimumOffsetFor(m_inset);
+}
+
+QPointF ScrollView::maximumContentOffset() const
+{
+    return maximumOffsetFor(m_contentSize, m_inset);
+}
+
+QPointF ScrollView::clampedOffset(const QPointF &offset, const QSizeF &size) const
+{
+    const QPointF lo = minimumOffsetFor(m_inset);
+    const QPointF hi = maximumOffsetFor(size, m_inset);
+    return QPointF(std::clamp(offset.x(), lo.x(), hi.x()), std::clamp(offset.y(), lo.y(), hi.y()));
+}
+
+void ScrollView::setContentOffset(const QPointF &offset, bool animated)
+{
+    stopMotion();
+    if (animated) {
+        startTween(offset, m_zoomScale, kAnimationDuration, false);
+        return;
+    }
+    applyOffset(offset, true);
+}
+
+void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
+{
+    if (!forceNotify && nearlyEqual(offset, m_offset))
+        return;
+    m_offset = offset;
+    relayout();
+    updateIndicators();
+    emit contentOffsetChanged(m_offset);
+    emit didScroll();
+    if (m_userScroll)
+        checkInfiniteScrolling();
+}
+
+void ScrollView::keepOffsetInRange(const QPointF &oldMin, const QPointF &oldMax)
+{
+    if (m_dragging || isAnimating())
+        return;
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    QPointF next = m_offset;
+    for (int a = 0; a < 2; ++a) {
+        const qreal v = axis(m_offset, a);
+        const bool wasInside = v >= axis(oldMin, a) - kEpsilon && v <= axis(oldMax, a) + kEpsilon;
+        if (wasInside)
+            setAxis(next, a, std::clamp(v, axis(lo, a), axis(hi, a)));
+    }
+    applyOffset(next, false);
+}
+
+void ScrollView::setContentSize(const QSizeF &size)
+{
+    const QPointF oldMin = minimumContentOffset();
+    const QPointF oldMax = maximumContentOffset();
+    m_contentSize = size;
+    layoutInfiniteScrollingView();
+    relayout();
+    emit contentSizeChanged(size);
+    keepOffsetInRange(oldMin, oldMax);
+    updateIndicators();
+}
+
+void ScrollView::setContentInset(const EdgeInsets &inset)
+{
+    const QPointF oldMin = minimumContentOffset();
+    const QPointF oldMax = maximumContentOffset();
+    m_inset = inset;
+    relayout();
+    emit contentInsetChanged(inset);
+    keepOffsetInRange(oldMin, oldMax);
+}
+
+void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
+{
+    QPointF target = m_offset;
+    const QRectF visible = visibleContentRect();
+    if (rect.left() < visible.left() || rect.width() > visible.width())
+        target.setX(rect.left());
+    else if (rect.right() > visible.right())
+        target.setX(rect.right() - visible.width());
+    if (rect.top() < visible.top() || rect.height() > visible.height())
+        target.setY(rect.top());
+    else if (rect.bottom() > visible.bottom())
+        target.setY(rect.bottom() - visible.height());
+    target = clampedOffset(target, m_contentSize);
+    if (!nearlyEqual(target, m_offset))
+        setContentOffset(target, animated);
+}
+
+void ScrollView::setScrollEnabled(bool on)
+{
+    m_scrollEnabled = on;
+    if (!on && m_dragging)
+        endDrag(m_lastDragPos, m_samples.isEmpty() ? 0 : m_samples.last().time);
+}
+
+void ScrollView::setShowsVerticalScrollIndicator(bool on)
+{
+    m_showsVerticalIndicator = on;
+    updateIndicators();
+}
+
+void ScrollView::setShowsHorizontalScrollIndicator(bool on)
+{
+    m_showsHorizontalIndicator = on;
+    updateIndicators();
+}
+
+void ScrollView::scrollToTop()
+{
+    if (!m_scrollsToTop)
+        return;
+    setContentOffset(QPointF(m_offset.x(), -m_inset.top), true);
+}
+
+bool ScrollView::canScrollHorizontally() const
+{
+    return m_scrollEnabled &&
+           (m_alwaysBounceHorizontal || m_contentSize.width() + m_inset.left + m_inset.right > width());
+}
+
+bool ScrollView::canScrollVertically() const
+{
+    return m_scrollEnabled &&
+           (m_alwaysBounceVertical || m_contentSize.height() + m_inset.top + m_inset.bottom > height());
+}
+
+bool ScrollView::isAnimating() const
+{
+    return m_motionKind != MotionKind::None;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Dragging
+
+qreal ScrollView::rubberBand(qreal offset, qreal delta, qreal lo, qreal hi) const
+{
+    // Moves offset by delta: 1:1 inside [lo, hi], at kRubberBandFactor outside, in both directions,
+    // so a finger that returns to where it started brings the content back to where it was.
+    const qreal f = kRubberBandFactor;
+    qreal x = offset;
+    qreal rest = delta;
+    if (rest < 0) {
+        if (x > hi) { // coming back from past the far edge
+            const qreal step = std::max(rest * f, hi - x);
+            x += step;
+            rest -= step / f;
+        }
+        if (rest < 0 && x > lo) {
+            const qreal step = std::max(rest, lo - x);
+            x += step;
+            rest -= step;
+        }
+        if (rest < 0)
+            x += rest * f;
+    } else if (rest > 0) {
+        if (x < lo) {
+            const qreal step = std::min(rest * f, lo - x);
+            x += step;
+            rest -= step / f;
+        }
+        if (rest > 0 && x < hi) {
+            const qreal step = std::min(rest, hi - x);
+            x += step;
+            rest -= step;
+        }
+        if (rest > 0)
+            x += rest * f;
+    }
+    if (!m_bounces)
+        x = std::clamp(x, std::min(lo, offset), std::max(hi, offset));
+    return x;
+}
+
+void ScrollView::beginDrag(const QPointF &pos, qint64 timestamp)
+{
+    if (!m_scrollEnabled || m_dragging)
+        return;
+    stopMotion();
+    m_tracking = true;
+    m_dragging = true;
+    m_lastDragPos = pos;
+    m_dragStartOffset = m_offset;
+    m_samples = {Sample{pos, timestamp}};
+    touchesCancelled();
+    emit willBeginDragging();
+    emit draggingChanged(true);
+}
+
+void ScrollView::dragTo(const QPointF &pos, qint64 timestamp)
+{
+    if (!m_dragging)
+        return;
+    const QPointF delta = pos - m_lastDragPos;
+    m_lastDragPos = pos;
+    m_samples.append(Sample{pos, timestamp});
+    while (m_samples.size() > 2 && m_samples.first().time < timestamp - 2 * kVelocityWindow)
+        m_samples.removeFirst();
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    QPointF next = m_offset;
+    if (canScrollHorizontally())
+        next.setX(rubberBand(m_offset.x(), -delta.x(), lo.x(), hi.x()));
+    if (canScrollVertically())
+        next.setY(rubberBand(m_offset.y(), -delta.y(), lo.y(), hi.y()));
+    flashIndicators();
+    m_userScroll = true;
+    applyOffset(next, false);
+    m_userScroll = false;
+}
+
+QPointF ScrollView::releaseVelocity(qint64 timestamp) const
+{
+    // Finger velocity over the samples of the last kVelocityWindow ms; the content moves the other way.
+    const Sample *reference = nullptr;
+    for (const Sample &s : m_samples) {
+        if (s.time >= timestamp - kVelocityWindow) {
+            reference = &s;
+            break;
+        }
+    }
+    if (!reference || timestamp <= reference->time)
+        return {};
+    const QPointF finger = (m_lastDragPos - reference->pos) / qreal(timestamp - reference->time);
+    QPointF v(-finger.x(), -finger.y());
+    v.setX(std::clamp(v.x(), -kMaxVelocity, kMaxVelocity));
+    v.setY(std::clamp(v.y(), -kMaxVelocity, kMaxVelocity));
+    if (!canScrollHorizontally())
+        v.setX(0);
+    if (!canScrollVertically())
+        v.setY(0);
+    return v;
+}
+
+void ScrollView::endDrag(const QPointF &pos, qint64 timestamp)
+{
+    if (!m_dragging)
+        return;
+    if (pos != m_lastDragPos)
+        dragTo(pos, timestamp);
+    QPointF velocity = releaseVelocity(timestamp);
+    m_dragging = false;
+    m_tracking = false;
+
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    bool willDecelerate = false;
+    for (int a = 0; a < 2; ++a) {
+        const qreal v = axis(m_offset, a);
+        const bool outside = v < axis(lo, a) - kEpsilon || v > axis(hi, a) + kEpsilon;
+        if (outside)
+            setAxis(velocity, a, 0); // a release past an edge only bounces back
+        if (outside || std::abs(axis(velocity, a)) > kFlingVelocity)
+            willDecelerate = true;
+    }
+    QPointF pageTarget;
+    if (m_pagingEnabled) {
+        const QSizeF page(std::max(1, width()), std::max(1, height()));
+        pageTarget = m_offset;
+        for (int a = 0; a < 2; ++a) {
+            if (a == 0 ? !canScrollHorizontally() : !canScrollVertically())
+                continue;
+            const qreal size = a == 0 ? page.width() : page.height();
+            const qreal current = axis(m_offset, a) / size;
+            const qreal start = std::round(axis(m_dragStartOffset, a) / size);
+            const qreal v = axis(velocity, a);
+            qreal target = std::round(current);
+            if (v > kPagingFlickVelocity)
+                target = std::min(std::floor(current) + 1, start + 1);
+            else if (v < -kPagingFlickVelocity)
+                target = std::max(std::ceil(current) - 1, start - 1);
+            setAxis(pageTarget, a, std::clamp(target * size, axis(lo, a), axis(hi, a)));
+        }
+        willDecelerate = !nearlyEqual(pageTarget, m_offset);
+    }
+
+    // Observers hear of the release before anything moves the offset.
+    emit draggingChanged(false);
+    emit didEndDragging(willDecelerate);
+    if (!willDecelerate || m_dragging)
+        return;
+    setDecelerating(true);
+    if (m_pagingEnabled)
+        startTween(pageTarget, m_zoomScale, kAnimationDuration, true);
+    else
+        startDeceleration(velocity);
+}
+
+void ScrollView::setDecelerating(bool on)
+{
+    m_decelerating = on;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Motion
+
+void ScrollView::startDeceleration(const QPointF &velocity)
+{
+    stopMotion();
+    setDecelerating(true);
+    m_velocity = velocity;
+    for (int a = 0; a < 2; ++a) {
+        m_spring[a] = false;
+        m_axisDone[a] = false;
+    }
+    m_motionKind = MotionKind::Decelerate;
+    m_motionFromDrag = true;
+    m_motionTime = 0;
+    m_motion = new ScrollMotion(this);
+    m_motion->start();
+}
+
+void ScrollView::startTween(const QPointF &to, qreal toScale, int duration, bool fromDrag)
+{
+    stopMotion();
+    if (fromDrag)
+        setDecelerating(true);
+    m_tweenFrom = m_offset;
+    m_tweenTo = to;
+    m_tweenFromScale = m_zoomScale;
+    m_tweenToScale = toScale;
+    m_tweenDuration = std::max(1, duration);
+    m_motionKind = MotionKind::Tween;
+    m_motionFromDrag = fromDrag;
+    m_motionTime = 0;
+    m_motion = new ScrollMotion(this);
+    m_motion->start();
+}
+
+void ScrollView::stopMotion()
+{
+    if (m_motion) {
+        ScrollMotion *motion = m_motion;
+        m_motion = nullptr;
+        motion->stop();
+        motion->deleteLater();
+    }
+    m_motionKind = MotionKind::None;
+    setDecelerating(false);
+}
+
+bool ScrollView::stepMotion(int time)
+{
+    if (m_motionKind == MotionKind::Tween) {
+        const qreal p = std::clamp(qreal(time) / m_tweenDuration, 0.0, 1.0);
+        const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
+        const qreal scale = m_tweenFromScale + (m_tweenToScale - m_tweenFromScale) * e;
+        if (!qFuzzyCompare(scale, m_zoomScale))
+            applyZoomScale(scale);
+        m_userScroll = m_motionFromDrag;
+        applyOffset(m_tweenFrom + (m_tweenTo - m_tweenFrom) * e, false);
+        m_userScroll = false;
+        return p < 1.0;
+    }
+    if (m_motionKind != MotionKind::Decelerate)
+        return false;
+
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    QPointF x = m_offset;
+    const int steps = std::clamp(time - m_motionTime, 0, 10000);
+    m_motionTime = time;
+    for (int a = 0; a < 2; ++a) {
+        qreal p = axis(x, a);
+        qreal v = axis(m_velocity, a);
+        const qreal low = axis(lo, a);
+        const qreal high = axis(hi, a);
+        for (int i = 0; i < steps && !m_axisDone[a]; ++i) {
+            if (m_spring[a]) {
+                // The edge is read afresh each frame: an inset that changes during the bounce
+                // (a header that makes room for itself) moves where the content comes to rest.
+                const qreal target = m_springLow[a] ? low : high;
+                v += -kSpringK * (p - target) - kSpringC * v;
+                p += v;
+                if (std::abs(p - target) < 0.5 && std::abs(v) < 0.05) {
+                    p = target;
+                    v = 0;
+                    m_axisDone[a] = true;
+                }
+                continue;
+            }
+            if (p < low - kEpsilon || p > high + kEpsilon) {
+                if (m_bounces) {
+                    m_spring[a] = true;
+                    m_springLow[a] = p < low;
+                } else {
+                    p = std::clamp(p, low, high);
+                    v = 0;
+                    m_axisDone[a] = true;
+                }
+                continue;
+            }
+            p += v;
+            v *= kFriction;
+            if (!m_bounces && (p < low || p > high)) {
+                p = std::clamp(p, low, high);
+                v = 0;
+                m_axisDone[a] = true;
+            } else if (std::abs(v) < kStopVelocity && p >= low - kEpsilon && p <= high + kEpsilon) {
+                v = 0;
+                m_axisDone[a] = true;
+            }
+        }
+        setAxis(x, a, p);
+        setAxis(m_velocity, a, v);
+    }
+    m_userScroll = true;
+    flashIndicators();
+    applyOffset(x, false);
+    m_userScroll = false;
+    return !(m_axisDone[0] && m_axisDone[1]);
+}
+
+void ScrollView::finishMotion()
+{
+    const bool fromDrag = m_motionFromDrag;
+    if (m_motion) {
+        m_motion->deleteLater();
+        m_motion = nullptr;
+    }
+    m_motionKind = MotionKind::None;
+    const bool wasDecelerating = m_decelerating;
+    setDecelerating(false);
+    if (fromDrag || wasDecelerating)
+        emit didEndDecelerating();
+    else
+        emit didEndScrollingAnimation();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Zoom
+
+void ScrollView::setViewForZooming(QWidget *view)
+{
+    if (view && !m_children.contains(view))
+        setContentFrame(view, QRectF(view->geometry()));
+    m_zoomView = view;
+    if (view) {
+        auto it = m_children.find(view);
+        if (it != m_children.end() && m_zoomScale > 0 && !qFuzzyCompare(m_zoomScale, 1.0))
+            it->frame = QRectF(it->frame.topLeft() / m_zoomScale, it->frame.size() / m_zoomScale);
+        applyZoomScale(m_zoomScale);
+    }
+}
+
+void ScrollView::applyZoomScale(qreal scale)
+{
+    const bool changed = !qFuzzyCompare(scale, m_zoomScale);
+    m_zoomScale = scale;
+    if (m_zoomView) {
+        auto it = m_children.find(m_zoomView);
+        if (it != m_children.end()) {
+            const QRectF f = scaledFrame(m_zoomView, *it);
+            setContentSize(QSizeF(f.right(), f.bottom()));
+        }
+    }
+    if (changed)
+        emit zoomScaleChanged(scale);
+}
+
+void ScrollView::setZoomScale(qreal scale, bool animated)
+{
+    scale = std::clamp(scale, m_minZoom, std::max(m_minZoom, m_maxZoom));
+    // Keep the content point at the centre of the view in place.
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QPointF unscaled = (m_offset + centre) / m_zoomScale;
+    QSizeF size = m_contentSize;
+    if (m_zoomView && m_children.contains(m_zoomView)) {
+        const QRectF f = m_children.value(m_zoomView).frame;
+        size = QSizeF(f.right() * scale, f.bottom() * scale);
+    }
+    const QPointF target = clampedOffset(unscaled * scale - centre, size);
+    stopMotion();
+    if (animated) {
+        startTween(target, scale, kAnimationDuration, false);
+        return;
+    }
+    applyZoomScale(scale);
+    applyOffset(target, false);
+}
+
+void ScrollView::zoomToRect(const QRectF &rect, bool animated)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    qreal scale = std::min(width() / rect.width(), height() / rect.height());
+    scale = std::clamp(scale, m_minZoom, std::max(m_minZoom, m_maxZoom));
+    QSizeF size = m_contentSize;
+    if (m_zoomView && m_children.contains(m_zoomView)) {
+        const QRectF f = m_children.value(m_zoomView).frame;
+        size = QSizeF(f.right() * scale, f.bottom() * scale);
+    }
+    const QPointF target =
+        clampedOffset(rect.center() * scale - QPointF(width() / 2.0, height() / 2.0), size);
+    stopMotion();
+    if (animated) {
+        startTween(target, scale, kAnimationDuration, false);
+        return;
+    }
+    applyZoomScale(scale);
+    applyOffset(target, false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Infinite scrolling
+
+void ScrollView::addInfiniteScrollingWithActionHandler(std::function<void()> handler)
+{
+    if (m_infiniteView)
+        return;
+    m_infiniteHandler = std::move(handler);
+    m_infiniteView = new InfiniteScrollingView(m_contentLayer);
+    m_infiniteView->hide();
+    setShowsInfiniteScrolling(true);
+}
+
+bool ScrollView::showsInfiniteScrolling() const
+{
+    return m_infiniteView && !m_infiniteView->isHidden();
+}
+
+void ScrollView::setShowsInfiniteScrolling(bool show)
+{
+    if (!m_infiniteView || show == showsInfiniteScrolling())
+        return;
+    EdgeInsets inset = m_inset;
+    inset.bottom += show ? InfiniteScrollingView::kHeight : -InfiniteScrollingView::kHeight;
+    layoutInfiniteScrollingView();
+    m_infiniteView->setVisible(show);
+    setContentInset(inset);
+}
+
+void ScrollView::stopInfiniteScrollingAnimation()
+{
+    if (m_infiniteView)
+        m_infiniteView->stopAnimating();
+}
+
+void ScrollView::layoutInfiniteScrollingView()
+{
+    if (m_infiniteView)
+        setContentFrame(m_infiniteView,
+                        QRectF(0, m_contentSize.height(), width(), InfiniteScrollingView::kHeight));
+}
+
+void ScrollView::checkInfiniteScrolling()
+{
+    if (!showsInfiniteScrolling() || !m_infiniteHandler ||
+        m_infiniteView->state() != InfiniteScrollingView::State::Stopped)
+        return;
+    const qreal y = m_offset.y();
+    if (y <= -m_inset.top + kEpsilon)
+        return; // resting at the top or pulled down: not a scroll towards the bottom
+    // The footer's top edge has come into the part of the view not covered by the other bottom inset.
+    const qreal otherBottom = m_inset.bottom - InfiniteScrollingView::kHeight;
+    if (y + height() - otherBottom < m_contentSize.height())
+        return;
+    m_infiniteView->startAnimating();
+    auto handler = m_infiniteHandler;
+    handler();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Indicators
+
+void ScrollView::flashIndicators()
+{
+    m_indicatorsShown = true;
+    updateIndicators();
+    Scheduler::cancel(m_indicatorTimer);
+    m_indicatorTimer = Scheduler::after(
+        600,
+        [this] {
+            if (m_dragging || m_decelerating) {
+                flashIndicators();
+                return;
+            }
+            m_indicatorsShown = false;
+            updateIndicators();
+        },
+        this);
+}
+
+void ScrollView::updateIndicators()
+{
+    const qreal w = width();
+    const qreal h = height();
+    const qreal fullH = m_contentSize.height() + m_inset.top + m_inset.bottom;
+    const bool showV = m_indicatorsShown && m_showsVerticalIndicator && fullH > h && h > 12;
+    if (showV) {
+        const qreal track = h - 6;
+        const qreal length = std::max(20.0, track * h / fullH);
+        const qreal range = std::max(1.0, fullH - h);
+        const qreal ratio = std::clamp((m_offset.y() + m_inset.top) / range, 0.0, 1.0);
+        m_vIndicator->setGeometry(QRect(int(w - 5), int(3 + (track - length) * ratio), 3, int(length)));
+        m_vIndicator->raise();
+    }
+    m_vIndicator->setVisible(showV);
+    const qreal fullW = m_contentSize.width() + m_inset.left + m_inset.right;
+    const bool showH = m_indicatorsShown && m_showsHorizontalIndicator && fullW > w && w > 12;
+    if (showH) {
+        const qreal track = w - 6;
+        const qreal length = std::max(20.0, track * w / fullW);
+        const qreal range = std::max(1.0, fullW - w);
+        const qreal ratio = std::clamp((m_offset.x() + m_inset.left) / range, 0.0, 1.0);
+        m_hIndicator->setGeometry(QRect(int(3 + (track - length) * ratio), int(h - 5), int(length), 3));
+        m_hIndicator->raise();
+    }
+    m_hIndicator->setVisible(showH);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Events
+
+void ScrollView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_contentLayer->setGeometry(rect());
+    layoutInfiniteScrollingView();
+    relayout();
+    emit frameChanged(QRectF(geometry()));
+    // The range depends on the view's size; compare with the range at the old size.
+    const QSize old = event->oldSize().isValid() ? event->oldSize() : size();
+    const QPointF oldMin = minimumContentOffset();
+    const QPointF oldMax(std::max(oldMin.x(), m_contentSize.width() + m_inset.right - old.width()),
+                         std::max(oldMin.y(), m_contentSize.height() + m_inset.bottom - old.height()));
+    keepOffsetInRange(oldMin, oldMax);
+    updateIndicators();
+}
+
+void ScrollView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    emit frameChanged(QRectF(geometry()));
+}
+
+void ScrollView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_scrollEnabled || m_dragging) {
+        event->ignore();
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    if ((event->modifiers() & Qt::ControlModifier) && m_zoomView && angle.y() != 0) {
+        // Ctrl + wheel zooms about the pointer.
+        const qreal scale = std::clamp(m_zoomScale * std::pow(1.2, angle.y() / 120.0), m_minZoom,
+                                       std::max(m_minZoom, m_maxZoom));
+        const QPointF pointer = event->position();
+        const QPointF unscaled = (m_offset + pointer) / m_zoomScale;
+        const QRectF f = m_children.value(m_zoomView).frame;
+        const QPointF target =
+            clampedOffset(unscaled * scale - pointer, QSizeF(f.right() * scale, f.bottom() * scale));
+        stopMotion();
+        applyZoomScale(scale);
+        applyOffset(target, false);
+        event->accept();
+        return;
+    }
+    QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(angle) / 2.0;
+    if (!canScrollVertically() && canScrollHorizontally() && delta.x() == 0)
+        delta = QPointF(delta.y(), 0);
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    QPointF next = m_offset;
+    if (canScrollHorizontally())
+        next.setX(std::clamp(m_offset.x() - delta.x(), std::min(lo.x(), m_offset.x()),
+                             std::max(hi.x(), m_offset.x())));
+    if (canScrollVertically())
+        next.setY(std::clamp(m_offset.y() - delta.y(), std::min(lo.y(), m_offset.y()),
+                             std::max(hi.y(), m_offset.y())));
+    if (nearlyEqual(next, m_offset)) {
+        event->ignore(); // at the edge: let an enclosing scroll view have it
+        return;
+    }
+    stopMotion();
+    flashIndicators();
+    m_userScroll = true;
+    applyOffset(next, false);
+    m_userScroll = false;
+    event->accept();
+}
+
+void ScrollView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "UI/EdgeInsets.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class InfiniteScrollingView;
+class ScrollGestureRouter;
+class ScrollMotion;
+class ScrollIndicator;
+
+// A view that shows a larger content through its frame, scrolled by dragging, the wheel or code.
+//
+// Content coordinates: the content's origin is (0, 0); the content offset is the content point shown
+// at the view's top-left corner. It is negative while the content is pulled past its top (or left)
+// edge. Content children live in contentView(), which always covers the view; the scroll view places
+// them at their content frame minus the offset, so a child at y = -50 sits just above the content and
+// comes into view when the content is pulled down by 50. Position content children with
+// setContentFrame() / addSubview() and read them back with contentFrame(); a plain setGeometry() on a
+// content child is taken as a content frame too, but geometry() reads the placed (view) rectangle.
+//
+// Dragging: beginDrag/dragTo/endDrag take positions in this view's coordinates and event timestamps;
+// the mouse (through an application-wide gesture router) and tests use the same calls. The content
+// follows the finger 1:1 within its scrollable range and at kRubberBandFactor of the finger's movement
+// past an edge (a pull of 100 past the top gives an offset of -50). A release past an edge bounces
+// back to the edge of the inset range; a release with velocity decelerates. All motion runs as a Qt
+// animation, so it follows the virtual clock in tests.
+class ScrollView : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QPointF contentOffset READ contentOffset WRITE setContentOffset NOTIFY contentOffsetChanged)
+    Q_PROPERTY(QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY contentSizeChanged)
+    Q_PROPERTY(EdgeInsets contentInset READ contentInset WRITE setContentInset NOTIFY contentInsetChanged)
+    Q_PROPERTY(bool dragging READ isDragging NOTIFY draggingChanged)
+    Q_PROPERTY(qreal zoomScale READ zoomScale WRITE setZoomScale NOTIFY zoomScaleChanged)
+
+public:
+    // Share of the finger's movement that moves the content past an edge.
+    static constexpr qreal kRubberBandFactor = 0.5;
+    // Distance a press must move before it becomes a drag (mouse only).
+    static constexpr qreal kDragThreshold = 8;
+    // Duration of animated offset and zoom changes, in milliseconds.
+    static constexpr int kAnimationDuration = 300;
+
+    explicit ScrollView(QWidget *parent = nullptr);
+    ~ScrollView() override;
+
+    // Content children.
+    QWidget *contentView() const;
+    // Adds child to the content (reparenting it), places it at frame (content coordinates), shows it.
+    void addSubview(QWidget *child, const QRectF &frame);
+    // Places a content child at frame (content coordinates); reparents it into the content if needed.
+    void setContentFrame(QWidget *child, const QRectF &frame);
+    // The content frame of a content child; its geometry() when it is not one.
+    QRectF contentFrame(const QWidget *child) const;
+    // View point <-> content point.
+    QPointF mapToContent(const QPointF &viewPoint) const;
+    QPointF mapFromContent(const QPointF &contentPoint) const;
+    // The content rectangle the view shows (offset and view size): the platform's "bounds".
+    QRectF visibleContentRect() const;
+
+    // Offset, size and inset.
+    QPointF contentOffset() const { return m_offset; }
+    // Every call notifies contentOffsetChanged (when not animated); stops any running motion.
+    void setContentOffset(const QPointF &offset, bool animated = false);
+    QSizeF contentSize() const { return m_contentSize; }
+    void setContentSize(const QSizeF &size);
+    EdgeInsets contentInset() const { return m_inset; }
+    void setContentInset(const EdgeInsets &inset);
+    // The scrollable range of the offset: from (-left, -top) to the content's far edge plus insets.
+    QPointF minimumContentOffset() const;
+    QPointF maximumContentOffset() const;
+    // Scrolls the least needed to show rect (content coordinates).
+    void scrollRectToVisible(const QRectF &rect, bool animated);
+
+    // Behaviour.
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool on) { m_bounces = on; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool on);
+    // On release the offset snaps to a multiple of the view's size.
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool on) { m_pagingEnabled = on; }
+    bool showsVerticalScrollIndicator() const { return m_showsVerticalIndicator; }
+    void setShowsVerticalScrollIndicator(bool on);
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontalIndicator; }
+    void setShowsHorizontalScrollIndicator(bool on);
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    void setScrollsToTop(bool on) { m_scrollsToTop = on; }
+    // Scrolls, animated, to the top of the inset range when scrollsToTop is on.
+    void scrollToTop();
+    // Whether the content can move along an axis (scrolling on and content larger than the view, or
+    // the matching alwaysBounce flag).
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+
+    // State.
+    bool isTracking() const { return m_tracking; }
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+    // Whether an animation (deceleration, bounce, animated offset or zoom) moves the content.
+    bool isAnimating() const;
+
+    // Dragging, in this view's coordinates with event timestamps in milliseconds.
+    void beginDrag(const QPointF &pos, qint64 timestamp);
+    void dragTo(const QPointF &pos, qint64 timestamp);
+    void endDrag(const QPointF &pos, qint64 timestamp);
+
+    // Zooming: the zoomed view is a content child whose frame scales with the zoom scale; the content
+    // size follows it.
+    QWidget *viewForZooming() const { return m_zoomView; }
+    void setViewForZooming(QWidget *view);
+    qreal zoomScale() const { return m_zoomScale; }
+    void setZoomScale(qreal scale, bool animated = false);
+    qreal minimumZoomScale() const { return m_minZoom; }
+    void setMinimumZoomScale(qreal scale) { m_minZoom = scale; }
+    qreal maximumZoomScale() const { return m_maxZoom; }
+    void setMaximumZoomScale(qreal scale) { m_maxZoom = scale; }
+    // Zooms so that rect (in the zoomed view's unscaled coordinates) fills the view, centred on it.
+    void zoomToRect(const QRectF &rect, bool animated);
+
+    // Infinite scrolling: a footer below the content whose handler runs once when the user scrolls to
+    // within its height of the bottom; it shows its spinner until stopped and runs again only after.
+    void addInfiniteScrollingWithActionHandler(std::function<void()> handler);
+    InfiniteScrollingView *infiniteScrollingView() const { return m_infiniteView; }
+    void setShowsInfiniteScrolling(bool show);
+    bool showsInfiniteScrolling() const;
+    void stopInfiniteScrollingAnimation();
+
+signals:
+    // Every change of the offset, whatever moved it.
+    void contentOffsetChanged(const QPointF &offset);
+    void didScroll();
+    void contentSizeChanged(const QSizeF &size);
+    void contentInsetChanged(const EdgeInsets &inset);
+    // Geometry in the parent changed (moved or resized).
+    void frameChanged(const QRectF &frame);
+    void willBeginDragging();
+    // Emitted on release before any bounce or deceleration moves the offset.
+    void draggingChanged(bool dragging);
+    void didEndDragging(bool willDecelerate);
+    void didEndDecelerating();
+    void didEndScrollingAnimation();
+    void zoomScaleChanged(qreal scale);
+
+protected:
+    // Called before content children are placed, whenever the visible region, the content size or
+    // the view's size changes: subclasses add, move and recycle their children here.
+    virtual void layoutSubviews() {}
+    // A content child's content frame changed by a geometry call on the child itself.
+    virtual void contentChildFrameChanged(QWidget *) {}
+    // A touch that began in this view turned into a drag (here or in an enclosing scroll view).
+    virtual void touchesCancelled() {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    // Re-runs layoutSubviews() and places the content children.
+    void relayout();
+
+private:
+    friend class ScrollGestureRouter;
+    friend class ScrollMotion;
+    class ContentLayer;
+
+    struct ContentChild
+    {
+        QRectF frame; // content coordinates (for the zoomed view: unscaled)
+        QRect placed; // last geometry given, view coordinates
+    };
+    struct Sample
+    {
+        QPointF pos;
+        qint64 time;
+    };
+    enum class MotionKind { None, Decelerate, Tween };
+
+    void childAdded(QWidget *child);
+    void childRemoved(QWidget *child);
+    QRectF scaledFrame(const QWidget *child, const ContentChild &record) const;
+    void placeChild(QWidget *child, ContentChild &record);
+    void placeChildren();
+    void syncChild(QWidget *child);
+
+    // Offset changes from drags, motion and code; notify is false only for unchanged internal sets.
+    void applyOffset(const QPointF &offset, bool forceNotify);
+    // After the scrollable range changed from (oldMin, oldMax): an offset that was inside it and is
+    // now outside moves to the nearest edge, unless a drag or an animation owns the offset.
+    void keepOffsetInRange(const QPointF &oldMin, const QPointF &oldMax);
+    QPointF minimumOffsetFor(const EdgeInsets &inset) const;
+    QPointF maximumOffsetFor(const QSizeF &size, const EdgeInsets &inset) const;
+    QPointF clampedOffset(const QPointF &offset, const QSizeF &size) const;
+    qreal rubberBand(qreal offset, qreal delta, qreal lo, qreal hi) const;
+    QPointF releaseVelocity(qint64 timestamp) const;
+    void setDecelerating(bool on);
+
+    void startDeceleration(const QPointF &velocity);
+    void startTween(const QPointF &to, qreal toScale, int duration, bool fromDrag);
+    void stopMotion();
+    bool stepMotion(int time); // returns false when done
+    void finishMotion();
+
+    void applyZoomScale(qreal scale);
+    void layoutInfiniteScrollingView();
+    void checkInfiniteScrolling();
+    void updateIndicators();
+    void flashIndicators();
+
+    ContentLayer *m_contentLayer = nullptr;
+    QHash<QWidget *, ContentChild> m_children;
+    bool m_placing = false;
+    bool m_destroying = false;
+    bool m_inLayout = false;
+    bool m_relayoutPending = false;
+
+    QPointF m_offset;
+    QSizeF m_contentSize;
+    EdgeInsets m_inset;
+
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    bool m_scrollEnabled = true;
+    bool m_pagingEnabled = false;
+    bool m_showsVerticalIndicator = true;
+    bool m_showsHorizontalIndicator = true;
+    bool m_scrollsToTop = true;
+
+    bool m_tracking = false;
+    bool m_dragging = false;
+    bool m_decelerating = false;
+    bool m_userScroll = false; // the current offset change comes from the user (drag, fling, wheel)
+    QPointF m_lastDragPos;
+    QPointF m_dragStartOffset;
+    QVector<Sample> m_samples;
+
+    ScrollMotion *m_motion = nullptr;
+    MotionKind m_motionKind = MotionKind::None;
+    bool m_motionFromDrag = false;
+    int m_motionTime = 0;
+    QPointF m_velocity; // content px per ms, per axis
+    bool m_spring[2] = {false, false};
+    bool m_springLow[2] = {false, false};
+    bool m_axisDone[2] = {true, true};
+    QPointF m_pagingStart;
+    QPointF m_tweenFrom, m_tweenTo;
+    qreal m_tweenFromScale = 1, m_tweenToScale = 1;
+    int m_tweenDuration = 0;
+
+    QPointer<QWidget> m_zoomView;
+    qreal m_zoomScale = 1;
+    qreal m_minZoom = 1;
+    qreal m_maxZoom = 1;
+
+    InfiniteScrollingView *m_infiniteView = nullptr;
+    std::function<void()> m_infiniteHandler;
+
+    ScrollIndicator *m_vIndicator = nullptr;
+    ScrollIndicator *m_hIndicator = nullptr;
+    bool m_indicatorsShown = false;
+    quint64 m_indicatorTimer = 0;
+};
