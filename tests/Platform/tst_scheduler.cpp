@@ -53,7 +53,8 @@ private slots:
         VirtualClock clock;
         bool ran = false;
         auto *owner = new QObject;
-        Scheduler::after(10, [&] { ran = true; }, owner);
+        Scheduler::after(
+            10, [&] { ran = true; }, owner);
         delete owner;
         clock.advance(20);
         QVERIFY(!ran);
@@ -84,6 +85,31 @@ private slots:
         clock.advance(200);
         QVERIFY(finished);
         QCOMPARE(w.x(), 300);
+    }
+
+    void animationsStartedLaterRunTheirWholeDuration()
+    {
+        VirtualClock clock;
+        QWidget w;
+        QList<int> halfway;
+        auto run = [&] {
+            auto *anim = new QPropertyAnimation(&w, "pos");
+            anim->setDuration(300);
+            anim->setStartValue(QPoint(0, 0));
+            anim->setEndValue(QPoint(300, 0));
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        };
+        run(); // at time 0
+        clock.advance(150);
+        halfway << w.x();
+        clock.advance(5000); // idle
+        run();
+        clock.advance(150);
+        halfway << w.x();
+        Scheduler::after(1000, run); // from a delayed task
+        clock.advance(1150);
+        halfway << w.x();
+        QCOMPARE(halfway, (QList<int>{150, 150, 150}));
     }
 };
 

@@ -184,6 +184,13 @@ void Animation::begin()
     for (const Target &target : std::as_const(m_targets)) {
         if (!target.object)
             continue;
+        // An animated object that goes away cuts the animation short; the completion then runs on the
+        // next pass of the main loop, not inside the object's destruction.
+        connect(target.object, &QObject::destroyed, this, [this] {
+            m_starting = true;
+            finish(false, true);
+            m_starting = false;
+        });
         auto *animation = new QPropertyAnimation(target.object, target.property, m_group);
         animation->setDuration(m_duration);
         animation->setEasingCurve(easing);
@@ -242,7 +249,8 @@ void Animation::finish(bool finished, bool jumpToEnd)
         return;
     }
     if (m_starting) {
-        // Never complete inside animate(): the caller has not even got the animation back yet.
+        // Never complete inside animate() (the caller has not even got the animation back yet) nor
+        // inside the destruction of an animated object.
         QPointer<QObject> context = m_context;
         const bool hasContext = m_hasContext;
         Scheduler::async([completion, finished, context, hasContext] {
