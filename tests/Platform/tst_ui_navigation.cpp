@@ -233,6 +233,7 @@ private slots:
         window.show();
         NavigationBar *bar = navigation->navigationBar();
         QVERIFY(!bar->isBackButtonShown());
+        QCOMPARE(bar->title(), QString("资讯")); // the root's title from the start
 
         auto *b = new Screen("B", &log);
         navigation->pushViewController(b, false);
@@ -286,6 +287,34 @@ private slots:
         navigation->popViewControllerAnimated(false);
         QVERIFY(tabs->tabBar()->isVisible());
         QCOMPARE(navigation->topViewController()->view()->geometry(), QRect(0, 64, 375, 667 - 64 - 49));
+    }
+
+    void screensFollowTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("375") << QSize(375, 667);
+        QTest::newRow("414") << QSize(414, 736);
+    }
+
+    void screensFollowTheWindowSize()
+    {
+        QFETCH(QSize, size);
+        QStringList log;
+        Window window;
+        auto *tabs = new TabBarController;
+        auto *a = new Screen("A", &log);
+        tabs->setViewControllers({new NavigationController(a)});
+        window.setRootViewController(tabs);
+        window.show();
+        window.setScreenSize(size);
+        QCOMPARE(Window::screenSize(), size);
+        QCOMPARE(a->view()->geometry(), QRect(0, 64, size.width(), size.height() - 64 - TabBar::kHeight));
+        QCOMPARE(tabs->tabBar()->geometry(), QRect(0, size.height() - 49, size.width(), 49));
+        auto *p = new Screen("P", &log);
+        a->presentViewController(p, false);
+        window.setScreenSize(QSize(size.width(), size.height() - 100));
+        QCOMPARE(p->view()->geometry(), QRect(0, 0, size.width(), size.height() - 100));
     }
 
     void edgeDragPops_data()

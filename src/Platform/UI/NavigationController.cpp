@@ -115,6 +115,9 @@ QWidget *NavigationController::loadView()
                           container->height() - NavigationBar::kTotalHeight);
         view->show();
     }
+    m_bar->setItems(topViewController() ? topViewController()->navigationItem() : nullptr,
+                    previousViewController() ? previousViewController()->navigationItem() : nullptr);
+    m_bar->setVisible(!m_barHidden);
     m_bar->raise();
     return container;
 }
