@@ -95,6 +95,31 @@ private slots:
         QVERIFY(finished);
         QCOMPARE(w.x(), 300);
     }
+
+    void animationsStartedLaterRunTheirWholeDuration()
+    {
+        VirtualClock clock;
+        QWidget w;
+        QList<int> halfway;
+        auto run = [&] {
+            auto *anim = new QPropertyAnimation(&w, "pos");
+            anim->setDuration(300);
+            anim->setStartValue(QPoint(0, 0));
+            anim->setEndValue(QPoint(300, 0));
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        };
+        run(); // at time 0
+        clock.advance(150);
+        halfway << w.x();
+        clock.advance(5000); // idle
+        run();
+        clock.advance(150);
+        halfway << w.x();
+        Scheduler::after(1000, run); // from a delayed task
+        clock.advance(1150);
+        halfway << w.x();
+        QCOMPARE(halfway, (QList<int>{150, 150, 150}));
+    }
 };
 
 QTEST_MAIN(TestScheduler)

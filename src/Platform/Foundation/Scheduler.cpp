@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <vector>
 
+// Qt's animation timer adds the driver's elapsed() to the time at which it started the driver, and it
+// starts the driver itself when animations begin. So the driver counts from its own start and only
+// advances while running (advancing restarts a stopped driver behind the timer's back): an animation
+// started after an idle stretch of virtual time must not see that stretch as time already run.
 class VirtualAnimationDriver : public QAnimationDriver
 {
 public:
-    qint64 elapsed() const override { return m_time; }
+    // Counts from the driver's own start, as Qt's default driver does.
+    qint64 elapsed() const override { return m_time - m_startTime; }
     // Advancing a stopped driver would start it (and keep it running), so only a running driver,
     // one with animations to step, is advanced.
     void setTime(qint64 t)
@@ -22,8 +27,16 @@ public:
             advance();
     }
 
+protected:
+    void start() override
+    {
+        m_startTime = m_time;
+        QAnimationDriver::start();
+    }
+
 private:
     qint64 m_time = 0;
+    qint64 m_startTime = 0;
 };
 
 namespace {
@@ -177,7 +190,9 @@ void VirtualClock::advance(qint64 ms)
     auto &s = Scheduler::instance();
     const qint64 target = s.m_virtualNow + std::max<qint64>(ms, 0);
     // Posted events (queued handlers, deferred deletes) run before and between steps, as they would
-    // on a real main loop.
+    // on a real main loop. Animations started since the last step register through two queued calls;
+    // both run before the first step, so that no frame is lost.
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     for (;;) {
         // The earliest due task inside the window.
@@ -200,10 +215,12 @@ void VirtualClock::advance(qint64 ms)
             s.m_virtualNow = m_driver->isRunning() ? std::min(stepTo, s.m_virtualNow + 16) : stepTo;
             m_driver->setTime(s.m_virtualNow);
             QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
         }
         if (!nextId)
             break;
         s.fire(nextId);
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
     m_driver->setTime(s.m_virtualNow);

@@ -1,0 +1,215 @@
+#include "AlertView.h"
+
+#include "Animation.h"
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "Window.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+constexpr int kBoxWidth = 270;
+constexpr int kButtonHeight = 44;
+const QColor kLine(0, 0, 0, 50);
+const QColor kButtonColor(0, 122, 255);
+
+QList<AlertView *> &shownAlerts()
+{
+    static QList<AlertView *> list;
+    return list;
+}
+
+class AlertBox : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QList<QRect> lines;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(248, 248, 248));
+        painter.drawRoundedRect(rect(), 7, 7);
+        for (const QRect &line : std::as_const(lines))
+            painter.fillRect(line, kLine);
+    }
+};
+} // namespace
+
+AlertView::AlertView(const QString &title, const QString &message, Completion completion,
+                     const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : QWidget(nullptr), m_title(title), m_message(message), m_completion(std::move(completion))
+{
+    if (!cancelButtonTitle.isNull()) {
+        m_cancelIndex = 0;
+        m_buttonTitles << cancelButtonTitle;
+    }
+    m_buttonTitles << otherButtonTitles;
+}
+
+AlertView::~AlertView()
+{
+    shownAlerts().removeAll(this);
+}
+
+int AlertView::addButtonWithTitle(const QString &title)
+{
+    m_buttonTitles << title;
+    if (m_box)
+        build();
+    return int(m_buttonTitles.size()) - 1;
+}
+
+QList<AlertView *> AlertView::visibleAlerts()
+{
+    return shownAlerts();
+}
+
+void AlertView::show()
+{
+    if (m_shown || m_closed)
+        return;
+    m_shown = true;
+    shownAlerts().append(this);
+    Window *window = Window::current();
+    if (window) {
+        setParent(window->overlayLayer());
+        setGeometry(window->overlayLayer()->rect());
+        window->overlayLayer()->installEventFilter(this);
+    } else {
+        qWarning("AlertView: no window; the alert is shown on its own");
+        resize(Window::kDefaultSize);
+    }
+    build();
+    Animation::setOpacity(this, 0.0);
+    QWidget::show();
+    raise();
+    Animation::animate(kFadeMs, 0, Animation::EaseOut, {Animation::opacity(this, 1.0)});
+}
+
+void AlertView::build()
+{
+    delete m_box;
+    m_buttons.clear();
+    auto *box = new AlertBox(this);
+    m_box = box;
+    auto *titleLabel = new Label(m_title, box);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setFont(Font::bold(17));
+    titleLabel->setNumberOfLines(0);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setTextColor(Qt::black);
+    titleLabel->setVisible(!m_title.isEmpty());
+    auto *messageLabel = new Label(m_message, box);
+    messageLabel->setObjectName(QStringLiteral("message"));
+    messageLabel->setFont(Font::system(13));
+    messageLabel->setNumberOfLines(0);
+    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel->setTextColor(Qt::black);
+    messageLabel->setVisible(!m_message.isEmpty());
+    for (int i = 0; i < m_buttonTitles.size(); ++i) {
+        auto *button = new Button(Button::System, box);
+        button->setTintColor(kButtonColor);
+        button->setFont(i == m_cancelIndex ? Font::bold(17) : Font::system(17));
+        button->setTitle(m_buttonTitles[i]);
+        QPointer<AlertView> self = this;
+        button->setHandler([self, i] {
+            if (self)
+                self->tapButton(i);
+        });
+        m_buttons << button;
+    }
+    box->show();
+    relayout();
+}
+
+void AlertView::relayout()
+{
+    if (!m_box)
+        return;
+    auto *box = static_cast<AlertBox *>(m_box);
+    box->lines.clear();
+    const int inner = kBoxWidth - 32;
+    int y = 19;
+    for (const char *name : {"title", "message"}) {
+        auto *label = box->findChild<Label *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (!label || label->isHidden())
+            continue;
+        const int height =
+            label->heightForWidth(inner) > 0 ? label->heightForWidth(inner) : label->sizeHint().height();
+        label->setGeometry(16, y, inner, height);
+        y += height + 4;
+    }
+    y += 15;
+    const int count = int(m_buttons.size());
+    if (count == 2) {
+        // Side by side, the cancel button on the left.
+        box->lines << QRect(0, y, kBoxWidth, 1) << QRect(kBoxWidth / 2, y, 1, kButtonHeight);
+        m_buttons[0]->setGeometry(0, y, kBoxWidth / 2, kButtonHeight);
+        m_buttons[1]->setGeometry(kBoxWidth / 2, y, kBoxWidth - kBoxWidth / 2, kButtonHeight);
+        y += kButtonHeight;
+    } else {
+        // One under another, the cancel button last.
+        QList<int> order;
+        for (int i = 0; i < count; ++i) {
+            if (i != m_cancelIndex)
+                order << i;
+        }
+        if (m_cancelIndex >= 0 && m_cancelIndex < count)
+            order << m_cancelIndex;
+        for (int index : std::as_const(order)) {
+            box->lines << QRect(0, y, kBoxWidth, 1);
+            m_buttons[index]->setGeometry(0, y, kBoxWidth, kButtonHeight);
+            y += kButtonHeight;
+        }
+    }
+    box->setGeometry((width() - kBoxWidth) / 2, (height() - y) / 2, kBoxWidth, y);
+    box->update();
+}
+
+void AlertView::tapButton(int index)
+{
+    if (m_closed || index < 0 || index >= m_buttonTitles.size())
+        return;
+    m_closed = true;
+    shownAlerts().removeAll(this);
+    for (Button *button : std::as_const(m_buttons))
+        button->setEnabled(false);
+    Completion completion = std::move(m_completion);
+    m_completion = nullptr;
+    emit clickedButtonAtIndex(index);
+    if (completion)
+        completion(index);
+    QPointer<AlertView> self = this;
+    Animation::animate(kFadeMs, 0, Animation::EaseIn, {Animation::opacity(this, 0.0)}, [self](bool) {
+        if (self) {
+            self->QWidget::hide();
+            self->deleteLater();
+        }
+    });
+}
+
+void AlertView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool AlertView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlertView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 102));
+}

@@ -1,0 +1,291 @@
+#include "Animation.h"
+
+#include "Foundation/Scheduler.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+namespace {
+const char kOwnEffect[] = "_animationOpacityEffect";
+
+QList<Animation *> &liveAnimations()
+{
+    static QList<Animation *> list;
+    return list;
+}
+
+QGraphicsOpacityEffect *ownOpacityEffect(const QWidget *widget)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+    return effect;
+}
+
+QGraphicsOpacityEffect *ensureOpacityEffect(QWidget *widget)
+{
+    if (auto *effect = ownOpacityEffect(widget))
+        return effect;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(1.0);
+    effect->setProperty(kOwnEffect, true);
+    widget->setGraphicsEffect(effect);
+    return effect;
+}
+
+// A fully opaque widget needs no effect; removing ours spares the offscreen composition.
+void dropOpaqueEffect(QObject *object)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(object);
+    if (!effect || !effect->property(kOwnEffect).toBool() || effect->opacity() < 1.0)
+        return;
+    if (auto *widget = qobject_cast<QWidget *>(effect->parent());
+        widget && widget->graphicsEffect() == effect)
+        widget->setGraphicsEffect(nullptr); // deletes the effect
+}
+} // namespace
+
+Animation::Target Animation::geometry(QWidget *widget, const QRect &to)
+{
+    return {widget, "geometry", to};
+}
+
+Animation::Target Animation::pos(QWidget *widget, const QPoint &to)
+{
+    return {widget, "pos", to};
+}
+
+Animation::Target Animation::opacity(QWidget *widget, qreal to)
+{
+    return {ensureOpacityEffect(widget), "opacity", to};
+}
+
+Animation::Target Animation::property(QObject *object, const QByteArray &name, const QVariant &to)
+{
+    return {object, name, to};
+}
+
+qreal Animation::opacityOf(const QWidget *widget)
+{
+    const auto *effect = ownOpacityEffect(widget);
+    return effect ? effect->opacity() : 1.0;
+}
+
+void Animation::setOpacity(QWidget *widget, qreal value)
+{
+    if (value >= 1.0 && !ownOpacityEffect(widget))
+        return;
+    auto *effect = ensureOpacityEffect(widget);
+    effect->setOpacity(value);
+    dropOpaqueEffect(effect);
+}
+
+QEasingCurve Animation::easingCurve(Curve curve)
+{
+    switch (curve) {
+    case EaseIn:
+        return QEasingCurve::InQuad;
+    case EaseOut:
+        return QEasingCurve::OutQuad;
+    case Linear:
+        return QEasingCurve::Linear;
+    case EaseInOut:
+        break;
+    }
+    return QEasingCurve::InOutQuad;
+}
+
+Animation::Animation(int durationMs, Curve curve, QObject *context)
+    : m_duration(std::max(durationMs, 0)), m_curve(curve), m_context(context),
+      m_hasContext(context != nullptr)
+{
+    liveAnimations().append(this);
+    if (context) {
+        // A destroyed context silences the animation: no step, no completion.
+        connect(context, &QObject::destroyed, this, [this] {
+            if (m_done)
+                return;
+            m_done = true;
+            Scheduler::cancel(m_delayId);
+            if (m_group)
+                m_group->stop();
+            liveAnimations().removeAll(this);
+            deleteLater();
+        });
+    }
+}
+
+Animation::~Animation()
+{
+    liveAnimations().removeAll(this);
+}
+
+Animation *Animation::animate(int durationMs, int delayMs, Curve curve, const QList<Target> &targets,
+                              Completion completion, QObject *context)
+{
+    auto *animation = new Animation(durationMs, curve, context);
+    animation->m_targets = targets;
+    animation->m_completion = std::move(completion);
+    if (delayMs > 0) {
+        animation->m_waiting = true;
+        animation->m_delayId = Scheduler::after(
+            delayMs, [animation] { animation->begin(); }, animation);
+    } else {
+        animation->begin();
+    }
+    return animation;
+}
+
+Animation *Animation::animate(int durationMs, int delayMs, Curve curve, Step step, Completion completion,
+                              QObject *context)
+{
+    auto *animation = new Animation(durationMs, curve, context);
+    animation->m_step = std::move(step);
+    animation->m_completion = std::move(completion);
+    if (delayMs > 0) {
+        animation->m_waiting = true;
+        animation->m_delayId = Scheduler::after(
+            delayMs, [animation] { animation->begin(); }, animation);
+    } else {
+        animation->begin();
+    }
+    return animation;
+}
+
+void Animation::takeOver()
+{
+    // Older running animations of the same properties end here, unfinished.
+    const QList<Animation *> others = liveAnimations();
+    for (Animation *other : others) {
+        if (other == this || other->m_done || other->m_waiting || !liveAnimations().contains(other))
+            continue;
+        bool clash = false;
+        for (const Target &mine : std::as_const(m_targets)) {
+            for (const Target &theirs : std::as_const(other->m_targets)) {
+                if (mine.object && mine.object == theirs.object && mine.property == theirs.property)
+                    clash = true;
+            }
+        }
+        if (clash)
+            other->finish(false, false);
+    }
+}
+
+void Animation::begin()
+{
+    m_waiting = false;
+    m_delayId = 0;
+    if (m_done)
+        return;
+    m_starting = true;
+    takeOver();
+    m_group = new QParallelAnimationGroup(this);
+    const QEasingCurve easing = easingCurve(m_curve);
+    for (const Target &target : std::as_const(m_targets)) {
+        if (!target.object)
+            continue;
+        // An animated object that goes away cuts the animation short; the completion then runs on the
+        // next pass of the main loop, not inside the object's destruction.
+        connect(target.object, &QObject::destroyed, this, [this] {
+            m_starting = true;
+            finish(false, true);
+            m_starting = false;
+        });
+        auto *animation = new QPropertyAnimation(target.object, target.property, m_group);
+        animation->setDuration(m_duration);
+        animation->setEasingCurve(easing);
+        animation->setStartValue(target.object->property(target.property));
+        animation->setEndValue(target.to);
+        m_group->addAnimation(animation);
+    }
+    if (m_step) {
+        auto *driver = new QVariantAnimation(m_group);
+        driver->setDuration(m_duration);
+        driver->setStartValue(0.0);
+        driver->setEndValue(1.0);
+        driver->setEasingCurve(easing);
+        connect(driver, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            if (!m_done && m_step)
+                m_step(value.toReal());
+        });
+        m_group->addAnimation(driver);
+    }
+    connect(m_group, &QAbstractAnimation::finished, this, [this] { finish(true, true); });
+    if (m_group->animationCount() == 0) {
+        finish(true, true);
+    } else {
+        m_group->start();
+    }
+    m_starting = false;
+}
+
+void Animation::finish(bool finished, bool jumpToEnd)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    liveAnimations().removeAll(this);
+    Scheduler::cancel(m_delayId);
+    if (m_group && m_group->state() != QAbstractAnimation::Stopped) {
+        m_group->blockSignals(true);
+        m_group->stop();
+    }
+    if (jumpToEnd) {
+        for (const Target &target : std::as_const(m_targets)) {
+            if (target.object)
+                target.object->setProperty(target.property, target.to);
+        }
+        if (m_step)
+            m_step(1.0);
+    }
+    for (const Target &target : std::as_const(m_targets)) {
+        if (target.object && target.property == "opacity")
+            dropOpaqueEffect(target.object);
+    }
+    Completion completion = std::move(m_completion);
+    m_completion = nullptr;
+    if (!completion) {
+        deleteLater();
+        return;
+    }
+    if (m_starting) {
+        // Never complete inside animate() (the caller has not even got the animation back yet) nor
+        // inside the destruction of an animated object.
+        QPointer<QObject> context = m_context;
+        const bool hasContext = m_hasContext;
+        Scheduler::async([completion, finished, context, hasContext] {
+            if (!hasContext || context)
+                completion(finished);
+        });
+        deleteLater();
+        return;
+    }
+    if (!m_hasContext || m_context)
+        completion(finished);
+    deleteLater();
+}
+
+void Animation::stop()
+{
+    finish(false, true);
+}
+
+void Animation::stopAll(QObject *object)
+{
+    if (!object)
+        return;
+    QObject *effect = nullptr;
+    if (auto *widget = qobject_cast<QWidget *>(object))
+        effect = widget->graphicsEffect();
+    const QList<Animation *> all = liveAnimations();
+    for (Animation *animation : all) {
+        if (!liveAnimations().contains(animation) || animation->m_done)
+            continue;
+        for (const Target &target : std::as_const(animation->m_targets)) {
+            if (target.object && (target.object == object || (effect && target.object == effect))) {
+                animation->stop();
+                break;
+            }
+        }
+    }
+}

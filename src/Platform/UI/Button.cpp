@@ -1,0 +1,216 @@
+#include "Button.h"
+
+#include "Font.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QPixmap darkened(const QPixmap &source)
+{
+    QPixmap result = source;
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(result.rect(), QColor(0, 0, 0, 90));
+    return result;
+}
+
+// The image's own size in logical pixels (the largest it offers), capped to the space given.
+QSize naturalSize(const QIcon &icon, const QSize &limit)
+{
+    QSize size = icon.actualSize(QSize(4096, 4096));
+    if (size.isEmpty())
+        return {};
+    if (size.width() > limit.width() || size.height() > limit.height())
+        size.scale(limit, Qt::KeepAspectRatio);
+    return size;
+}
+} // namespace
+
+Button::Button(QWidget *parent) : Button(Custom, parent) {}
+
+Button::Button(Type type, QWidget *parent) : QAbstractButton(parent), m_type(type)
+{
+    setFont(Font::system(type == System ? 15 : 17));
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_handler) {
+            Handler handler = m_handler; // the handler may replace itself
+            handler();
+        }
+    });
+}
+
+template <typename T> T Button::lookup(const QHash<int, T> &values, State state) const
+{
+    const int key = int(state);
+    if (auto it = values.constFind(key); it != values.constEnd())
+        return *it;
+    if (state.testFlag(Selected)) {
+        if (auto it = values.constFind(int(Selected)); it != values.constEnd())
+            return *it;
+    }
+    return values.value(int(Normal));
+}
+
+void Button::setTitle(const QString &title, State state)
+{
+    m_titles.insert(int(state), title);
+    updateGeometry();
+    update();
+}
+
+QString Button::title(State state) const
+{
+    return lookup(m_titles, state);
+}
+
+void Button::setTitleColor(const QColor &color, State state)
+{
+    m_titleColors.insert(int(state), color);
+    update();
+}
+
+QColor Button::titleColor(State state) const
+{
+    QColor color = lookup(m_titleColors, state);
+    if (color.isValid())
+        return color;
+    if (m_type == System)
+        return state.testFlag(Disabled) ? QColor(0, 0, 0, 64) : m_tintColor;
+    return Qt::white;
+}
+
+void Button::setImage(const QIcon &image, State state)
+{
+    m_images.insert(int(state), image);
+    updateGeometry();
+    update();
+}
+
+QIcon Button::image(State state) const
+{
+    return lookup(m_images, state);
+}
+
+void Button::setBackgroundImage(const QIcon &image, State state)
+{
+    m_backgrounds.insert(int(state), image);
+    update();
+}
+
+QIcon Button::backgroundImage(State state) const
+{
+    return lookup(m_backgrounds, state);
+}
+
+Button::State Button::currentState() const
+{
+    State state = Normal;
+    if (!isEnabled())
+        state |= Disabled;
+    if (isDown())
+        state |= Highlighted;
+    if (m_selected)
+        state |= Selected;
+    return state;
+}
+
+void Button::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void Button::setTintColor(const QColor &color)
+{
+    m_tintColor = color;
+    update();
+}
+
+void Button::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void Button::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+QSize Button::sizeHint() const
+{
+    const State state = currentState();
+    const QSize imageSize = naturalSize(image(state), QSize(4096, 4096));
+    const QString text = title(state);
+    const QFontMetrics metrics(font());
+    int width = imageSize.width();
+    int height = imageSize.height();
+    if (!text.isEmpty()) {
+        width += metrics.horizontalAdvance(text);
+        height = std::max(height, metrics.height());
+    }
+    if (m_type == System)
+        height = std::max(height, 30);
+    QSize background = naturalSize(backgroundImage(state), QSize(4096, 4096));
+    return QSize(std::max(width, background.width()), std::max(height, background.height()));
+}
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const State state = currentState();
+    const QRect bounds = rect();
+    const bool pressed = state.testFlag(Highlighted);
+    const bool ownHighlight = m_titles.contains(int(state)) || m_images.contains(int(state)) ||
+                              m_titleColors.contains(int(state)) || m_backgrounds.contains(int(state));
+
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(bounds), m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    }
+    if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
+        painter.fillRect(bounds, m_backgroundColor);
+
+    if (const QIcon background = backgroundImage(state); !background.isNull()) {
+        QPixmap pixmap = background.pixmap(bounds.size(), devicePixelRatioF());
+        if (pressed && m_type == Custom && !ownHighlight)
+            pixmap = darkened(pixmap);
+        painter.drawPixmap(bounds, pixmap); // stretched over the whole button
+    }
+
+    const QIcon icon = image(state);
+    const QString text = title(state);
+    const QSize imageSize = naturalSize(icon, bounds.size());
+    const QFontMetrics metrics(font());
+    const int available = std::max(0, bounds.width() - imageSize.width());
+    const QString shown = metrics.elidedText(text, Qt::ElideMiddle, available);
+    const int textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    const int contentWidth = imageSize.width() + textWidth;
+    int x = bounds.left() + (bounds.width() - contentWidth) / 2;
+
+    if (m_type == System && pressed && !ownHighlight)
+        painter.setOpacity(0.2);
+    if (!imageSize.isEmpty()) {
+        QPixmap pixmap = icon.pixmap(imageSize, devicePixelRatioF());
+        if (pressed && m_type == Custom && !ownHighlight)
+            pixmap = darkened(pixmap);
+        const QRect imageRect(x, bounds.top() + (bounds.height() - imageSize.height()) / 2, imageSize.width(),
+                              imageSize.height());
+        painter.drawPixmap(imageRect, pixmap);
+        x += imageSize.width();
+    }
+    if (!shown.isEmpty()) {
+        painter.setPen(titleColor(state));
+        painter.setFont(font());
+        painter.drawText(QRect(x, bounds.top(), textWidth, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         shown);
+    }
+}

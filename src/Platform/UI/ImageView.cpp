@@ -1,0 +1,131 @@
+#include "ImageView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
+
+ImageView::ImageView(const QPixmap &image, QWidget *parent) : QWidget(parent), m_image(image)
+{
+    if (!image.isNull())
+        resize(image.deviceIndependentSize().toSize());
+}
+
+void ImageView::setImage(const QImage &image)
+{
+    setImage(QPixmap::fromImage(image));
+}
+
+void ImageView::setImage(const QPixmap &image)
+{
+    m_image = image;
+    if (m_fade)
+        m_fade->stop();
+    m_imageOpacity = 1.0;
+    if (m_fadeInMs > 0 && !image.isNull()) {
+        if (!m_fade) {
+            m_fade = new QVariantAnimation(this);
+            m_fade->setStartValue(0.0);
+            m_fade->setEndValue(1.0);
+            connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                m_imageOpacity = value.toReal();
+                update();
+            });
+        }
+        m_fade->setDuration(m_fadeInMs);
+        m_imageOpacity = 0.0;
+        m_fade->start();
+    }
+    updateGeometry();
+    update();
+}
+
+void ImageView::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    update();
+}
+
+void ImageView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void ImageView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void ImageView::setBorder(qreal width, const QColor &color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+QSize ImageView::sizeHint() const
+{
+    return m_image.isNull() ? QSize() : m_image.deviceIndependentSize().toSize();
+}
+
+QRectF ImageView::imageRect() const
+{
+    const QRectF bounds = rect();
+    if (m_image.isNull())
+        return {};
+    const QSizeF size = m_image.deviceIndependentSize();
+    switch (m_contentMode) {
+    case ScaleToFill:
+        return bounds;
+    case ScaleAspectFit:
+    case ScaleAspectFill: {
+        const QSizeF scaled =
+            size.scaled(bounds.size(), m_contentMode == ScaleAspectFit ? Qt::KeepAspectRatio
+                                                                       : Qt::KeepAspectRatioByExpanding);
+        return QRectF(bounds.center().x() - scaled.width() / 2, bounds.center().y() - scaled.height() / 2,
+                      scaled.width(), scaled.height());
+    }
+    case Center:
+        return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
+                      size.width(), size.height());
+    }
+    return bounds;
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = rect();
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(bounds);
+    }
+    if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
+        painter.fillRect(bounds, m_backgroundColor);
+    if (!m_image.isNull()) {
+        painter.setOpacity(m_imageOpacity);
+        painter.drawPixmap(imageRect(), m_image, QRectF(m_image.rect()));
+        painter.setOpacity(1.0);
+    }
+    if (m_borderWidth > 0 && m_borderColor.isValid()) {
+        painter.setClipping(false);
+        QPen pen(m_borderColor, m_borderWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = m_borderWidth / 2;
+        const QRectF edge = bounds.adjusted(inset, inset, -inset, -inset);
+        if (m_cornerRadius > 0)
+            painter.drawRoundedRect(edge, std::max<qreal>(0, m_cornerRadius - inset),
+                                    std::max<qreal>(0, m_cornerRadius - inset));
+        else
+            painter.drawRect(edge);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+
+// A label as on the phone platform: plain text (outside text is never read as markup), a font in
+// pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off with "…",
+// 0 wraps over as many lines as needed, n wraps and cuts after n lines.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    explicit Label(const QString &text, QWidget *parent = nullptr);
+
+    void setFontSize(int pixelSize, QFont::Weight weight = QFont::Normal);
+    QColor textColor() const;
+    void setTextColor(const QColor &color);
+    // Invalid or transparent leaves the background undrawn (the default).
+    void setBackgroundColor(const QColor &color);
+
+    int numberOfLines() const { return m_numberOfLines; }
+    void setNumberOfLines(int lines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_numberOfLines = 1;
+};

@@ -1,0 +1,19 @@
+#include "StatusBar.h"
+
+StatusBar *StatusBar::instance()
+{
+    static StatusBar *bar = new StatusBar; // lives for the whole process
+    return bar;
+}
+
+void StatusBar::setStyle(Style style)
+{
+    StatusBar *bar = instance();
+    bar->m_style = style;
+    emit bar->styleChanged(style);
+}
+
+StatusBar::Style StatusBar::style()
+{
+    return instance()->m_style;
+}

@@ -1,0 +1,238 @@
+#include "Window.h"
+
+#include "Animation.h"
+#include "Font.h"
+#include "StatusBar.h"
+#include "ViewController.h"
+
+#include "Foundation/Scheduler.h"
+
+#include <QChildEvent>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+namespace {
+QPointer<Window> &keyWindow()
+{
+    static QPointer<Window> window;
+    return window;
+}
+
+// The 20 px band at the top: the time and a battery in the recorded status bar style, over whatever
+// the screens draw beneath.
+class StatusBarView : public QWidget
+{
+public:
+    explicit StatusBarView(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QObject::connect(StatusBar::instance(), &StatusBar::styleChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = StatusBar::style() == StatusBar::Light ? QColor(Qt::white) : QColor(Qt::black);
+        painter.setPen(ink);
+        painter.setFont(Font::bold(12));
+        painter.drawText(rect(), Qt::AlignCenter, Scheduler::now().toString(QStringLiteral("HH:mm")));
+        const QRectF battery(width() - 32, 6, 22, 9);
+        painter.drawRoundedRect(battery, 2, 2);
+        painter.fillRect(battery.adjusted(2, 2, -2, -2), ink);
+        painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), ink);
+    }
+};
+
+// Shown only while it holds a visible child, so that an empty layer takes no taps.
+class OverlayLayer : public QWidget
+{
+public:
+    explicit OverlayLayer(QWidget *parent) : QWidget(parent) { setVisible(false); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (event->type() == QEvent::ChildAdded && child->isWidgetType())
+                child->installEventFilter(this);
+            refresh(event->type() == QEvent::ChildRemoved ? child : nullptr);
+        }
+        return QWidget::event(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            refresh(nullptr);
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void refresh(QObject *leaving)
+    {
+        bool any = false;
+        for (QObject *child : children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (widget && child != leaving && widget->isVisibleTo(this))
+                any = true;
+        }
+        if (any != isVisibleTo(parentWidget())) {
+            setVisible(any);
+            if (any)
+                raise();
+        }
+    }
+};
+} // namespace
+
+Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(size);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    m_statusBar = new StatusBarView(this);
+    m_statusBar->setGeometry(0, 0, size.width(), StatusBar::kHeight);
+    m_overlay = new OverlayLayer(this);
+    m_overlay->setGeometry(rect());
+    if (!keyWindow())
+        keyWindow() = this;
+}
+
+Window::~Window()
+{
+    if (m_transition)
+        m_transition->stop();
+    // Screens go before the widgets, so that their destructors still find their views.
+    delete m_root.data();
+}
+
+Window *Window::current()
+{
+    return keyWindow();
+}
+
+QSize Window::screenSize()
+{
+    return keyWindow() ? keyWindow()->size() : kDefaultSize;
+}
+
+ViewController *Window::rootViewController() const
+{
+    return m_root;
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindow() = this;
+    show();
+}
+
+void Window::setScreenSize(const QSize &size)
+{
+    setFixedSize(size);
+}
+
+void Window::setRootViewController(ViewController *controller)
+{
+    if (controller == m_root)
+        return;
+    finishTransition();
+    ViewController *old = m_root;
+    if (old) {
+        if (ViewController *top = topPresentedViewController(); top && top->isOnScreen()) {
+            top->beginAppearanceTransition(false, false);
+            top->endAppearanceTransition();
+        }
+        m_root = nullptr;
+        delete old;
+    }
+    m_root = controller;
+    if (!controller)
+        return;
+    controller->setParent(this);
+    QWidget *view = controller->view();
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    restack();
+    if (isVisible()) {
+        controller->beginAppearanceTransition(true, false);
+        controller->endAppearanceTransition();
+    }
+}
+
+ViewController *Window::topPresentedViewController() const
+{
+    ViewController *top = m_root;
+    while (top && top->m_presented)
+        top = top->m_presented;
+    return top;
+}
+
+void Window::addPresentedView(QWidget *view)
+{
+    view->setParent(this);
+    view->setGeometry(rect());
+    view->show();
+    restack();
+}
+
+void Window::restack()
+{
+    m_statusBar->raise();
+    if (m_overlay->isVisibleTo(this))
+        m_overlay->raise();
+}
+
+void Window::finishTransition()
+{
+    if (m_transition)
+        m_transition->stop();
+    m_transition = nullptr;
+}
+
+void Window::setTransition(Animation *animation)
+{
+    m_transition = animation;
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    finishTransition();
+    for (ViewController *screen = m_root; screen; screen = screen->m_presented) {
+        if (screen->isViewLoaded() && screen->view()->parentWidget() == this)
+            screen->view()->setGeometry(rect());
+    }
+    m_statusBar->setGeometry(0, 0, width(), StatusBar::kHeight);
+    m_overlay->setGeometry(rect());
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (ViewController *top = topPresentedViewController()) {
+        top->beginAppearanceTransition(true, false);
+        top->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    finishTransition();
+    if (ViewController *top = topPresentedViewController()) {
+        top->beginAppearanceTransition(false, false);
+        top->endAppearanceTransition();
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class Animation;
+class ViewController;
+
+// The phone-sized top-level window. From bottom to top it holds the root screen's view, the views of
+// presented screens, the 20 px status bar area (drawn over the screens, as the bars of the screens reach
+// up under it) and the overlay layer for pop-up windows, alerts and HUDs that float above everything.
+//
+// The window owns its root screen. Its screens appear when the window is shown and disappear when it is
+// hidden. Window::current() is the key window: the last one made key (the first one made is key until
+// another is made key).
+class Window : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kDefaultSize{375, 667};
+
+    explicit Window(const QSize &size = kDefaultSize, QWidget *parent = nullptr);
+    ~Window() override;
+
+    static Window *current();
+    // The size of the key window, or the default size when there is none.
+    static QSize screenSize();
+
+    void makeKeyAndVisible();
+    // Sets the logical screen size (e.g. widths 320, 375, 414) and lays the screens out again.
+    void setScreenSize(const QSize &size);
+
+    ViewController *rootViewController() const;
+    // Takes ownership; a previous root is deleted.
+    void setRootViewController(ViewController *controller);
+    // The root screen, or the screen presented last above it.
+    ViewController *topPresentedViewController() const;
+
+    // The layer above everything. It is shown only while it holds a visible child, so that it takes no
+    // taps otherwise; its children are laid out by their owners.
+    QWidget *overlayLayer() const { return m_overlay; }
+
+    // Used by modal presentation.
+    void addPresentedView(QWidget *view);
+    // Ends a running presentation or dismissal at once (its completion runs).
+    void finishTransition();
+    void setTransition(Animation *animation);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void restack();
+
+    QPointer<ViewController> m_root;
+    QWidget *m_statusBar = nullptr;
+    QWidget *m_overlay = nullptr;
+    QPointer<Animation> m_transition;
+};

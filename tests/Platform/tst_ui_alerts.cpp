@@ -1,0 +1,179 @@
+#include "Foundation/Scheduler.h"
+#include "UI/ActionSheet.h"
+#include "UI/AlertView.h"
+#include "UI/Button.h"
+#include "UI/Label.h"
+#include "UI/Window.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+Button *buttonTitled(QWidget *root, const QString &title)
+{
+    const QList<Button *> buttons = root->findChildren<Button *>();
+    for (Button *button : buttons) {
+        if (button->title() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestAlerts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void alertIndexes_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("titlesByIndex");
+        QTest::newRow("cancel and one") << "取消" << QStringList{"确定"} << QStringList{"取消", "确定"};
+        QTest::newRow("cancel and two") << "大方犒赏" << QStringList{"残忍拒绝", "下次我请"}
+                                        << QStringList{"大方犒赏", "残忍拒绝", "下次我请"};
+        QTest::newRow("no cancel") << QString() << QStringList{"确定"} << QStringList{"确定"};
+    }
+
+    void alertIndexes()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, titlesByIndex);
+        VirtualClock clock;
+        Window window;
+        window.show();
+        for (int index = 0; index < titlesByIndex.size(); ++index) {
+            int reported = -1;
+            auto *alert = new AlertView(
+                "提示", "message", [&](int i) { reported = i; }, cancel, others);
+            QPointer<AlertView> guard = alert;
+            alert->show();
+            QCOMPARE(alert->buttonTitles(), titlesByIndex);
+            QCOMPARE(alert->cancelButtonIndex(), cancel.isNull() ? -1 : 0);
+            // The on-screen button with that title reports the index.
+            Button *button = buttonTitled(alert, titlesByIndex[index]);
+            QVERIFY(button);
+            QVERIFY(button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(reported, index);
+            QVERIFY(AlertView::visibleAlerts().isEmpty());
+            clock.advance(AlertView::kFadeMs + 50);
+            flushDeletes();
+            QVERIFY(!guard);
+        }
+        QVERIFY(!window.overlayLayer()->isVisible()); // nothing left to take taps
+    }
+
+    void tapHookReportsOnceAndCloses()
+    {
+        VirtualClock clock;
+        Window window;
+        window.show();
+        QList<int> reported;
+        auto *alert = new AlertView("提示", "有新消息", [&](int i) { reported << i; }, "不了", {"现在查看"});
+        alert->show();
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{alert});
+        QVERIFY(window.overlayLayer()->isVisible());
+        QCOMPARE(alert->title(), QString("提示"));
+        QCOMPARE(alert->message(), QString("有新消息"));
+        alert->tapButton(5); // no such button: nothing happens
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        alert->tapButton(1);
+        alert->tapButton(0); // already closing
+        QCOMPARE(reported, QList<int>{1});
+        clock.advance(1000);
+        QVERIFY(!window.overlayLayer()->isVisible());
+    }
+
+    void outsideTextIsPlain()
+    {
+        Window window;
+        window.show();
+        auto *alert = new AlertView(
+            "<b>标题</b>", "a & <i>b</i>", [](int) {}, "A&B");
+        alert->show();
+        const QList<Label *> labels = alert->findChildren<Label *>();
+        QCOMPARE(labels.size(), 2);
+        for (Label *label : labels)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(buttonTitled(alert, "A&B"));
+        alert->tapButton(0);
+    }
+
+    void actionSheetIndexes_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("destructive");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("titlesByIndex");
+        QTest::addColumn<int>("cancelIndex");
+        QTest::addColumn<int>("destructiveIndex");
+        QTest::addColumn<int>("firstOther");
+        QTest::newRow("cancel and others") << "取消" << QString() << QStringList{"拍照", "从相册选择"}
+                                           << QStringList{"取消", "拍照", "从相册选择"} << 0 << -1 << 1;
+        QTest::newRow("cancel, destructive, other")
+            << "取消"
+            << "删除" << QStringList{"保存"} << QStringList{"取消", "删除", "保存"} << 0 << 1 << 2;
+        QTest::newRow("only others") << QString() << QString() << QStringList{"a", "b"}
+                                     << QStringList{"a", "b"} << -1 << -1 << 0;
+        QTest::newRow("only cancel") << "取消" << QString() << QStringList{} << QStringList{"取消"} << 0 << -1
+                                     << -1;
+    }
+
+    void actionSheetIndexes()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QString, destructive);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, titlesByIndex);
+        QFETCH(int, cancelIndex);
+        QFETCH(int, destructiveIndex);
+        QFETCH(int, firstOther);
+        VirtualClock clock;
+        Window window;
+        window.show();
+        for (int index = 0; index < titlesByIndex.size(); ++index) {
+            int reported = -1;
+            auto *sheet = new ActionSheet(
+                QString(), [&](int i) { reported = i; }, cancel, destructive, others);
+            QCOMPARE(sheet->buttonTitles(), titlesByIndex);
+            QCOMPARE(sheet->cancelButtonIndex(), cancelIndex);
+            QCOMPARE(sheet->destructiveButtonIndex(), destructiveIndex);
+            QCOMPARE(sheet->firstOtherButtonIndex(), firstOther);
+            sheet->show();
+            QCOMPARE(ActionSheet::visibleSheets(), QList<ActionSheet *>{sheet});
+            clock.advance(ActionSheet::kSlideMs + 50);
+            // Slid up to the bottom of the window.
+            QCOMPARE(sheet->panel()->geometry().bottom(), window.height() - 1);
+            Button *button = buttonTitled(sheet, titlesByIndex[index]);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(reported, index);
+            QVERIFY(ActionSheet::visibleSheets().isEmpty());
+            clock.advance(ActionSheet::kSlideMs + 50);
+            flushDeletes();
+        }
+        QVERIFY(!window.overlayLayer()->isVisible());
+    }
+
+    void cancelStandsAtTheBottom()
+    {
+        Window window;
+        window.show();
+        auto *sheet = new ActionSheet("title", [](int) {}, "取消", "删除", {"保存"});
+        sheet->show();
+        const int cancelY = buttonTitled(sheet, "取消")->y();
+        QVERIFY(buttonTitled(sheet, "删除")->y() < buttonTitled(sheet, "保存")->y());
+        QVERIFY(buttonTitled(sheet, "保存")->y() < cancelY);
+        sheet->tapButton(0);
+    }
+};
+
+QTEST_MAIN(TestAlerts)
+#include "tst_ui_alerts.moc"

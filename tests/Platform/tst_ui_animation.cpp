@@ -1,0 +1,140 @@
+#include "Foundation/Scheduler.h"
+#include "UI/Animation.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+class TestAnimation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void completesWhenFinished()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        widget.setGeometry(0, 0, 100, 100);
+        QList<bool> results;
+        Animation::animate(300, 0, Animation::EaseInOut,
+                           {Animation::geometry(&widget, QRect(200, 0, 100, 100))},
+                           [&](bool finished) { results << finished; });
+        clock.advance(150);
+        QVERIFY(widget.x() > 0 && widget.x() < 200);
+        QVERIFY(results.isEmpty());
+        clock.advance(200);
+        QCOMPARE(results, QList<bool>{true});
+        QCOMPARE(widget.geometry(), QRect(200, 0, 100, 100));
+    }
+
+    void cutShortByStopJumpsToEnd()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        widget.setGeometry(0, 0, 100, 100);
+        QList<bool> results;
+        Animation *animation =
+            Animation::animate(300, 0, Animation::Linear, {Animation::pos(&widget, QPoint(300, 0))},
+                               [&](bool finished) { results << finished; });
+        clock.advance(100);
+        animation->stop();
+        QCOMPARE(results, QList<bool>{false});
+        QCOMPARE(widget.pos(), QPoint(300, 0));
+        clock.advance(1000);
+        QCOMPARE(results, QList<bool>{false}); // once only
+    }
+
+    void newerAnimationTakesOver()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        widget.move(0, 0);
+        QStringList log;
+        Animation::animate(400, 0, Animation::Linear, {Animation::pos(&widget, QPoint(400, 0))},
+                           [&](bool finished) { log << QString("first %1").arg(finished); });
+        clock.advance(200);
+        const int reached = widget.x();
+        QVERIFY(reached > 100 && reached < 300);
+        Animation::animate(400, 0, Animation::Linear, {Animation::pos(&widget, QPoint(0, 0))},
+                           [&](bool finished) { log << QString("second %1").arg(finished); });
+        QCOMPARE(log, QStringList{"first 0"});
+        QCOMPARE(widget.x(), reached); // continues from where it stood
+        clock.advance(200);
+        QVERIFY(widget.x() < reached);
+        clock.advance(300);
+        QCOMPARE(log, (QStringList{"first 0", "second 1"}));
+        QCOMPARE(widget.x(), 0);
+    }
+
+    void stopAllAndDelays()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        QList<bool> results;
+        qreal last = -1;
+        Animation::animate(
+            200, 500, Animation::Linear, [&](qreal progress) { last = progress; },
+            [&](bool finished) { results << finished; });
+        Animation::animate(300, 100, Animation::Linear, {Animation::opacity(&widget, 0.0)},
+                           [&](bool finished) { results << finished; });
+        clock.advance(99);
+        QCOMPARE(Animation::opacityOf(&widget), 1.0); // the delay has not passed
+        clock.advance(151);
+        QVERIFY(Animation::opacityOf(&widget) < 0.6 && Animation::opacityOf(&widget) > 0.4);
+        Animation::stopAll(&widget);
+        QCOMPARE(results, QList<bool>{false});
+        QCOMPARE(Animation::opacityOf(&widget), 0.0);
+        QCOMPARE(last, -1.0);
+        clock.advance(249); // the step animation runs from 500 to 700
+        QVERIFY(last < 0);
+        clock.advance(101);
+        QVERIFY(last > 0 && last < 1);
+        QVERIFY(results.size() == 1);
+        clock.advance(200);
+        QCOMPARE(results, (QList<bool>{false, true}));
+        QCOMPARE(last, 1.0);
+    }
+
+    void fadeBackToOpaqueDropsEffect()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        Animation::setOpacity(&widget, 0.5);
+        QVERIFY(qobject_cast<QGraphicsOpacityEffect *>(widget.graphicsEffect()));
+        Animation::animate(100, 0, Animation::Linear, {Animation::opacity(&widget, 1.0)});
+        clock.advance(200);
+        QCOMPARE(widget.graphicsEffect(), nullptr);
+        QCOMPARE(Animation::opacityOf(&widget), 1.0);
+    }
+
+    void contextGoneSilencesCompletion()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        bool ran = false;
+        auto *owner = new QObject;
+        Animation::animate(
+            300, 0, Animation::Linear, {Animation::pos(&widget, QPoint(100, 0))}, [&](bool) { ran = true; },
+            owner);
+        clock.advance(100);
+        delete owner;
+        clock.advance(500);
+        QVERIFY(!ran);
+    }
+
+    void zeroDurationCompletesLater()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        QList<bool> results;
+        Animation::animate(0, 0, Animation::Linear, {Animation::pos(&widget, QPoint(10, 0))},
+                           [&](bool finished) { results << finished; });
+        QCOMPARE(widget.pos(), QPoint(10, 0));
+        QVERIFY(results.isEmpty()); // never inside animate()
+        clock.flush();
+        QCOMPARE(results, QList<bool>{true});
+    }
+};
+
+QTEST_MAIN(TestAnimation)
+#include "tst_ui_animation.moc"

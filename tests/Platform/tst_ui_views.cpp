@@ -1,0 +1,164 @@
+#include "UI/ActivityIndicator.h"
+#include "UI/Button.h"
+#include "UI/ImageView.h"
+#include "UI/Label.h"
+#include "UI/PageControl.h"
+#include "UI/TextView.h"
+#include "UI/ViewTag.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void viewTagFindsDepthFirstSelfFirst()
+    {
+        QWidget root;
+        auto *a = new QWidget(&root);
+        auto *a1 = new QWidget(a);
+        auto *b = new QWidget(&root);
+        ViewTag::set(a1, 99999);
+        ViewTag::set(b, 99999);
+        QCOMPARE(ViewTag::find(&root, 99999), a1); // inside the first child before the second child
+        ViewTag::set(&root, 99999);
+        QCOMPARE(ViewTag::find(&root, 99999), &root);
+        QCOMPARE(ViewTag::find(&root, 99998), nullptr);
+        QCOMPARE(ViewTag::get(a), 0);
+        QCOMPARE(ViewTag::find(a, 0), a); // untagged views have tag 0
+        QCOMPARE(ViewTag::find(nullptr, 1), nullptr);
+    }
+
+    void labelShowsPlainTextInPixels()
+    {
+        Label label("<b>粗体</b> & <a href='x'>link</a>");
+        QCOMPARE(label.textFormat(), Qt::PlainText);
+        QCOMPARE(label.font().pixelSize(), 17);
+        label.setFontSize(20, QFont::Bold);
+        QCOMPARE(label.font().pixelSize(), 20);
+        QVERIFY(label.font().bold());
+        // One line by default: cut off, not wrapped.
+        label.resize(60, 30);
+        QVERIFY(!label.wordWrap());
+        label.setNumberOfLines(0);
+        QVERIFY(label.wordWrap());
+    }
+
+    void buttonStateFallbacks()
+    {
+        Button button;
+        button.setTitle("关注");
+        button.setTitle("已关注", Button::Selected);
+        button.setTitleColor(Qt::red);
+        QCOMPARE(button.currentTitle(), QString("关注"));
+        button.setSelected(true);
+        QCOMPARE(button.currentTitle(), QString("已关注"));
+        button.setDown(true); // highlighted and selected: falls back to selected
+        QCOMPARE(button.currentState(), Button::State(Button::Highlighted | Button::Selected));
+        QCOMPARE(button.currentTitle(), QString("已关注"));
+        QCOMPARE(button.currentTitleColor(), QColor(Qt::red)); // falls back to normal
+        button.setDown(false);
+        button.setEnabled(false);
+        QCOMPARE(button.currentTitle(), QString("已关注"));
+
+        Button system(Button::System);
+        QCOMPARE(system.titleColor(), QColor(0, 122, 255));
+        system.setTintColor(QColor(40, 32, 73));
+        QCOMPARE(system.titleColor(), QColor(40, 32, 73));
+    }
+
+    void buttonTapRunsHandlerAndKeepsAmpersand()
+    {
+        Button button;
+        button.setTitle("A&B");
+        button.resize(100, 40);
+        int taps = 0;
+        button.setHandler([&] { ++taps; });
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QVERIFY(button.shortcut().isEmpty()); // no mnemonic from "&"
+        QCOMPARE(button.currentTitle(), QString("A&B"));
+    }
+
+    void imageViewContentModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QRectF>("expected");
+        // A 200 x 100 picture in a 100 x 100 view.
+        QTest::newRow("scale to fill") << int(ImageView::ScaleToFill) << QRectF(0, 0, 100, 100);
+        QTest::newRow("aspect fit") << int(ImageView::ScaleAspectFit) << QRectF(0, 25, 100, 50);
+        QTest::newRow("aspect fill") << int(ImageView::ScaleAspectFill) << QRectF(-50, 0, 200, 100);
+        QTest::newRow("centre") << int(ImageView::Center) << QRectF(-50, 0, 200, 100);
+    }
+
+    void imageViewContentModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QRectF, expected);
+        ImageView view;
+        view.resize(100, 100);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        view.setImage(image);
+        view.setContentMode(ImageView::ContentMode(mode));
+        QCOMPARE(view.imageRect(), expected);
+        const QImage shown = view.grab().toImage();
+        QCOMPARE(shown.pixelColor(50, 50), QColor(Qt::blue));
+    }
+
+    void activityIndicatorHidesWhenStopped()
+    {
+        QWidget parent;
+        auto *spinner = new ActivityIndicator(ActivityIndicator::Gray, &parent);
+        parent.show();
+        QVERIFY(!spinner->isVisible());
+        spinner->startAnimating();
+        QVERIFY(spinner->isVisible());
+        spinner->stopAnimating();
+        QVERIFY(!spinner->isVisible());
+        spinner->setHidesWhenStopped(false);
+        QVERIFY(spinner->isVisible());
+    }
+
+    void pageControlTapsStepOnePage()
+    {
+        PageControl control;
+        control.setNumberOfPages(5);
+        control.setCurrentPage(2);
+        control.resize(200, 37);
+        QSignalSpy spy(&control, &PageControl::valueChanged);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(190, 18));
+        QCOMPARE(control.currentPage(), 3);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 18));
+        QCOMPARE(control.currentPage(), 2);
+        QCOMPARE(spy.count(), 2);
+        control.setCurrentPage(9);
+        QCOMPARE(control.currentPage(), 4);
+    }
+
+    void textViewReportsEditing()
+    {
+        TextView view;
+        QSignalSpy began(&view, &TextView::didBeginEditing);
+        QSignalSpy changed(&view, &TextView::didChange);
+        QSignalSpy ended(&view, &TextView::didEndEditing);
+        view.setText("set by code");
+        QCOMPARE(changed.count(), 0);
+        // Focus events as the window system sends them to an active window.
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&view, &focusIn);
+        QCOMPARE(began.count(), 1);
+        QTest::keyClicks(&view, "ab");
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(view.text().contains("ab"));
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(&view, &focusOut);
+        QCOMPARE(ended.count(), 1);
+        QCoreApplication::sendEvent(&view, &focusOut);
+        QCOMPARE(ended.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_ui_views.moc"
