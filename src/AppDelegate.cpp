@@ -1,8 +1,233 @@
 #include "AppDelegate.h"
 
+#include "Account/DeviceModel.h"
+#include "Common/APIClient.h"
+#include "Common/LaunchImageManager.h"
+#include "Common/QXCommonStandIn.h"
+#include "Common/QXTabBarViewController.h"
+#include "Common/QXUser.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
+#include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
+#include "Foundation/UserDefaults.h"
+#include "Network/NetworkActivityIndicator.h"
+#include "Services/Analytics.h"
+#include "Services/PushClient.h"
+#include "Services/Services.h"
+#include "Services/SocialClient.h"
+#include "UI/AlertView.h"
+#include "UI/Font.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationItem.h"
+#include "UI/StatusBar.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+
+namespace {
+constexpr qint64 kURLCacheDiskBytes = 20 * 1024 * 1024;
+const QColor kDarkBar(40, 32, 73);
+
+QString stringValue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+} // namespace
+
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
-bool AppDelegate::didFinishLaunching(const QStringList &)
+AppDelegate::~AppDelegate()
 {
+    delete m_window;
+}
+
+bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVariantMap &launchOptions)
+{
+    Q_UNUSED(arguments)
+    // The Chinese texts are drawn in Noto Sans CJK SC (sizes are set per use, in pixels).
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
+
+    // The offer-wall device profile.
+    DeviceModel::sharedInstance();
+
+    // Requests in flight show the network activity mark in the status bar.
+    connect(&NetworkActivityIndicator::instance(), &NetworkActivityIndicator::activeChanged, this,
+            [](bool active) { StatusBar::setNetworkActivityIndicatorVisible(active); });
+    StatusBar::setNetworkActivityIndicatorVisible(NetworkActivityIndicator::instance().isActive());
+
+    setUpURLCache();
+
+    Analytics *analytics = Services::analytics();
+    analytics->start(Settings::serviceAppKey());
+    Scheduler::after(
+        kAnalyticsReportDelayMs,
+        [] {
+            Analytics *analytics = Services::analytics();
+            analytics->setAppVersion(QCoreApplication::applicationVersion());
+            analytics->checkUpdate();
+        },
+        this);
+
+    SocialClient::Configuration social;
+    social.appKey = Settings::serviceAppKey();
+    social.wechatAppId = Settings::wechatAppId();
+    social.wechatSecret = Settings::wechatSecret();
+    social.qqAppId = Settings::qqAppId();
+    social.qqAppKey = Settings::qqAppKey();
+    social.shareUrl = QUrl(Settings::storeUrl());
+    social.redirectUrl = QUrl(Settings::host(Settings::Host::Web));
+    social.qqWebSignIn = true;
+    Services::social()->configure(social);
+
+    setUpPush();
+    setUpAppearance();
+
+    // The window and its root screen (made after the appearance, which new bars copy).
+    delete m_window;
+    m_window = new Window;
+    m_window->setWindowTitle(QCoreApplication::applicationName());
+    m_window->setRootViewController(new QXTabBarViewController);
+    m_window->makeKeyAndVisible();
+
+    const bool launchImageShown = LaunchImageManager::manager()->showLaunchImage();
+
+    const QVariant launchPayload = launchOptions.value(kLaunchOptionsRemoteNotificationKey);
+    if (launchPayload.canConvert<QVariantMap>() && launchPayload.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap payload = launchPayload.toMap();
+        Scheduler::after(
+            launchImageShown ? kLaunchPayloadDelayMs : 0, [this, payload] { recivedRemoteNotification(payload); },
+            this);
+    }
+
+    QXCommonStandIn::showAddCommentToAppStoreAvertView();
     return true;
+}
+
+void AppDelegate::setUpURLCache()
+{
+    // The shared HTTP client keeps answers on disk as HTTP caching allows. Qt's access manager has no
+    // memory tier of its own, so only the disk capacity is set.
+    auto *cache = new QNetworkDiskCache;
+    cache->setCacheDirectory(DataFolder::root() + QStringLiteral("/URLCache"));
+    cache->setMaximumCacheSize(kURLCacheDiskBytes);
+    APIClient::sharedClient()->networkAccessManager()->setCache(cache); // takes ownership
+}
+
+void AppDelegate::setUpPush()
+{
+    PushClient *push = Services::push();
+    connect(push, &PushClient::didRegisterForRemoteNotifications, this,
+            &AppDelegate::didRegisterForRemoteNotifications, Qt::UniqueConnection);
+    connect(push, &PushClient::didFailToRegisterForRemoteNotifications, this,
+            &AppDelegate::didFailToRegisterForRemoteNotifications, Qt::UniqueConnection);
+    connect(push, &PushClient::didReceiveRemoteNotification, this, &AppDelegate::didReceiveRemoteNotification,
+            Qt::UniqueConnection);
+    push->start(Settings::serviceAppKey());
+
+    PushClient::NotificationAction accept;
+    accept.identifier = QStringLiteral("action1_identifier");
+    accept.title = QStringLiteral("Accept");
+    accept.foreground = true;
+    PushClient::NotificationAction reject;
+    reject.identifier = QStringLiteral("action2_identifier");
+    reject.title = QStringLiteral("Reject");
+    reject.foreground = false;
+    reject.authenticationRequired = true;
+    reject.destructive = true;
+    PushClient::NotificationCategory category;
+    category.identifier = QStringLiteral("category1");
+    category.actions = {accept, reject};
+    push->registerForRemoteNotifications(PushClient::Badge | PushClient::Sound | PushClient::Alert, {category});
+    push->setAutoAlert(false);
+}
+
+void AppDelegate::setUpAppearance()
+{
+    NavigationBar::Appearance &bar = NavigationBar::appearance();
+    bar.tintColor = Qt::white;
+    bar.barTintColor = kDarkBar;
+    bar.shadowHidden = true;
+    bar.titleColor = Qt::white;
+    bar.titleFont = Font::bold(20);
+    StatusBar::setStyle(StatusBar::Light);
+}
+
+bool AppDelegate::openURL(const QUrl &url)
+{
+    return Services::social()->handleOpenURL(url);
+}
+
+void AppDelegate::didRegisterForRemoteNotifications(const QByteArray &deviceToken)
+{
+    Services::push()->registerDeviceToken(deviceToken);
+    if (!QXUser::sharedInstance()->uid().isEmpty())
+        QXCommonStandIn::addAlias();
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setValue(QStringLiteral("device_token"), QString::fromLatin1(deviceToken.toHex()));
+    defaults.synchronize();
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotifications(const QString &error)
+{
+    DEBUG_LOG_BOX(QStringLiteral("error:%1").arg(error));
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
+{
+    recivedRemoteNotification(payload);
+}
+
+void AppDelegate::recivedRemoteNotification(const QVariantMap &payload)
+{
+    // The payload's type only: its texts and ids stay out of the log.
+    DebugLog::line(QStringLiteral("remote notification: %1").arg(PushClient::typeOf(payload)));
+    const QString type = stringValue(payload.value(QStringLiteral("NotificationType")));
+    if (type == QLatin1String("news")) {
+        showPushAlert(payload, [payload] {
+            Services::push()->reportClick(payload);
+            QXCommonStandIn::presentNewsDetailViewControllerWithData(newsItemFromPayload(payload));
+        });
+    } else if (type == QLatin1String("orderMessage")) {
+        QXUser *user = QXUser::sharedInstance();
+        if (user->getIsLoged())
+            user->updateUserInfo();
+    } else if (type == QLatin1String("garrison")) {
+        // No crew-task screen is part of the client: the confirmation opens nothing.
+        showPushAlert(payload, [] { DebugLog::line(QStringLiteral("remote notification: no crew-task screen")); });
+    }
+    Services::push()->handleRemoteNotification(payload);
+}
+
+void AppDelegate::showPushAlert(const QVariantMap &payload, std::function<void()> onConfirm)
+{
+    const QString message = stringValue(payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")));
+    auto *alert = new AlertView(
+        QStringLiteral("提示"), message,
+        [onConfirm = std::move(onConfirm)](int index) {
+            if (index == 1)
+                onConfirm();
+        },
+        QStringLiteral("不了"), {QStringLiteral("现在查看")});
+    alert->show();
+}
+
+QVariantMap AppDelegate::newsItemFromPayload(const QVariantMap &payload)
+{
+    QVariantMap item = payload;
+    const auto url = item.constFind(QStringLiteral("url"));
+    if (url != item.constEnd()) {
+        const QUrl parsed(stringValue(*url), QUrl::StrictMode);
+        const QString scheme = parsed.scheme().toLower();
+        const bool web = parsed.isValid() && !parsed.host().isEmpty() &&
+                         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+        if (!web)
+            item.remove(QStringLiteral("url"));
+    }
+    return item;
 }

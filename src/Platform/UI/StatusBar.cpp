@@ -17,3 +17,17 @@ StatusBar::Style StatusBar::style()
 {
     return instance()->m_style;
 }
+
+void StatusBar::setNetworkActivityIndicatorVisible(bool visible)
+{
+    StatusBar *bar = instance();
+    if (bar->m_networkActivity == visible)
+        return;
+    bar->m_networkActivity = visible;
+    emit bar->networkActivityIndicatorVisibleChanged(visible);
+}
+
+bool StatusBar::isNetworkActivityIndicatorVisible()
+{
+    return instance()->m_networkActivity;
+}

@@ -2,8 +2,9 @@
 
 #include <QObject>
 
-// The application's status bar style (dark or light content). Windows draw their 20 px status bar area
-// in it; nothing else depends on it.
+// The application's status bar style (dark or light content) and its network activity indicator.
+// Windows draw their 20 px status bar area in that style, with a small spinner mark at the left while
+// the indicator is visible; nothing else depends on them.
 class StatusBar : public QObject
 {
     Q_OBJECT
@@ -15,10 +16,15 @@ public:
     static void setStyle(Style style);
     static Style style();
 
+    static void setNetworkActivityIndicatorVisible(bool visible);
+    static bool isNetworkActivityIndicatorVisible();
+
 signals:
     void styleChanged(StatusBar::Style style);
+    void networkActivityIndicatorVisibleChanged(bool visible);
 
 private:
     StatusBar() = default;
     Style m_style = Default;
+    bool m_networkActivity = false;
 };

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include <cmath>
+
 namespace {
 QPointer<Window> &keyWindow()
 {
@@ -28,6 +30,8 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         QObject::connect(StatusBar::instance(), &StatusBar::styleChanged, this, [this] { update(); });
+        QObject::connect(StatusBar::instance(), &StatusBar::networkActivityIndicatorVisibleChanged, this,
+                         [this] { update(); });
     }
 
 protected:
@@ -43,6 +47,18 @@ protected:
         painter.drawRoundedRect(battery, 2, 2);
         painter.fillRect(battery.adjusted(2, 2, -2, -2), ink);
         painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), ink);
+        if (StatusBar::isNetworkActivityIndicatorVisible()) {
+            // The network activity mark: eight spokes, fading round the circle.
+            const QPointF centre(14, 10);
+            for (int i = 0; i < 8; ++i) {
+                QColor spoke = ink;
+                spoke.setAlphaF(0.25 + 0.75 * i / 7.0);
+                painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
+                const qreal angle = i * M_PI / 4;
+                const QPointF direction(std::cos(angle), std::sin(angle));
+                painter.drawLine(centre + direction * 2.5, centre + direction * 5.5);
+            }
+        }
     }
 };
 
