@@ -119,7 +119,7 @@ void PageViewController::release(ViewController *page)
         page->deleteLater();
 }
 
-void PageViewController::reloadNeighbours()
+void PageViewController::reloadNeighbours(ViewController *previous)
 {
     ViewController *before = nullptr;
     ViewController *after = nullptr;
@@ -127,16 +127,17 @@ void PageViewController::reloadNeighbours()
         before = m_dataSource->viewControllerBeforeViewController(this, m_current);
         after = m_dataSource->viewControllerAfterViewController(this, m_current);
     }
-    setNeighbours(before, after);
+    setNeighbours(before, after, previous);
 }
 
-void PageViewController::setNeighbours(ViewController *before, ViewController *after)
+void PageViewController::setNeighbours(ViewController *before, ViewController *after,
+                                       ViewController *previous)
 {
     if (before == m_current)
         before = nullptr;
     if (after == m_current || after == before)
         after = nullptr;
-    const QList<ViewController *> old{m_before, m_after};
+    const QList<ViewController *> old{m_before, m_after, previous};
     m_before = before;
     m_after = after;
     for (ViewController *page : old)
@@ -202,8 +203,10 @@ void PageViewController::offsetChanged()
         return;
     if (m_pending)
         undoSwipeAppearance();
-    if (target)
+    if (target) {
         beginSwipeAppearance(target);
+        m_swipeTransition = true;
+    }
 }
 
 void PageViewController::beginSwipeAppearance(ViewController *target)
@@ -232,11 +235,12 @@ void PageViewController::undoSwipeAppearance()
 
 void PageViewController::settle()
 {
-    if (m_programmatic.running || !m_current || !m_pending)
+    if (m_programmatic.running || !m_current || !m_swipeTransition)
         return;
+    m_swipeTransition = false;
     const int slot = int(std::lround(m_scroll->contentOffset().x() / pageWidth()));
     ViewController *previous = m_current;
-    if (slot != slotOf(m_pending)) {
+    if (!m_pending || slot != slotOf(m_pending)) {
         undoSwipeAppearance();
         emit didFinishAnimating(true, {previous}, false);
         return;
@@ -250,7 +254,7 @@ void PageViewController::settle()
         next->endAppearanceTransition();
     }
     m_current = next;
-    reloadNeighbours();
+    reloadNeighbours(previous);
     emit didFinishAnimating(true, {previous}, true);
 }
 
@@ -299,9 +303,7 @@ void PageViewController::setViewControllers(const QList<ViewController *> &viewC
     if (!slide) {
         switchAppearance(old, page);
         m_current = page;
-        reloadNeighbours();
-        if (old && old != m_current && old != m_before && old != m_after)
-            release(old);
+        reloadNeighbours(old);
         if (completion)
             completion(true);
         return;
@@ -334,10 +336,7 @@ void PageViewController::finishProgrammaticTransition()
     }
     if (run.to)
         m_current = run.to;
-    ViewController *from = run.from;
-    reloadNeighbours();
-    if (from && from != m_current && from != m_before && from != m_after)
-        release(from);
+    reloadNeighbours(run.from);
     if (run.completion)
         run.completion(true);
 }
@@ -346,7 +345,8 @@ void PageViewController::finishRunningTransitions()
 {
     if (m_programmatic.running)
         finishProgrammaticTransition();
-    if (m_pending) {
+    if (m_pending || m_swipeTransition) {
+        m_swipeTransition = false;
         undoSwipeAppearance();
         if (m_scroll)
             m_scroll->setContentOffset(QPointF(std::max(0, slotOf(m_current)) * pageWidth(), 0));

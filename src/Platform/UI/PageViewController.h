@@ -67,9 +67,10 @@ private:
 
     void adopt(ViewController *page);
     void release(ViewController *page);
-    // Asks the data source for the current page's neighbours and lays the pages out.
-    void reloadNeighbours();
-    void setNeighbours(ViewController *before, ViewController *after);
+    // Asks the data source for the current page's neighbours and lays the pages out; the former
+    // neighbours and `previous` leave unless they are still laid out.
+    void reloadNeighbours(ViewController *previous = nullptr);
+    void setNeighbours(ViewController *before, ViewController *after, ViewController *previous = nullptr);
     void layoutPages();
     int slotOf(const ViewController *page) const;
     qreal pageWidth() const;
@@ -95,6 +96,7 @@ private:
 
     QPointer<ViewController> m_pending; // the neighbour a swipe moves toward
     bool m_pendingAppearance = false;   // whether its appearance calls were started
+    bool m_swipeTransition = false;     // whether the running swipe started a transition
 
     struct Programmatic
     {
