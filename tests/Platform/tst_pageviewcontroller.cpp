@@ -222,6 +222,7 @@ private slots:
         Window window(QSize(320, 568));
         Pages pages(3, true, &log);
         PageViewController *pager = showPager(window, pages, 1);
+        QSignalSpy finished(pager, &PageViewController::didFinishAnimating);
         swipe(pager, {160, 140, 180}, false);
         QCOMPARE(log, QStringList({"1:willDisappear", "2:willAppear", "2:willDisappear", "1:willAppear",
                                    "2:didDisappear", "1:didAppear", "1:willDisappear", "0:willAppear"}));
@@ -230,6 +231,8 @@ private slots:
         QCOMPARE(currentIndex(pager), 1);
         QCOMPARE(log.mid(8),
                  QStringList({"0:willDisappear", "1:willAppear", "0:didDisappear", "1:didAppear"}));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][2].toBool(), false);
     }
 
     void swipePastTheEndStartsNothing()
