@@ -14,6 +14,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "Network/NetworkActivityIndicator.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakePushClient.h"
 #include "Services/FakeSocialClient.h"
@@ -164,6 +165,13 @@ private slots:
         QVERIFY(!bar->isTranslucent());
         QCOMPARE(StatusBar::style(), StatusBar::Light);
         QVERIFY(QApplication::font().families().contains("Noto Sans CJK SC"));
+
+        // Requests in flight show the network activity mark.
+        QVERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
+        NetworkActivityIndicator::instance().increment();
+        QVERIFY(StatusBar::isNetworkActivityIndicatorVisible());
+        NetworkActivityIndicator::instance().decrement();
+        QVERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
 
         // The shared client's URL cache: 20 MiB on disk in the data folder.
         auto *cache =

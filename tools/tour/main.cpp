@@ -1,0 +1,103 @@
+// The screenshot tour: runs the client offscreen against the in-process stand-in portal at the
+// screen widths 320, 375 and 414 and writes one PNG per step of tourSteps() to the folder given as
+// argument (default: build/tour).
+#include "TourContext.h"
+#include "TourStep.h"
+
+#include "AppDelegate.h"
+#include "Common/QXTabBarViewController.h"
+#include "Common/QXUser.h"
+#include "PortalFixture.h"
+#include "TestDataFolder.h"
+
+#include "Foundation/Scheduler.h"
+#include "Services/FakeAnalytics.h"
+#include "Services/FakePushClient.h"
+#include "Services/FakeSocialClient.h"
+#include "Services/Services.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+struct Screen
+{
+    int width;
+    int height;
+};
+constexpr Screen kScreens[] = {{320, 568}, {375, 667}, {414, 736}};
+constexpr int kSettleMs = 1000;
+
+bool runAtWidth(const Screen &screen, const QString &folder)
+{
+    TestDataFolder data;
+    VirtualClock clock;
+    auto push = std::make_unique<FakePushClient>();
+    FakePushClient &pushClient = *push;
+    Services::setPush(std::move(push));
+    Services::setSocial(std::make_unique<FakeSocialClient>());
+    Services::setAnalytics(std::make_unique<FakeAnalytics>());
+    QXUser::sharedInstance()->setNewOrderMessageCount(0);
+    QXUser::sharedInstance()->setNewTaskMessageCount(0);
+
+    bool ok = true;
+    {
+        AppDelegate app;
+        app.didFinishLaunching(QApplication::arguments());
+        Window *window = app.window();
+        window->setScreenSize(QSize(screen.width, screen.height));
+        clock.advance(kSettleMs);
+        auto *tabs = qobject_cast<QXTabBarViewController *>(window->rootViewController());
+        TourContext context{app, clock, pushClient, *tabs, screen.width};
+        for (const TourStep &step : tourSteps()) {
+            step.run(context);
+            clock.advance(kSettleMs);
+            const QString file = QStringLiteral("%1/%2-%3.png").arg(folder).arg(screen.width).arg(step.name);
+            if (!window->grab().toImage().save(file)) {
+                QTextStream(stderr) << "tour: cannot write " << file << '\n';
+                ok = false;
+            } else {
+                QTextStream(stdout) << file << '\n';
+            }
+        }
+    }
+    clock.advance(kSettleMs);
+    Services::reset();
+    return ok;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebView::prepareApplication();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("newsclient"));
+
+    const QStringList arguments = QApplication::arguments();
+    const QString folder =
+        arguments.size() > 1
+            ? arguments.at(1)
+            : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../../tour"));
+    if (!QDir().mkpath(folder)) {
+        QTextStream(stderr) << "tour: cannot make " << folder << '\n';
+        return 1;
+    }
+
+    PortalFixture portal;
+    if (!portal.isRunning()) {
+        QTextStream(stderr) << "tour: the stand-in portal did not start\n";
+        return 1;
+    }
+
+    bool ok = true;
+    for (const Screen &screen : kScreens)
+        ok = runAtWidth(screen, QDir(folder).absolutePath()) && ok;
+    return ok ? 0 : 1;
+}
