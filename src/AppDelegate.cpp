@@ -6,6 +6,7 @@
 #include "Common/QXCommonStandIn.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
+#include "Common/UIAlertView+BlockExtensions.h"
 
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
@@ -101,8 +102,8 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
     if (launchPayload.canConvert<QVariantMap>() && launchPayload.typeId() == QMetaType::QVariantMap) {
         const QVariantMap payload = launchPayload.toMap();
         Scheduler::after(
-            launchImageShown ? kLaunchPayloadDelayMs : 0, [this, payload] { recivedRemoteNotification(payload); },
-            this);
+            launchImageShown ? kLaunchPayloadDelayMs : 0,
+            [this, payload] { recivedRemoteNotification(payload); }, this);
     }
 
     QXCommonStandIn::showAddCommentToAppStoreAvertView();
@@ -143,7 +144,8 @@ void AppDelegate::setUpPush()
     PushClient::NotificationCategory category;
     category.identifier = QStringLiteral("category1");
     category.actions = {accept, reject};
-    push->registerForRemoteNotifications(PushClient::Badge | PushClient::Sound | PushClient::Alert, {category});
+    push->registerForRemoteNotifications(PushClient::Badge | PushClient::Sound | PushClient::Alert,
+                                         {category});
     push->setAutoAlert(false);
 }
 
@@ -199,21 +201,22 @@ void AppDelegate::recivedRemoteNotification(const QVariantMap &payload)
             user->updateUserInfo();
     } else if (type == QLatin1String("garrison")) {
         // No crew-task screen is part of the client: the confirmation opens nothing.
-        showPushAlert(payload, [] { DebugLog::line(QStringLiteral("remote notification: no crew-task screen")); });
+        showPushAlert(payload,
+                      [] { DebugLog::line(QStringLiteral("remote notification: no crew-task screen")); });
     }
     Services::push()->handleRemoteNotification(payload);
 }
 
 void AppDelegate::showPushAlert(const QVariantMap &payload, std::function<void()> onConfirm)
 {
-    const QString message = stringValue(payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")));
-    auto *alert = new AlertView(
-        QStringLiteral("提示"), message,
-        [onConfirm = std::move(onConfirm)](int index) {
-            if (index == 1)
-                onConfirm();
-        },
-        QStringLiteral("不了"), {QStringLiteral("现在查看")});
+    const QString message =
+        stringValue(payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")));
+    AlertView *alert = AlertViewBlock::initWithTitle(QStringLiteral("提示"), message,
+                                                     [onConfirm = std::move(onConfirm)](int index) {
+                                                         if (index == 1)
+                                                             onConfirm();
+                                                     },
+                                                     QStringLiteral("不了"), {QStringLiteral("现在查看")});
     alert->show();
 }
 

@@ -1,0 +1,143 @@
+#include "HTTPTableViewController.h"
+
+#include "Common/APIClient.h"
+#include "Common/EWPullToRefreshView.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
+#include "Common/UIViewController+AAAHUD.h"
+#include "Common/UIViewController+Additional.h"
+
+#include "Foundation/Scheduler.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+const QString kDataError = QStringLiteral("数据错误");
+constexpr double kDataErrorSeconds = 1.0;
+} // namespace
+
+HTTPTableViewController::HTTPTableViewController(TableView::Style style, QObject *parent)
+    : TableViewController(style, parent)
+{}
+
+HTTPTableViewController::~HTTPTableViewController() = default;
+
+void HTTPTableViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    TableView *table = tableView();
+    // No separator lines under the last row.
+    table->setTableFooterView(new QWidget);
+    QPointer<HTTPTableViewController> self(this);
+    EWPullToRefresh::addPullToRefreshWithActionHandler(table, [self] {
+        if (!self)
+            return;
+        // A screen closed within the delay sends nothing.
+        Scheduler::after(
+            kPullDelayMs,
+            [self] {
+                if (self)
+                    self->pullToRefresh();
+            },
+            self.data());
+    });
+    table->addInfiniteScrollingWithActionHandler([self] {
+        if (self)
+            self->infiniteScroll();
+    });
+    table->setShowsInfiniteScrolling(false);
+}
+
+void HTTPTableViewController::pullToRefresh()
+{
+    TableView *table = tableView();
+    table->setShowsInfiniteScrolling(false);
+    // A load-more still running is no longer waited for: its spinner stops with it.
+    table->stopInfiniteScrollingAnimation();
+    m_parameters.remove(QStringLiteral("start"));
+    const quint64 epoch = ++m_listEpoch;
+    QPointer<HTTPTableViewController> self(this);
+    const auto finish = [self] {
+        Additional::hideLoadingIndicator(self);
+        if (EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(self->tableView()))
+            header->stopAnimating();
+    };
+    APIClient::sharedClient()->GET(
+        m_URLString, m_parameters,
+        [self, epoch, finish](HTTPTask *, const QJsonValue &responseObject) {
+            if (!self || epoch != self->m_listEpoch)
+                return;
+            ++self->m_listEpoch;
+            finish();
+            if (EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(self->tableView()))
+                header->resetRefreshDate();
+            self->bindResponseObject(responseObject, true);
+        },
+        [self, epoch, finish](HTTPTask *, const HTTPError &) {
+            if (!self || epoch != self->m_listEpoch)
+                return;
+            finish();
+            HUD::showMessageHUD(self, kDataError, kDataErrorSeconds);
+        });
+}
+
+void HTTPTableViewController::infiniteScroll()
+{
+    m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
+    const quint64 epoch = m_listEpoch;
+    const quint64 loadMore = ++m_loadMore;
+    QPointer<HTTPTableViewController> self(this);
+    const auto stopSpinner = [self, loadMore] {
+        if (loadMore == self->m_loadMore)
+            self->tableView()->stopInfiniteScrollingAnimation();
+    };
+    APIClient::sharedClient()->GET(
+        m_URLString, m_parameters,
+        [self, epoch, stopSpinner](HTTPTask *, const QJsonValue &responseObject) {
+            if (!self)
+                return;
+            stopSpinner();
+            // Rows counted from a list that a newer refresh replaces would land in the wrong place.
+            if (epoch != self->m_listEpoch)
+                return;
+            self->bindResponseObject(responseObject, false);
+        },
+        [self, stopSpinner](HTTPTask *, const HTTPError &) {
+            if (self)
+                stopSpinner();
+        });
+}
+
+void HTTPTableViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
+{
+    const QJsonValue rows = m_dataKeyInResponseObject.isNull()
+                                ? responseObject
+                                : responseObject.toObject().value(m_dataKeyInResponseObject);
+    if (!rows.isArray()) {
+        HUD::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        return;
+    }
+    const QJsonArray array = rows.toArray();
+    TableView *table = tableView();
+    if (isUp) {
+        m_list = array.toVariantList();
+        table->reloadData();
+    } else {
+        table->beginUpdates();
+        const int first = int(m_list.size());
+        QList<IndexPath> indexPaths;
+        for (int i = 0; i < array.size(); ++i)
+            indexPaths.append(IndexPath{0, first + i});
+        m_list.append(array.toVariantList());
+        table->insertRowsAtIndexPaths(indexPaths, TableView::RowAnimation::None);
+        table->endUpdates();
+    }
+    table->setShowsInfiniteScrolling(array.size() >= m_pageNum);
+    m_needFetchData = false;
+}
+
+int HTTPTableViewController::numberOfRowsInSection(TableView *, int section)
+{
+    return section == 0 ? int(m_list.size()) : 0;
+}

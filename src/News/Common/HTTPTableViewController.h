@@ -1,0 +1,79 @@
+#pragma once
+
+#include "UI/TableViewController.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+// A list screen that pages through a list service: pull-to-refresh loads the first page (0.2 s after
+// the pull), infinite scrolling loads the next one by offset ("start" = the rows listed). Subclasses set
+// the request, start the first load themselves (usually by triggering the pull-to-refresh header), bind
+// rows from their own answer envelope and override the refresh and load-more requests where they page
+// differently.
+//
+// Rows are the answer's dictionaries, kept in list() as QVariantMaps; section 0 of the table shows them
+// (numberOfRowsInSection() counts them; subclasses make the cells).
+//
+// Answers go by the newest request: a load-more answer that arrives after a newer refresh started or
+// was bound, and a refresh answer that arrives after a newer refresh started, are dropped.
+class HTTPTableViewController : public TableViewController
+{
+    Q_OBJECT
+public:
+    explicit HTTPTableViewController(TableView::Style style = TableView::Style::Plain,
+                                     QObject *parent = nullptr);
+    ~HTTPTableViewController() override;
+
+    // The seconds between a pull and its request.
+    static constexpr int kPullDelayMs = 200;
+
+    QString URLString() const { return m_URLString; }
+    void setURLString(const QString &url) { m_URLString = url; }
+    // The request parameters; "start" is managed here.
+    QVariantMap &parameters() { return m_parameters; }
+    const QVariantMap &parameters() const { return m_parameters; }
+    void setParameters(const QVariantMap &parameters) { m_parameters = parameters; }
+    // A page this long or longer lets the user load more; never sent to the service.
+    int pageNum() const { return m_pageNum; }
+    void setPageNum(int pageNum) { m_pageNum = pageNum; }
+    // The rows shown (dictionaries, as QVariantMap).
+    QVariantList &list() { return m_list; }
+    const QVariantList &list() const { return m_list; }
+    // The key under which the answer holds its rows; a null string means the answer is the row array.
+    QString dataKeyInResponseObject() const { return m_dataKeyInResponseObject; }
+    void setDataKeyInResponseObject(const QString &key) { m_dataKeyInResponseObject = key; }
+    // Cleared by the base bind.
+    bool needFetchData() const { return m_needFetchData; }
+    void setNeedFetchData(bool need) { m_needFetchData = need; }
+
+    void viewDidLoad() override;
+
+    // Hides infinite scrolling and GETs the first page (no "start"). Success: the loading overlay and
+    // the header's loading state end, then the rows are bound with isUp. Failure: the same, and the
+    // message "数据错误" for 1 s; the rows stay.
+    virtual void pullToRefresh();
+    // GETs the next page, "start" = the rows listed. Success: the spinner stops, the rows are bound
+    // without isUp. Failure: the spinner stops; nothing is shown.
+    virtual void infiniteScroll();
+    // Takes the rows from the answer (under dataKeyInResponseObject) and replaces (isUp) or extends
+    // the list; an answer without a row array shows "数据错误" for 1 s and changes nothing. Infinite
+    // scrolling is offered after a full page only.
+    virtual void bindResponseObject(const QJsonValue &responseObject, bool isUp);
+
+    int numberOfRowsInSection(TableView *tableView, int section) override;
+
+private:
+    QString m_URLString;
+    QVariantMap m_parameters;
+    int m_pageNum = 10;
+    QVariantList m_list;
+    QString m_dataKeyInResponseObject;
+    bool m_needFetchData = true;
+    // Moves on when a refresh starts and when a refresh answer is applied: a request whose answer finds
+    // it moved on is no longer waited for.
+    quint64 m_listEpoch = 0;
+    // The newest load-more; only its answer stops the spinner.
+    quint64 m_loadMore = 0;
+};

@@ -1,0 +1,10 @@
+#include "UIActionSheet+Block.h"
+
+ActionSheet *ActionSheetBlock::initWithTitle(const QString &title, ActionSheet::Completion clickBlock,
+                                             const QString &cancelButtonTitle,
+                                             const QString &destructiveButtonTitle,
+                                             const QStringList &otherButtonTitles)
+{
+    return new ActionSheet(title, std::move(clickBlock), cancelButtonTitle, destructiveButtonTitle,
+                           otherButtonTitles);
+}

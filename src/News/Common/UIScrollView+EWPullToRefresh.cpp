@@ -1,0 +1,77 @@
+#include "UIScrollView+EWPullToRefresh.h"
+
+#include "Common/EWPullToRefreshView.h"
+
+#include "UI/ScrollView.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace {
+constexpr char kHeaderKey[] = "EWPullToRefreshView";
+using HeaderRef = QPointer<EWPullToRefreshView>;
+} // namespace
+
+namespace EWPullToRefresh {
+
+void addPullToRefreshWithActionHandler(ScrollView *scrollView, std::function<void()> handler)
+{
+    if (!scrollView || pullToRefreshView(scrollView))
+        return;
+    auto *view = new EWPullToRefreshView;
+    view->setPullToRefreshActionHandler(std::move(handler));
+    view->setScrollView(scrollView);
+    scrollView->addSubview(view, EWPullToRefreshView::frameForWidth(scrollView->width()));
+    view->setOriginalTopInset(scrollView->contentInset().top);
+    view->setOriginalBottomInset(scrollView->contentInset().bottom);
+    setPullToRefreshView(scrollView, view);
+    setShowsPullToRefresh(scrollView, true);
+}
+
+EWPullToRefreshView *pullToRefreshView(const ScrollView *scrollView)
+{
+    if (!scrollView)
+        return nullptr;
+    return scrollView->property(kHeaderKey).value<HeaderRef>().data();
+}
+
+void setPullToRefreshView(ScrollView *scrollView, EWPullToRefreshView *view)
+{
+    if (scrollView)
+        scrollView->setProperty(kHeaderKey, QVariant::fromValue(HeaderRef(view)));
+}
+
+void setShowsPullToRefresh(ScrollView *scrollView, bool shows)
+{
+    EWPullToRefreshView *view = pullToRefreshView(scrollView);
+    if (!view)
+        return;
+    view->setShowsPullToRefresh(shows);
+    view->setHidden(!shows);
+    if (shows) {
+        if (!view->isObserving()) {
+            view->startObserving();
+            scrollView->setContentFrame(view, EWPullToRefreshView::frameForWidth(scrollView->width()));
+        }
+    } else if (view->isObserving()) {
+        view->stopObserving();
+        view->resetScrollViewContentInset();
+    }
+}
+
+bool showsPullToRefresh(const ScrollView *scrollView)
+{
+    const EWPullToRefreshView *view = pullToRefreshView(scrollView);
+    return view && !view->isHidden();
+}
+
+void triggerPullToRefresh(ScrollView *scrollView)
+{
+    EWPullToRefreshView *view = pullToRefreshView(scrollView);
+    if (!view)
+        return;
+    view->setState(EWPullToRefreshView::Triggered);
+    view->startAnimating();
+}
+
+} // namespace EWPullToRefresh
