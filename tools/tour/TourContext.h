@@ -2,16 +2,19 @@
 
 class AppDelegate;
 class FakePushClient;
+class Portal;
 class QXTabBarViewController;
 class VirtualClock;
 
 // What a step of the screenshot tour works with: the launched client at one screen width, its fake
-// push client (to deliver payloads) and the virtual clock (to let delays and animations run).
+// push client (to deliver payloads), the virtual clock (to let delays and animations run) and the
+// stand-in portal (to make a service slow or failing for a screen).
 struct TourContext
 {
     AppDelegate &app;
     VirtualClock &clock;
     FakePushClient &push;
     QXTabBarViewController &tabs;
+    Portal &portal;
     int width;
 };

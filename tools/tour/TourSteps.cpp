@@ -4,9 +4,20 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 
+#include "Common/EWPullToRefreshView.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
+#include "DemoNewsListViewController.h"
+#include "Portal.h"
+
 #include "Foundation/Scheduler.h"
 #include "Services/FakePushClient.h"
 #include "UI/AlertView.h"
+#include "UI/NavigationController.h"
+#include "UI/TableView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 
 namespace {
 TourStep tab(const QString &name, int index)
@@ -21,6 +32,32 @@ QVariantMap newsPayload()
             {"aid", "1024"},
             {"type", "news"},
             {"title", "全新版本今日上线"}};
+}
+
+// Lets real time pass (with the main loop running) until the condition holds: answers of the portal
+// arrive over real sockets, not on the virtual clock.
+void waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QPointer<DemoNewsListViewController> &demoList()
+{
+    static QPointer<DemoNewsListViewController> list;
+    return list;
+}
+
+// A pull of the list's content by the given distance, still held (no release).
+void pullDown(TableView *table, qreal distance)
+{
+    const QPointF start(table->width() / 2.0, 100);
+    qint64 t = 0;
+    table->beginDrag(start, t);
+    for (qreal d = 10; d <= distance; d += 10)
+        table->dragTo(start + QPointF(0, d), t += 16);
 }
 
 void tapAlertButton(int index)
@@ -51,5 +88,46 @@ QList<TourStep> tourSteps()
              tour.push.receive(newsPayload());
          }},
         {"push-news-screen", [](TourContext &) { tapAlertButton(1); }},
+        {"list-loaded",
+         [](TourContext &tour) {
+             // Closes the pushed item screen, then opens a plain list over the headline channel.
+             if (auto *presented = tour.tabs.presentedViewController())
+                 presented->dismissViewControllerAnimated(false, nullptr);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *list = new DemoNewsListViewController(1);
+             list->setTitle(QStringLiteral("头条"));
+             demoList() = list;
+             nav->pushViewController(list, false);
+             EWPullToRefresh::triggerPullToRefresh(list->tableView());
+             tour.clock.advance(300);
+             waitFor([list] { return !list->list().isEmpty(); });
+         }},
+        {"list-pulled",
+         [](TourContext &tour) {
+             tour.clock.advance(1000); // the header has scrolled back after the refresh
+             pullDown(demoList()->tableView(), 120);
+         }},
+        {"list-loading",
+         [](TourContext &tour) {
+             // A slow service keeps the list loading while the picture is taken.
+             tour.portal.setFailure(QStringLiteral("/app/"), Portal::Failure::delay(3000));
+             auto *table = demoList()->tableView();
+             table->endDrag(QPointF(table->width() / 2.0, 220), 2000);
+         },
+         400},
+        {"list-error-hud",
+         [](TourContext &tour) {
+             // The list answer holds no rows: the list keeps its rows and says "数据错误".
+             auto *list = demoList().data();
+             waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; },
+                     6000);
+             tour.clock.advance(1000);
+             tour.portal.setFailure(QStringLiteral("/app/"),
+                                    Portal::Failure::custom(R"({"data":{"list":{"broken":true}}})"));
+             EWPullToRefresh::triggerPullToRefresh(list->tableView());
+             tour.clock.advance(300);
+             waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
+         },
+         300},
     };
 }

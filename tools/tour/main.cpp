@@ -33,7 +33,7 @@ struct Screen
 constexpr Screen kScreens[] = {{320, 568}, {375, 667}, {414, 736}};
 constexpr int kSettleMs = 1000;
 
-bool runAtWidth(const Screen &screen, const QString &folder)
+bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
 {
     TestDataFolder data;
     VirtualClock clock;
@@ -53,10 +53,10 @@ bool runAtWidth(const Screen &screen, const QString &folder)
         window->setScreenSize(QSize(screen.width, screen.height));
         clock.advance(kSettleMs);
         auto *tabs = qobject_cast<QXTabBarViewController *>(window->rootViewController());
-        TourContext context{app, clock, pushClient, *tabs, screen.width};
+        TourContext context{app, clock, pushClient, *tabs, portal, screen.width};
         for (const TourStep &step : tourSteps()) {
             step.run(context);
-            clock.advance(kSettleMs);
+            clock.advance(step.settleMs);
             const QString file = QStringLiteral("%1/%2-%3.png").arg(folder).arg(screen.width).arg(step.name);
             if (!window->grab().toImage().save(file)) {
                 QTextStream(stderr) << "tour: cannot write " << file << '\n';
@@ -97,7 +97,9 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    for (const Screen &screen : kScreens)
-        ok = runAtWidth(screen, QDir(folder).absolutePath()) && ok;
+    for (const Screen &screen : kScreens) {
+        ok = runAtWidth(screen, QDir(folder).absolutePath(), portal.portal()) && ok;
+        portal->clearFailures();
+    }
     return ok ? 0 : 1;
 }
