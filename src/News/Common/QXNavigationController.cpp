@@ -5,8 +5,7 @@
 
 QXNavigationController::QXNavigationController(ViewController *root, QObject *parent)
     : NavigationController(root, parent)
-{
-}
+{}
 
 void QXNavigationController::viewDidLoad()
 {

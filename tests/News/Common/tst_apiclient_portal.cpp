@@ -104,7 +104,8 @@ private slots:
         QVERIFY(online.succeeded);
 
         const Portal::Failure failures[] = {Portal::Failure::serverError(), Portal::Failure::dropConnection(),
-                                            Portal::Failure::wrongContentType(), Portal::Failure::brokenBody()};
+                                            Portal::Failure::wrongContentType(),
+                                            Portal::Failure::brokenBody()};
         portal->setFailure("/data.ashx", failures[failure]);
         Outcome offline;
         APIClient::sharedClient()->GET(pointsUrl(), params, offline.success(), offline.failure());
