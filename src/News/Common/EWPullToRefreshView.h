@@ -53,6 +53,8 @@ public:
     // Lists report their refreshes; nothing is shown.
     void setRefreshDate(const QDateTime &date) { m_lastRefreshDate = date; }
     void resetRefreshDate() {}
+    QDateTime lastRefreshDate() const { return m_lastRefreshDate; }
+    void setLastRefreshDate(const QDateTime &date) { m_lastRefreshDate = date; }
 
     std::function<void()> pullToRefreshActionHandler() const { return m_actionHandler; }
     void setPullToRefreshActionHandler(std::function<void()> handler)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "UI/ViewController.h"
 
 #include <QJsonValue>
@@ -32,6 +35,9 @@ public:
 
     // Whether a load runs.
     bool isFetching() const { return m_fetching; }
+    // A background view a subclass may keep for its loading look; the base never uses it.
+    QWidget *loadingIndicatorBGView() const { return m_loadingIndicatorBGView; }
+    void setLoadingIndicatorBGView(QWidget *view) { m_loadingIndicatorBGView = view; }
 
     void viewWillAppear(bool animated) override;
 
@@ -47,4 +53,5 @@ private:
     QVariantMap m_parameters;
     bool m_needFetchData = true;
     bool m_fetching = false;
+    QPointer<QWidget> m_loadingIndicatorBGView;
 };
