@@ -5,14 +5,11 @@
 #include "Font.h"
 #include "Label.h"
 
-#include <QPainter>
 #include <QPointer>
 
 namespace {
 constexpr int kMargin = 8;
 constexpr int kButtonHeight = 44;
-const QColor kGroup(248, 248, 248);
-const QColor kLine(0, 0, 0, 50);
 
 QStringList titlesInIndexOrder(const QString &cancel, const QString &destructive, const QStringList &others)
 {
@@ -23,27 +20,6 @@ QStringList titlesInIndexOrder(const QString &cancel, const QString &destructive
         titles << destructive;
     return titles + others;
 }
-
-class SheetPanel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QList<QRect> groups;
-    QList<QRect> lines;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kGroup);
-        for (const QRect &group : std::as_const(groups))
-            painter.drawRoundedRect(group, 4, 4);
-        for (const QRect &line : std::as_const(lines))
-            painter.fillRect(line, kLine);
-    }
-};
 } // namespace
 
 ActionSheet::ActionSheet(const QString &title, Completion completion, const QString &cancelButtonTitle,
@@ -81,7 +57,7 @@ QRect ActionSheet::panelFrame() const
 void ActionSheet::build()
 {
     delete m_panel;
-    auto *panel = new SheetPanel(this);
+    auto *panel = new Surface(4, this);
     m_panel = panel;
     const int inner = width() - 2 * kMargin;
     int y = kMargin;

@@ -5,33 +5,12 @@
 #include "Font.h"
 #include "Label.h"
 
-#include <QPainter>
 #include <QPointer>
 
 namespace {
 constexpr int kBoxWidth = 270;
 constexpr int kButtonHeight = 44;
-const QColor kLine(0, 0, 0, 50);
 const QColor kButtonColor(0, 122, 255);
-
-class AlertBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QList<QRect> lines;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(248, 248, 248));
-        painter.drawRoundedRect(rect(), 7, 7);
-        for (const QRect &line : std::as_const(lines))
-            painter.fillRect(line, kLine);
-    }
-};
 } // namespace
 
 AlertView::AlertView(const QString &title, const QString &message, Completion completion,
@@ -66,7 +45,7 @@ void AlertView::build()
 {
     delete m_box;
     m_buttons.clear();
-    auto *box = new AlertBox(this);
+    auto *box = new Surface(7, this);
     m_box = box;
     auto *titleLabel = new Label(m_title, box);
     titleLabel->setObjectName(QStringLiteral("title"));
@@ -96,7 +75,7 @@ void AlertView::relayout()
 {
     if (!m_box)
         return;
-    auto *box = static_cast<AlertBox *>(m_box);
+    Surface *box = m_box;
     box->lines.clear();
     const int inner = kBoxWidth - 32;
     int y = 19;
@@ -132,6 +111,7 @@ void AlertView::relayout()
             y += kButtonHeight;
         }
     }
+    box->groups = {QRect(0, 0, kBoxWidth, y)};
     box->setGeometry((width() - kBoxWidth) / 2, (height() - y) / 2, kBoxWidth, y);
     box->update();
 }

@@ -36,6 +36,6 @@ private:
 
     QString m_title;
     QString m_message;
-    QWidget *m_box = nullptr;
+    Surface *m_box = nullptr;
     QList<Button *> m_buttons;
 };

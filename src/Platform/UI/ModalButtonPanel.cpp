@@ -7,6 +7,18 @@
 #include <QPainter>
 #include <QPointer>
 
+void ModalButtonPanel::Surface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(248, 248, 248));
+    for (const QRect &group : std::as_const(groups))
+        painter.drawRoundedRect(group, m_cornerRadius, m_cornerRadius);
+    for (const QRect &line : std::as_const(lines))
+        painter.fillRect(line, QColor(0, 0, 0, 50));
+}
+
 ModalButtonPanel::ModalButtonPanel(Completion completion, const QStringList &buttonTitles, int cancelIndex)
     : QWidget(nullptr), m_buttonTitles(buttonTitles), m_cancelIndex(cancelIndex),
       m_completion(std::move(completion))

@@ -60,6 +60,21 @@ protected:
     virtual void animateOut() = 0;
     void removeAfterClosing();
 
+    // The light surface the buttons stand on: rounded groups divided by hairlines.
+    class Surface : public QWidget
+    {
+    public:
+        Surface(qreal cornerRadius, QWidget *parent) : QWidget(parent), m_cornerRadius(cornerRadius) {}
+        QList<QRect> groups;
+        QList<QRect> lines;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override;
+
+    private:
+        qreal m_cornerRadius;
+    };
+
     // A button that taps index when clicked.
     Button *makeButton(int index, QWidget *parent);
     bool isClosed() const { return m_closed; }
