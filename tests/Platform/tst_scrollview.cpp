@@ -419,6 +419,39 @@ private slots:
         QCOMPARE(sv->contentOffset(), QPointF(0, 0));
         QCOMPARE(picture->geometry(), QRect(0, 0, 600, 800));
     }
+
+    void ctrlWheelZoomsAboutThePointer()
+    {
+        VirtualClock clock;
+        auto sv = makeScrollView(QSizeF(), QSize(300, 400));
+        auto *picture = new QLabel;
+        sv->addSubview(picture, QRectF(0, 0, 300, 400));
+        sv->setViewForZooming(picture);
+        sv->setMinimumZoomScale(1);
+        sv->setMaximumZoomScale(2);
+        const QPointF pointer(60, 80);
+        auto ctrlWheel = [&](int notches) {
+            QWheelEvent event(pointer, sv->mapToGlobal(pointer), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(sv.get(), &event);
+            return event.isAccepted();
+        };
+
+        // One notch zooms by 1.2 at once; the picture point under the pointer stays under it.
+        QVERIFY(ctrlWheel(1));
+        QCOMPARE(sv->zoomScale(), 1.2);
+        QCOMPARE(sv->contentSize(), QSizeF(360, 480));
+        QCOMPARE(sv->contentOffset(), QPointF(12, 16));
+        QVERIFY(!sv->isAnimating());
+
+        QVERIFY(ctrlWheel(10)); // clamped to the maximum
+        QCOMPARE(sv->zoomScale(), 2.0);
+        QCOMPARE(sv->contentOffset(), QPointF(60, 80));
+
+        QVERIFY(ctrlWheel(-10)); // clamped to the minimum
+        QCOMPARE(sv->zoomScale(), 1.0);
+        QCOMPARE(sv->contentOffset(), QPointF(0, 0));
+    }
 };
 
 QTEST_MAIN(TestScrollView)

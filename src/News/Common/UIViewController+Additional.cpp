@@ -102,6 +102,28 @@ QWidget *screenView(ViewController *vc)
 {
     return vc ? vc->view() : nullptr;
 }
+
+// The screen's view, made ready for a new empty cover: an older one taken away, scrolling off.
+QWidget *viewForEmptyCover(ViewController *vc)
+{
+    QWidget *view = screenView(vc);
+    if (!view)
+        return nullptr;
+    if (QWidget *old = ViewTag::find(view, Additional::kEmptyViewTag))
+        removeCover(old);
+    disableScrolling(view);
+    return view;
+}
+
+void hideCover(ViewController *vc, int tag)
+{
+    QWidget *view = screenView(vc);
+    QWidget *cover = view ? ViewTag::find(view, tag) : nullptr;
+    if (!cover)
+        return;
+    removeCover(cover);
+    restoreScrolling(view);
+}
 } // namespace
 
 void Additional::makeNavigationBarLight(ViewController *vc)
@@ -116,12 +138,9 @@ void Additional::makeNavigationBarDark(ViewController *vc)
 
 void Additional::showEmptyViewWithMessage(ViewController *vc, const QString &message)
 {
-    QWidget *view = screenView(vc);
+    QWidget *view = viewForEmptyCover(vc);
     if (!view)
         return;
-    if (QWidget *old = ViewTag::find(view, kEmptyViewTag))
-        removeCover(old);
-    disableScrolling(view);
 
     QRectF frame = boundsOf(view);
     auto *table = qobject_cast<TableView *>(view);
@@ -137,22 +156,14 @@ void Additional::showEmptyViewWithMessage(ViewController *vc, const QString &mes
 
 void Additional::hideEmptyView(ViewController *vc)
 {
-    QWidget *view = screenView(vc);
-    QWidget *cover = view ? ViewTag::find(view, kEmptyViewTag) : nullptr;
-    if (!cover)
-        return;
-    removeCover(cover);
-    restoreScrolling(view);
+    hideCover(vc, kEmptyViewTag);
 }
 
 void Additional::showEmptyWithAction(ViewController *vc, std::function<void()> action, const QString &message)
 {
-    QWidget *view = screenView(vc);
+    QWidget *view = viewForEmptyCover(vc);
     if (!view)
         return;
-    if (QWidget *old = ViewTag::find(view, kEmptyViewTag))
-        removeCover(old);
-    disableScrolling(view);
 
     const QRectF frame = boundsOf(view);
     QWidget *retry = whiteView();
@@ -189,10 +200,5 @@ void Additional::showLoadingIndicator(ViewController *vc)
 
 void Additional::hideLoadingIndicator(ViewController *vc)
 {
-    QWidget *view = screenView(vc);
-    QWidget *overlay = view ? ViewTag::find(view, kLoadingViewTag) : nullptr;
-    if (!overlay)
-        return;
-    removeCover(overlay);
-    restoreScrolling(view);
+    hideCover(vc, kLoadingViewTag);
 }

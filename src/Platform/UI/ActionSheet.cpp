@@ -4,94 +4,46 @@
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
-#include "Window.h"
 
-#include <QEvent>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
 constexpr int kMargin = 8;
 constexpr int kButtonHeight = 44;
-const QColor kGroup(248, 248, 248);
-const QColor kLine(0, 0, 0, 50);
 
-QList<ActionSheet *> &shownSheets()
+QStringList titlesInIndexOrder(const QString &cancel, const QString &destructive, const QStringList &others)
 {
-    static QList<ActionSheet *> list;
-    return list;
+    QStringList titles;
+    if (!cancel.isNull())
+        titles << cancel;
+    if (!destructive.isNull())
+        titles << destructive;
+    return titles + others;
 }
-
-class SheetPanel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QList<QRect> groups;
-    QList<QRect> lines;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kGroup);
-        for (const QRect &group : std::as_const(groups))
-            painter.drawRoundedRect(group, 4, 4);
-        for (const QRect &line : std::as_const(lines))
-            painter.fillRect(line, kLine);
-    }
-};
 } // namespace
 
 ActionSheet::ActionSheet(const QString &title, Completion completion, const QString &cancelButtonTitle,
                          const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
-    : QWidget(nullptr), m_title(title), m_completion(std::move(completion))
-{
-    if (!cancelButtonTitle.isNull()) {
-        m_cancelIndex = int(m_buttonTitles.size());
-        m_buttonTitles << cancelButtonTitle;
-    }
-    if (!destructiveButtonTitle.isNull()) {
-        m_destructiveIndex = int(m_buttonTitles.size());
-        m_buttonTitles << destructiveButtonTitle;
-    }
-    m_buttonTitles << otherButtonTitles;
-}
-
-ActionSheet::~ActionSheet()
-{
-    shownSheets().removeAll(this);
-}
+    : ModalButtonPanel(std::move(completion),
+                       titlesInIndexOrder(cancelButtonTitle, destructiveButtonTitle, otherButtonTitles),
+                       cancelButtonTitle.isNull() ? -1 : 0),
+      m_title(title),
+      m_destructiveIndex(destructiveButtonTitle.isNull() ? -1 : int(!cancelButtonTitle.isNull()))
+{}
 
 int ActionSheet::firstOtherButtonIndex() const
 {
-    const int first = int(m_cancelIndex >= 0) + int(m_destructiveIndex >= 0);
-    return first < m_buttonTitles.size() ? first : -1;
+    const int first = int(cancelButtonIndex() >= 0) + int(m_destructiveIndex >= 0);
+    return first < numberOfButtons() ? first : -1;
 }
 
 QList<ActionSheet *> ActionSheet::visibleSheets()
 {
-    return shownSheets();
+    return shownPanels<ActionSheet>();
 }
 
-void ActionSheet::show()
+void ActionSheet::animateIn()
 {
-    if (m_shown || m_closed)
-        return;
-    m_shown = true;
-    shownSheets().append(this);
-    if (Window *window = Window::current()) {
-        setParent(window->overlayLayer());
-        setGeometry(window->overlayLayer()->rect());
-        window->overlayLayer()->installEventFilter(this);
-    } else {
-        qWarning("ActionSheet: no window; the sheet is shown on its own");
-        resize(Window::kDefaultSize);
-    }
-    build();
-    QWidget::show();
-    raise();
     const QRect frame = panelFrame();
     m_panel->setGeometry(frame.translated(0, frame.height() + kMargin));
     Animation::animate(kSlideMs, 0, Animation::EaseOut, {Animation::geometry(m_panel, frame)});
@@ -105,7 +57,7 @@ QRect ActionSheet::panelFrame() const
 void ActionSheet::build()
 {
     delete m_panel;
-    auto *panel = new SheetPanel(this);
+    auto *panel = new Surface(4, this);
     m_panel = panel;
     const int inner = width() - 2 * kMargin;
     int y = kMargin;
@@ -126,32 +78,26 @@ void ActionSheet::build()
         if (!first)
             panel->lines << QRect(kMargin, y, inner, 1);
         first = false;
-        auto *button = new Button(Button::System, panel);
+        Button *button = makeButton(index, panel);
         button->setFont(bold ? Font::bold(20) : Font::system(20));
         button->setTintColor(color);
-        button->setTitle(m_buttonTitles[index]);
         button->setGeometry(kMargin, y, inner, kButtonHeight);
-        QPointer<ActionSheet> self = this;
-        button->setHandler([self, index] {
-            if (self)
-                self->tapButton(index);
-        });
         y += kButtonHeight;
     };
     if (m_destructiveIndex >= 0)
         addButton(m_destructiveIndex, false, QColor(255, 59, 48));
-    for (int i = 0; i < m_buttonTitles.size(); ++i) {
-        if (i != m_cancelIndex && i != m_destructiveIndex)
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        if (i != cancelButtonIndex() && i != m_destructiveIndex)
             addButton(i, false, QColor(0, 122, 255));
     }
     group.setHeight(y - group.top());
     if (group.height() > 0)
         panel->groups << group;
-    if (m_cancelIndex >= 0) {
+    if (cancelButtonIndex() >= 0) {
         y += kMargin;
         panel->groups << QRect(kMargin, y, inner, kButtonHeight);
         first = true;
-        addButton(m_cancelIndex, true, QColor(0, 122, 255));
+        addButton(cancelButtonIndex(), true, QColor(0, 122, 255));
     }
     y += kMargin;
     m_panelHeight = y;
@@ -159,45 +105,21 @@ void ActionSheet::build()
     panel->show();
 }
 
-void ActionSheet::tapButton(int index)
+void ActionSheet::animateOut()
 {
-    if (m_closed || index < 0 || index >= m_buttonTitles.size())
-        return;
-    m_closed = true;
-    shownSheets().removeAll(this);
-    Completion completion = std::move(m_completion);
-    m_completion = nullptr;
-    emit clickedButtonAtIndex(index);
-    if (completion)
-        completion(index);
     QPointer<ActionSheet> self = this;
     const QRect frame = panelFrame();
     Animation::animate(kSlideMs, 0, Animation::EaseIn,
                        {Animation::geometry(m_panel, frame.translated(0, frame.height() + kMargin))},
                        [self](bool) {
-                           if (self) {
-                               self->QWidget::hide();
-                               self->deleteLater();
-                           }
+                           if (self)
+                               self->removeAfterClosing();
                        });
 }
 
 void ActionSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_panel && !m_closed)
+    if (m_panel && !isClosed())
         build();
-}
-
-bool ActionSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void ActionSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 102));
 }

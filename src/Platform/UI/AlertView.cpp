@@ -4,92 +4,40 @@
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
-#include "Window.h"
 
-#include <QEvent>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
 constexpr int kBoxWidth = 270;
 constexpr int kButtonHeight = 44;
-const QColor kLine(0, 0, 0, 50);
 const QColor kButtonColor(0, 122, 255);
-
-QList<AlertView *> &shownAlerts()
-{
-    static QList<AlertView *> list;
-    return list;
-}
-
-class AlertBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QList<QRect> lines;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(248, 248, 248));
-        painter.drawRoundedRect(rect(), 7, 7);
-        for (const QRect &line : std::as_const(lines))
-            painter.fillRect(line, kLine);
-    }
-};
 } // namespace
 
 AlertView::AlertView(const QString &title, const QString &message, Completion completion,
                      const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
-    : QWidget(nullptr), m_title(title), m_message(message), m_completion(std::move(completion))
-{
-    if (!cancelButtonTitle.isNull()) {
-        m_cancelIndex = 0;
-        m_buttonTitles << cancelButtonTitle;
-    }
-    m_buttonTitles << otherButtonTitles;
-}
-
-AlertView::~AlertView()
-{
-    shownAlerts().removeAll(this);
-}
+    : ModalButtonPanel(std::move(completion),
+                       cancelButtonTitle.isNull() ? otherButtonTitles
+                                                  : QStringList{cancelButtonTitle} + otherButtonTitles,
+                       cancelButtonTitle.isNull() ? -1 : 0),
+      m_title(title), m_message(message)
+{}
 
 int AlertView::addButtonWithTitle(const QString &title)
 {
-    m_buttonTitles << title;
+    const int index = appendButtonTitle(title);
     if (m_box)
         build();
-    return int(m_buttonTitles.size()) - 1;
+    return index;
 }
 
 QList<AlertView *> AlertView::visibleAlerts()
 {
-    return shownAlerts();
+    return shownPanels<AlertView>();
 }
 
-void AlertView::show()
+void AlertView::animateIn()
 {
-    if (m_shown || m_closed)
-        return;
-    m_shown = true;
-    shownAlerts().append(this);
-    Window *window = Window::current();
-    if (window) {
-        setParent(window->overlayLayer());
-        setGeometry(window->overlayLayer()->rect());
-        window->overlayLayer()->installEventFilter(this);
-    } else {
-        qWarning("AlertView: no window; the alert is shown on its own");
-        resize(Window::kDefaultSize);
-    }
-    build();
     Animation::setOpacity(this, 0.0);
-    QWidget::show();
-    raise();
     Animation::animate(kFadeMs, 0, Animation::EaseOut, {Animation::opacity(this, 1.0)});
 }
 
@@ -97,7 +45,7 @@ void AlertView::build()
 {
     delete m_box;
     m_buttons.clear();
-    auto *box = new AlertBox(this);
+    auto *box = new Surface(7, this);
     m_box = box;
     auto *titleLabel = new Label(m_title, box);
     titleLabel->setObjectName(QStringLiteral("title"));
@@ -113,16 +61,10 @@ void AlertView::build()
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setTextColor(Qt::black);
     messageLabel->setVisible(!m_message.isEmpty());
-    for (int i = 0; i < m_buttonTitles.size(); ++i) {
-        auto *button = new Button(Button::System, box);
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        Button *button = makeButton(i, box);
         button->setTintColor(kButtonColor);
-        button->setFont(i == m_cancelIndex ? Font::bold(17) : Font::system(17));
-        button->setTitle(m_buttonTitles[i]);
-        QPointer<AlertView> self = this;
-        button->setHandler([self, i] {
-            if (self)
-                self->tapButton(i);
-        });
+        button->setFont(i == cancelButtonIndex() ? Font::bold(17) : Font::system(17));
         m_buttons << button;
     }
     box->show();
@@ -133,7 +75,7 @@ void AlertView::relayout()
 {
     if (!m_box)
         return;
-    auto *box = static_cast<AlertBox *>(m_box);
+    Surface *box = m_box;
     box->lines.clear();
     const int inner = kBoxWidth - 32;
     int y = 19;
@@ -158,40 +100,34 @@ void AlertView::relayout()
         // One under another, the cancel button last.
         QList<int> order;
         for (int i = 0; i < count; ++i) {
-            if (i != m_cancelIndex)
+            if (i != cancelButtonIndex())
                 order << i;
         }
-        if (m_cancelIndex >= 0 && m_cancelIndex < count)
-            order << m_cancelIndex;
+        if (cancelButtonIndex() >= 0 && cancelButtonIndex() < count)
+            order << cancelButtonIndex();
         for (int index : std::as_const(order)) {
             box->lines << QRect(0, y, kBoxWidth, 1);
             m_buttons[index]->setGeometry(0, y, kBoxWidth, kButtonHeight);
             y += kButtonHeight;
         }
     }
+    box->groups = {QRect(0, 0, kBoxWidth, y)};
     box->setGeometry((width() - kBoxWidth) / 2, (height() - y) / 2, kBoxWidth, y);
     box->update();
 }
 
-void AlertView::tapButton(int index)
+void AlertView::willClose()
 {
-    if (m_closed || index < 0 || index >= m_buttonTitles.size())
-        return;
-    m_closed = true;
-    shownAlerts().removeAll(this);
     for (Button *button : std::as_const(m_buttons))
         button->setEnabled(false);
-    Completion completion = std::move(m_completion);
-    m_completion = nullptr;
-    emit clickedButtonAtIndex(index);
-    if (completion)
-        completion(index);
+}
+
+void AlertView::animateOut()
+{
     QPointer<AlertView> self = this;
     Animation::animate(kFadeMs, 0, Animation::EaseIn, {Animation::opacity(this, 0.0)}, [self](bool) {
-        if (self) {
-            self->QWidget::hide();
-            self->deleteLater();
-        }
+        if (self)
+            self->removeAfterClosing();
     });
 }
 
@@ -199,17 +135,4 @@ void AlertView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
-}
-
-bool AlertView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void AlertView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 102));
 }

@@ -126,13 +126,7 @@ Animation *Animation::animate(int durationMs, int delayMs, Curve curve, const QL
     auto *animation = new Animation(durationMs, curve, context);
     animation->m_targets = targets;
     animation->m_completion = std::move(completion);
-    if (delayMs > 0) {
-        animation->m_waiting = true;
-        animation->m_delayId = Scheduler::after(
-            delayMs, [animation] { animation->begin(); }, animation);
-    } else {
-        animation->begin();
-    }
+    animation->beginAfter(delayMs);
     return animation;
 }
 
@@ -142,14 +136,19 @@ Animation *Animation::animate(int durationMs, int delayMs, Curve curve, Step ste
     auto *animation = new Animation(durationMs, curve, context);
     animation->m_step = std::move(step);
     animation->m_completion = std::move(completion);
-    if (delayMs > 0) {
-        animation->m_waiting = true;
-        animation->m_delayId = Scheduler::after(
-            delayMs, [animation] { animation->begin(); }, animation);
-    } else {
-        animation->begin();
-    }
+    animation->beginAfter(delayMs);
     return animation;
+}
+
+void Animation::beginAfter(int delayMs)
+{
+    if (delayMs > 0) {
+        m_waiting = true;
+        m_delayId = Scheduler::after(
+            delayMs, [this] { begin(); }, this);
+    } else {
+        begin();
+    }
 }
 
 void Animation::takeOver()

@@ -80,6 +80,7 @@ public:
 private:
     Animation(int durationMs, Curve curve, QObject *context);
     ~Animation() override;
+    void beginAfter(int delayMs); // at once without a delay
     void begin();
     void finish(bool finished, bool jumpToEnd);
     void takeOver();

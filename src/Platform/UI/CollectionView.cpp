@@ -53,40 +53,17 @@ void CollectionView::scheduleReload()
 
 void CollectionView::registerCell(const QString &identifier, std::function<CollectionViewCell *()> factory)
 {
-    m_factories.insert(identifier, std::move(factory));
+    m_cells.registerCell(identifier, std::move(factory));
 }
 
 CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier, const IndexPath &)
 {
-    auto it = m_pool.find(identifier);
-    if (it != m_pool.end() && !it->isEmpty()) {
-        CollectionViewCell *cell = it->takeLast();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto factory = m_factories.value(identifier);
-    CollectionViewCell *cell = factory ? factory() : nullptr;
-    if (cell)
-        cell->m_reuseIdentifier = identifier;
-    return cell;
-}
-
-void CollectionView::recycle(CollectionViewCell *cell)
-{
-    cell->hide();
-    cell->setHighlighted(false);
-    if (cell->reuseIdentifier().isEmpty())
-        cell->deleteLater();
-    else
-        m_pool[cell->reuseIdentifier()].append(cell);
+    return m_cells.dequeueOrMake(identifier);
 }
 
 int CollectionView::cellWidgetCount() const
 {
-    int count = int(m_visible.size());
-    for (const auto &list : m_pool)
-        count += int(list.size());
-    return count;
+    return m_cells.cellCount();
 }
 
 int CollectionView::numberOfItemsInSection(int section) const
@@ -98,16 +75,13 @@ int CollectionView::numberOfItemsInSection(int section) const
 
 bool CollectionView::isValid(const IndexPath &ip) const
 {
-    return ip.section >= 0 && ip.section < int(m_frames.size()) && ip.row >= 0 &&
-           ip.row < int(m_frames[size_t(ip.section)].size());
+    return ip.row >= 0 && ip.row < numberOfItemsInSection(ip.section);
 }
 
 void CollectionView::reloadData()
 {
     m_needsReload = false;
-    for (auto &[ip, cell] : m_visible)
-        recycle(cell);
-    m_visible.clear();
+    m_cells.recycleVisible();
     m_selected.clear();
     m_pressed.reset();
     computeLayout();
@@ -116,13 +90,8 @@ void CollectionView::reloadData()
 
 void CollectionView::reloadItemsAtIndexPaths(const QList<IndexPath> &indexPaths)
 {
-    for (const IndexPath &ip : indexPaths) {
-        auto it = m_visible.find(ip);
-        if (it != m_visible.end()) {
-            recycle(it->second);
-            m_visible.erase(it);
-        }
-    }
+    for (const IndexPath &ip : indexPaths)
+        m_cells.recycleVisible(ip);
     relayout();
 }
 
@@ -219,17 +188,9 @@ void CollectionView::layoutSubviews()
                 wanted.push_back(IndexPath{line->section, i});
         }
     }
-    std::map<IndexPath, CollectionViewCell *> previous;
-    previous.swap(m_visible);
-    for (auto &[ip, cell] : previous) {
-        if (std::binary_search(wanted.begin(), wanted.end(), ip))
-            m_visible[ip] = cell;
-        else
-            recycle(cell);
-    }
+    m_cells.keepOnly(wanted);
     for (const IndexPath &ip : wanted) {
-        auto found = m_visible.find(ip);
-        CollectionViewCell *cell = found != m_visible.end() ? found->second : nullptr;
+        CollectionViewCell *cell = m_cells.cellAt(ip);
         const bool fresh = !cell;
         if (fresh) {
             cell = m_dataSource ? m_dataSource->cellForItemAtIndexPath(this, ip) : nullptr;
@@ -238,7 +199,7 @@ void CollectionView::layoutSubviews()
                 cell = new CollectionViewCell;
             }
             cell->setSelected(m_selected.count(ip) > 0);
-            m_visible[ip] = cell;
+            m_cells.visible()[ip] = cell;
         }
         setContentFrame(cell, rectForItemAtIndexPath(ip));
         if (fresh)
@@ -275,33 +236,22 @@ QList<IndexPath> CollectionView::indexPathsForSelectedItems() const
 
 CollectionViewCell *CollectionView::cellForItemAtIndexPath(const IndexPath &ip) const
 {
-    auto it = m_visible.find(ip);
-    return it == m_visible.end() ? nullptr : it->second;
+    return m_cells.cellAt(ip);
 }
 
 QList<CollectionViewCell *> CollectionView::visibleCells() const
 {
-    QList<CollectionViewCell *> cells;
-    for (const auto &[ip, cell] : m_visible)
-        cells << cell;
-    return cells;
+    return m_cells.visibleCells();
 }
 
 QList<IndexPath> CollectionView::indexPathsForVisibleItems() const
 {
-    QList<IndexPath> paths;
-    for (const auto &[ip, cell] : m_visible)
-        paths << ip;
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell *cell) const
 {
-    for (const auto &[ip, c] : m_visible) {
-        if (c == cell)
-            return ip;
-    }
-    return std::nullopt;
+    return m_cells.indexPathOf(cell);
 }
 
 void CollectionView::scrollToItemAtIndexPath(const IndexPath &ip, ScrollPosition position, bool animated)

@@ -2,13 +2,12 @@
 
 #include "UI/CollectionViewFlowLayout.h"
 #include "UI/IndexPath.h"
+#include "UI/ReusePool.h"
 #include "UI/ScrollView.h"
 
-#include <QHash>
 #include <QList>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -84,7 +83,6 @@ private:
     bool isValid(const IndexPath &indexPath) const;
     void scheduleReload();
     void computeLayout();
-    void recycle(CollectionViewCell *cell);
 
     CollectionViewFlowLayout m_layout;
     CollectionViewDataSource *m_dataSource = nullptr;
@@ -94,9 +92,7 @@ private:
     std::vector<std::vector<QRectF>> m_frames; // per section, per item
     std::vector<Line> m_lines;                 // in order of y
 
-    std::map<IndexPath, CollectionViewCell *> m_visible;
-    QHash<QString, QList<CollectionViewCell *>> m_pool;
-    QHash<QString, std::function<CollectionViewCell *()>> m_factories;
+    ReusePool<CollectionViewCell> m_cells;
     std::set<IndexPath> m_selected;
     std::optional<IndexPath> m_pressed;
     bool m_needsReload = true;

@@ -27,7 +27,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class CollectionView;
+    template <class> friend class ReusePool;
     QString m_reuseIdentifier;
     QWidget *m_contentView = nullptr;
     bool m_selected = false;

@@ -96,12 +96,7 @@ void NavigationController::track(ViewController *vc)
 
 QWidget *NavigationController::loadView()
 {
-    auto *container = new QWidget;
-    container->setAutoFillBackground(true);
-    QPalette p = container->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    container->setPalette(p);
-    container->resize(Window::screenSize());
+    QWidget *container = ViewController::loadView(); // white, the size of the screen
     m_bar = new NavigationBar(container);
     m_bar->setGeometry(0, 0, container->width(), NavigationBar::kTotalHeight);
     connect(m_bar, &NavigationBar::backButtonClicked, this, [this] { popViewControllerAnimated(true); });

@@ -975,38 +975,28 @@ void ScrollView::applyZoomScale(qreal scale)
 
 void ScrollView::setZoomScale(qreal scale, bool animated)
 {
-    scale = std::clamp(scale, m_minZoom, std::max(m_minZoom, m_maxZoom));
     // Keep the content point at the centre of the view in place.
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const QPointF unscaled = (m_offset + centre) / m_zoomScale;
-    QSizeF size = m_contentSize;
-    if (m_zoomView && m_children.contains(m_zoomView)) {
-        const QRectF f = m_children.value(m_zoomView).frame;
-        size = QSizeF(f.right() * scale, f.bottom() * scale);
-    }
-    const QPointF target = clampedOffset(unscaled * scale - centre, size);
-    stopMotion();
-    if (animated) {
-        startTween(target, scale, kAnimationDuration, false);
-        return;
-    }
-    applyZoomScale(scale);
-    applyOffset(target, false);
+    zoomAbout((m_offset + centre) / m_zoomScale, centre, scale, animated);
 }
 
 void ScrollView::zoomToRect(const QRectF &rect, bool animated)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    qreal scale = std::min(width() / rect.width(), height() / rect.height());
+    const qreal scale = std::min(width() / rect.width(), height() / rect.height());
+    zoomAbout(rect.center(), QPointF(width() / 2.0, height() / 2.0), scale, animated);
+}
+
+void ScrollView::zoomAbout(const QPointF &contentPoint, const QPointF &viewPoint, qreal scale, bool animated)
+{
     scale = std::clamp(scale, m_minZoom, std::max(m_minZoom, m_maxZoom));
     QSizeF size = m_contentSize;
     if (m_zoomView && m_children.contains(m_zoomView)) {
         const QRectF f = m_children.value(m_zoomView).frame;
         size = QSizeF(f.right() * scale, f.bottom() * scale);
     }
-    const QPointF target =
-        clampedOffset(rect.center() * scale - QPointF(width() / 2.0, height() / 2.0), size);
+    const QPointF target = clampedOffset(contentPoint * scale - viewPoint, size);
     stopMotion();
     if (animated) {
         startTween(target, scale, kAnimationDuration, false);
@@ -1158,16 +1148,9 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     const QPoint angle = event->angleDelta();
     if ((event->modifiers() & Qt::ControlModifier) && m_zoomView && angle.y() != 0) {
         // Ctrl + wheel zooms about the pointer.
-        const qreal scale = std::clamp(m_zoomScale * std::pow(1.2, angle.y() / 120.0), m_minZoom,
-                                       std::max(m_minZoom, m_maxZoom));
         const QPointF pointer = event->position();
-        const QPointF unscaled = (m_offset + pointer) / m_zoomScale;
-        const QRectF f = m_children.value(m_zoomView).frame;
-        const QPointF target =
-            clampedOffset(unscaled * scale - pointer, QSizeF(f.right() * scale, f.bottom() * scale));
-        stopMotion();
-        applyZoomScale(scale);
-        applyOffset(target, false);
+        zoomAbout((m_offset + pointer) / m_zoomScale, pointer, m_zoomScale * std::pow(1.2, angle.y() / 120.0),
+                  false);
         event->accept();
         return;
     }

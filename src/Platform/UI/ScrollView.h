@@ -217,6 +217,9 @@ private:
     bool stepMotion(int time); // returns false when done
     void finishMotion();
 
+    // Zooms to scale (clamped to the zoom range) so that the unscaled content point comes to lie at the
+    // view point, as near as the content's edges allow.
+    void zoomAbout(const QPointF &contentPoint, const QPointF &viewPoint, qreal scale, bool animated);
     void applyZoomScale(qreal scale);
     void layoutInfiniteScrollingView();
     void checkInfiniteScrolling();

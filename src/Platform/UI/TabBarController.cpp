@@ -11,12 +11,7 @@ TabBarController::TabBarController(QObject *parent) : ViewController(parent) {}
 
 QWidget *TabBarController::loadView()
 {
-    auto *container = new QWidget;
-    container->setAutoFillBackground(true);
-    QPalette p = container->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    container->setPalette(p);
-    container->resize(Window::screenSize());
+    QWidget *container = ViewController::loadView(); // white, the size of the screen
     m_tabBar = new TabBar(container);
     m_tabBar->setGeometry(0, container->height() - TabBar::kHeight, container->width(), TabBar::kHeight);
     connect(m_tabBar, &TabBar::itemTapped, this, [this](int index) {

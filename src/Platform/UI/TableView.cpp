@@ -24,6 +24,15 @@ qreal naturalHeight(const QWidget *view)
         return view->height();
     return std::max(0, view->sizeHint().height());
 }
+
+// Header and footer views are owned: one that leaves the screen or is replaced is deleted.
+void discardView(QWidget *view)
+{
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+}
 } // namespace
 
 TableView::TableView(Style style, QWidget *parent) : ScrollView(parent), m_style(style)
@@ -74,10 +83,7 @@ void TableView::setTableHeaderView(QWidget *view)
 {
     if (view == m_tableHeaderView)
         return;
-    if (m_tableHeaderView) {
-        m_tableHeaderView->hide();
-        m_tableHeaderView->deleteLater();
-    }
+    discardView(m_tableHeaderView);
     m_tableHeaderView = view;
     if (view)
         addSubview(view, QRectF(0, 0, width(), naturalHeight(view)));
@@ -89,10 +95,7 @@ void TableView::setTableFooterView(QWidget *view)
 {
     if (view == m_tableFooterView)
         return;
-    if (m_tableFooterView) {
-        m_tableFooterView->hide();
-        m_tableFooterView->deleteLater();
-    }
+    discardView(m_tableFooterView);
     m_tableFooterView = view;
     if (view)
         addSubview(view, QRectF(0, m_sectionsBottom, width(), naturalHeight(view)));
@@ -104,23 +107,24 @@ void TableView::setTableFooterView(QWidget *view)
 void TableView::setSeparatorStyle(SeparatorStyle style)
 {
     m_separatorStyle = style;
-    for (auto &[ip, cell] : m_visible)
-        configureCell(cell);
-    update();
+    separatorsChanged();
 }
 
 void TableView::setSeparatorColor(const QColor &color)
 {
     m_separatorColor = color;
-    for (auto &[ip, cell] : m_visible)
-        configureCell(cell);
-    update();
+    separatorsChanged();
 }
 
 void TableView::setSeparatorInset(const EdgeInsets &inset)
 {
     m_separatorInset = inset;
-    for (auto &[ip, cell] : m_visible)
+    separatorsChanged();
+}
+
+void TableView::separatorsChanged()
+{
+    for (auto &[ip, cell] : m_cells.visible())
         configureCell(cell);
     update();
 }
@@ -135,46 +139,22 @@ void TableView::configureCell(TableViewCell *cell) const
 
 void TableView::registerCell(const QString &identifier, std::function<TableViewCell *()> factory)
 {
-    m_factories.insert(identifier, std::move(factory));
+    m_cells.registerCell(identifier, std::move(factory));
 }
 
 TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
 {
-    auto it = m_pool.find(identifier);
-    if (it == m_pool.end() || it->isEmpty())
-        return nullptr;
-    TableViewCell *cell = it->takeLast();
-    cell->prepareForReuse();
-    return cell;
+    return m_cells.dequeue(identifier);
 }
 
 TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const IndexPath &)
 {
-    if (TableViewCell *cell = dequeueReusableCell(identifier))
-        return cell;
-    auto factory = m_factories.value(identifier);
-    TableViewCell *cell = factory ? factory() : nullptr;
-    if (cell && cell->m_reuseIdentifier.isEmpty())
-        cell->m_reuseIdentifier = identifier; // a registered cell is recycled under its identifier
-    return cell;
-}
-
-void TableView::recycle(TableViewCell *cell)
-{
-    cell->hide();
-    cell->setHighlighted(false);
-    if (cell->reuseIdentifier().isEmpty())
-        cell->deleteLater();
-    else
-        m_pool[cell->reuseIdentifier()].append(cell);
+    return m_cells.dequeueOrMake(identifier);
 }
 
 int TableView::cellWidgetCount() const
 {
-    int count = int(m_visible.size());
-    for (const auto &list : m_pool)
-        count += int(list.size());
-    return count;
+    return m_cells.cellCount();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -189,8 +169,7 @@ int TableView::numberOfRowsInSection(int section) const
 
 bool TableView::isValid(const IndexPath &ip) const
 {
-    return ip.section >= 0 && ip.section < int(m_sections.size()) && ip.row >= 0 &&
-           ip.row < m_sections[size_t(ip.section)].rows();
+    return ip.row >= 0 && ip.row < numberOfRowsInSection(ip.section);
 }
 
 TableView::Section TableView::measureSection(int section) const
@@ -240,9 +219,7 @@ void TableView::updateContentSize()
 void TableView::reloadData()
 {
     m_needsReload = false;
-    for (auto &[ip, cell] : m_visible)
-        recycle(cell);
-    m_visible.clear();
+    m_cells.recycleVisible();
     dropSupplementaryViews();
     m_selected.reset();
     m_pressed.reset();
@@ -261,12 +238,8 @@ void TableView::reloadData()
 void TableView::dropSupplementaryViews()
 {
     for (auto *views : {&m_headerViews, &m_footerViews}) {
-        for (auto &view : *views) {
-            if (view) {
-                view->hide();
-                view->deleteLater();
-            }
-        }
+        for (auto &view : *views)
+            discardView(view);
         views->clear();
     }
 }
@@ -357,19 +330,9 @@ void TableView::layoutSubviews()
     }
 
     // Cells that left the screen go to the pool first, so the new rows can reuse them.
-    std::map<IndexPath, TableViewCell *> previous;
-    previous.swap(m_visible);
-    for (auto it = previous.begin(); it != previous.end();) {
-        if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-            m_visible.insert(*it);
-        } else {
-            recycle(it->second);
-        }
-        it = previous.erase(it);
-    }
+    m_cells.keepOnly(wanted);
     for (const IndexPath &ip : wanted) {
-        auto found = m_visible.find(ip);
-        TableViewCell *cell = found != m_visible.end() ? found->second : nullptr;
+        TableViewCell *cell = m_cells.cellAt(ip);
         const bool fresh = !cell;
         if (fresh) {
             cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(this, ip) : nullptr;
@@ -379,7 +342,7 @@ void TableView::layoutSubviews()
             }
             configureCell(cell);
             cell->setSelected(m_selected == ip);
-            m_visible[ip] = cell;
+            m_cells.visible()[ip] = cell;
         }
         setContentFrame(cell, rectForRowAtIndexPath(ip));
         if (fresh) {
@@ -393,10 +356,7 @@ void TableView::layoutSubviews()
     for (auto *views : {&m_headerViews, &m_footerViews}) {
         for (auto it = views->begin(); it != views->end();) {
             if (!std::binary_search(visibleSections.begin(), visibleSections.end(), it.key())) {
-                if (it.value()) {
-                    it.value()->hide();
-                    it.value()->deleteLater();
-                }
+                discardView(it.value());
                 it = views->erase(it);
             } else {
                 ++it;
@@ -422,10 +382,7 @@ void TableView::placeSupplementaryView(QHash<int, QPointer<QWidget>> &views, int
     auto existing = views.find(section);
     if (rect.height() <= 0 || !rect.intersects(visible)) {
         if (existing != views.end()) {
-            if (existing.value()) {
-                existing.value()->hide();
-                existing.value()->deleteLater();
-            }
+            discardView(existing.value());
             views.erase(existing);
         }
         return;
@@ -474,26 +431,25 @@ void TableView::endUpdates()
 
 void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation)
 {
-    if (m_updateDepth > 0)
-        m_pendingUpdates.append(Update{Update::Insert, indexPaths});
-    else
-        applyUpdates({Update{Update::Insert, indexPaths}});
+    addUpdate(Update{Update::Insert, indexPaths});
 }
 
 void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation)
 {
-    if (m_updateDepth > 0)
-        m_pendingUpdates.append(Update{Update::Delete, indexPaths});
-    else
-        applyUpdates({Update{Update::Delete, indexPaths}});
+    addUpdate(Update{Update::Delete, indexPaths});
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation)
 {
+    addUpdate(Update{Update::Reload, indexPaths});
+}
+
+void TableView::addUpdate(const Update &update)
+{
     if (m_updateDepth > 0)
-        m_pendingUpdates.append(Update{Update::Reload, indexPaths});
+        m_pendingUpdates.append(update);
     else
-        applyUpdates({Update{Update::Reload, indexPaths}});
+        applyUpdates({update});
 }
 
 void TableView::applyUpdates(const QList<Update> &updates)
@@ -559,14 +515,14 @@ void TableView::applyUpdates(const QList<Update> &updates)
         m_pressed.reset();
     }
     std::map<IndexPath, TableViewCell *> previous;
-    previous.swap(m_visible);
+    previous.swap(m_cells.visible());
     for (auto &[ip, cell] : previous) {
         const auto s = size_t(ip.section);
         const int row = oldToNew[s][size_t(ip.row)];
         if (row < 0 || reloaded[s].count(ip.row))
-            recycle(cell);
+            m_cells.recycle(cell);
         else
-            m_visible[IndexPath{ip.section, row}] = cell;
+            m_cells.visible()[IndexPath{ip.section, row}] = cell;
     }
     if (m_selected) {
         const int row = oldToNew[size_t(m_selected->section)][size_t(m_selected->row)];
@@ -611,35 +567,22 @@ void TableView::deselectRowAtIndexPath(const IndexPath &ip, bool animated)
 
 TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &ip) const
 {
-    auto it = m_visible.find(ip);
-    return it == m_visible.end() ? nullptr : it->second;
+    return m_cells.cellAt(ip);
 }
 
 QList<TableViewCell *> TableView::visibleCells() const
 {
-    QList<TableViewCell *> cells;
-    cells.reserve(qsizetype(m_visible.size()));
-    for (const auto &[ip, cell] : m_visible)
-        cells << cell;
-    return cells;
+    return m_cells.visibleCells();
 }
 
 QList<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    QList<IndexPath> paths;
-    paths.reserve(qsizetype(m_visible.size()));
-    for (const auto &[ip, cell] : m_visible)
-        paths << ip;
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell *cell) const
 {
-    for (const auto &[ip, c] : m_visible) {
-        if (c == cell)
-            return ip;
-    }
-    return std::nullopt;
+    return m_cells.indexPathOf(cell);
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition position, bool animated)
@@ -718,11 +661,7 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
         cell->setHighlighted(false);
     if (indexPathForRowAtPoint(mapToContent(event->position())) != ip)
         return;
-    if (m_selected && *m_selected != ip)
-        deselectRowAtIndexPath(*m_selected, false);
-    m_selected = ip;
-    if (TableViewCell *cell = cellForRowAtIndexPath(ip))
-        cell->setSelected(true);
+    selectRowAtIndexPath(ip, false, ScrollPosition::None);
     if (m_delegate)
         m_delegate->didSelectRowAtIndexPath(this, ip);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/IndexPath.h"
+#include "UI/ReusePool.h"
 #include "UI/ScrollView.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QPointer>
 
 #include <functional>
-#include <map>
 #include <optional>
 
 class TableViewCell;
@@ -136,12 +136,13 @@ private:
     void scheduleReload();
     void layoutSections(); // positions of the sections, content size
     void updateContentSize();
-    void recycle(TableViewCell *cell);
     void dropSupplementaryViews();
     void placeSupplementaryView(QHash<int, QPointer<QWidget>> &views, int section, bool header,
                                 const QRectF &visible);
+    void addUpdate(const Update &update); // to the open batch, or applied at once
     void applyUpdates(const QList<Update> &updates);
     void configureCell(TableViewCell *cell) const;
+    void separatorsChanged(); // configures the visible cells again
 
     Style m_style;
     TableViewDataSource *m_dataSource = nullptr;
@@ -160,9 +161,7 @@ private:
     qreal m_sectionsTop = 0;
     qreal m_sectionsBottom = 0;
 
-    std::map<IndexPath, TableViewCell *> m_visible;
-    QHash<QString, QList<TableViewCell *>> m_pool;
-    QHash<QString, std::function<TableViewCell *()>> m_factories;
+    ReusePool<TableViewCell> m_cells;
     QHash<int, QPointer<QWidget>> m_headerViews;
     QHash<int, QPointer<QWidget>> m_footerViews;
 

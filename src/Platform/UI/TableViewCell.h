@@ -69,6 +69,7 @@ protected:
 
 private:
     friend class TableView;
+    template <class> friend class ReusePool;
     void setSeparator(bool shown, const QColor &color, const EdgeInsets &tableInset);
     int accessoryWidth() const;
 
