@@ -26,8 +26,11 @@ private slots:
         QTest::newRow("null") << QByteArray("[null]") << "" << qint64(0) << false;
         QTest::newRow("bool") << QByteArray("[true]") << "1" << qint64(1) << true;
         QTest::newRow("object") << QByteArray("[{}]") << "" << qint64(0) << false;
-        QTest::newRow("huge") << QByteArray("[1e300]") << "1.0000000000000001e+300"
-                              << qint64(9223372036854775807LL) << true;
+        QTest::newRow("huge") << QByteArray("[1e300]") << "1e+300" << qint64(9223372036854775807LL) << true;
+        // "%@" of a fraction is its shortest decimal text, as a user reads it.
+        QTest::newRow("tenth") << QByteArray("[0.1]") << "0.1" << qint64(0) << true;
+        QTest::newRow("price") << QByteArray("[4.3]") << "4.3" << qint64(4) << true;
+        QTest::newRow("negative") << QByteArray("[-2.75]") << "-2.75" << qint64(-2) << true;
         QTest::newRow("huge text") << QByteArray("[\"123456789012345678901234567890\"]")
                                    << "123456789012345678901234567890" << qint64(9223372036854775807LL)
                                    << true;
@@ -40,6 +43,30 @@ private slots:
         QTEST(Json::string(v), "text");
         QTEST(Json::integer(v), "integer");
         QTEST(Json::boolean(v), "boolean");
+    }
+
+    void numberReads_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("plain") << "2.5" << 2.5;
+        QTest::newRow("blanks") << "  -1.25e2xyz" << -125.0;
+        QTest::newRow("dangling exponent") << "3e" << 3.0;
+        QTest::newRow("leading point") << ".5kg" << 0.5;
+        QTest::newRow("word") << "abc" << 0.0;
+        QTest::newRow("sign only") << "-x" << 0.0;
+        QTest::newRow("overflow") << "1e999" << qInf();
+        QTest::newRow("empty") << "" << 0.0;
+        // A long text from a service reads as fast as a short one.
+        QTest::newRow("long word") << QString(2'000'000, QLatin1Char('x')) << 0.0;
+        QTest::newRow("long number") << (QStringLiteral("7.") + QString(2'000'000, QLatin1Char('5')) + "x")
+                                     << 7.5555555555555555;
+    }
+    void numberReads()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QCOMPARE(Json::number(QJsonValue(text)), number);
     }
 
     void missingKeyReadsAsZero()

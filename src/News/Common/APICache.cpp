@@ -90,8 +90,11 @@ public:
         if (!ensureOpen())
             return false;
         const qint64 limit = Settings::cacheMaxBytes();
-        if (bytes.size() > limit)
+        if (bytes.size() > limit) {
+            // Not kept; nor is the key's older answer, which would stand in for this newer one.
+            dropAnswer(key);
             return false;
+        }
         bool ok = begin();
         qint64 previous = 0;
         if (ok) {
@@ -123,6 +126,33 @@ public:
         m_total = total;
         ++m_sequence;
         return true;
+    }
+
+    void dropAnswer(const QString &key)
+    {
+        bool ok = begin();
+        qint64 previous = 0;
+        if (ok) {
+            QSqlQuery &sizeOf = m_statements->sizeOf;
+            sizeOf.bindValue(0, key);
+            ok = run(sizeOf);
+            if (ok && sizeOf.next())
+                previous = sizeOf.value(0).toLongLong();
+            sizeOf.finish();
+        }
+        if (ok) {
+            QSqlQuery &clear = m_statements->clearAnswer;
+            clear.bindValue(0, key);
+            ok = run(clear) && run(m_statements->dropEmptyRows);
+        }
+        if (ok)
+            ok = commit();
+        if (!ok) {
+            rollback();
+            recoverIfDamaged();
+            return;
+        }
+        m_total -= previous;
     }
 
     std::optional<QByteArray> answer(const QString &key)
@@ -194,7 +224,7 @@ private:
     {
         explicit Statements(const QSqlDatabase &db)
             : sizeOf(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
+              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
         {}
         bool prepare()
         {
@@ -211,6 +241,8 @@ private:
                        QStringLiteral("INSERT INTO entries (key, date) VALUES (?, ?)"
                                       " ON CONFLICT(key) DO UPDATE SET date = excluded.date")) &&
                    selectDate.prepare(QStringLiteral("SELECT date FROM entries WHERE key = ?")) &&
+                   clearAnswer.prepare(QStringLiteral(
+                       "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE key = ?")) &&
                    clearAnswers.prepare(QStringLiteral(
                        "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE answer IS NOT NULL")) &&
                    clearDates.prepare(
@@ -218,8 +250,8 @@ private:
                    dropEmptyRows.prepare(
                        QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL"));
         }
-        QSqlQuery sizeOf, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate, clearAnswers,
-            clearDates, dropEmptyRows;
+        QSqlQuery sizeOf, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate, clearAnswer,
+            clearAnswers, clearDates, dropEmptyRows;
     };
 
     bool open()

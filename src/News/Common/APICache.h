@@ -23,7 +23,8 @@ class APICache
 {
 public:
     // Stores the answer (an object or an array) under the request's key; false when nothing was
-    // stored (another kind of value, an answer larger than the whole cache, a database error).
+    // stored (another kind of value, an answer larger than the whole cache, a database error). An
+    // answer larger than the whole cache also drops the older answer stored under the same key.
     static bool cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request);
     // The stored answer, or an undefined value when there is none or it does not parse.
     static QJsonValue cachedJSONObjectForURLRequest(const QNetworkRequest &request);

@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -12,7 +13,47 @@ QString numberText(double d)
 {
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
         return QString::number(static_cast<qint64>(d));
-    return QString::number(d, 'g', 17);
+    // The shortest text that reads back as the same number: 0.1 is "0.1", not "0.10000000000000001".
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+// The length of the longest leading decimal number of text from index start: sign, digits, a point
+// with digits, an exponent only when it has digits. Zero when there is none.
+qsizetype numberPrefixLength(const QString &text, qsizetype start)
+{
+    const qsizetype n = text.size();
+    const auto isDigit = [&](qsizetype i) {
+        return i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+    };
+    qsizetype i = start;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    while (isDigit(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        qsizetype fraction = i + 1;
+        while (isDigit(fraction))
+            ++fraction;
+        digits += fraction - (i + 1);
+        if (digits > 0)
+            i = fraction;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype exponent = i + 1;
+        if (exponent < n && (text.at(exponent) == QLatin1Char('-') || text.at(exponent) == QLatin1Char('+')))
+            ++exponent;
+        if (isDigit(exponent)) {
+            while (isDigit(exponent))
+                ++exponent;
+            i = exponent;
+        }
+    }
+    return i - start;
 }
 
 qint64 leadingInteger(const QString &text)
@@ -82,15 +123,18 @@ double number(const QJsonValue &value)
     case QJsonValue::Double:
         return value.toDouble();
     case QJsonValue::String: {
-        const QString text = value.toString().trimmed();
-        // the longest leading part that parses as a number
-        for (qsizetype len = text.size(); len > 0; --len) {
-            bool ok = false;
-            const double d = text.left(len).toDouble(&ok);
-            if (ok)
-                return d;
-        }
-        return 0;
+        // The leading number, found in one pass (a long text costs no more than reading it once).
+        const QString text = value.toString();
+        qsizetype start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        const qsizetype length = numberPrefixLength(text, start);
+        if (length == 0)
+            return 0;
+        bool ok = false;
+        const double d = QLocale::c().toDouble(QStringView(text).mid(start, length), &ok);
+        // Out of range: infinity (with its sign) for a huge number, zero for a tiny one.
+        return ok || std::isinf(d) ? d : 0;
     }
     case QJsonValue::Bool:
         return value.toBool() ? 1 : 0;

@@ -261,6 +261,15 @@ private slots:
         QVERIFY(!APICache::cacheJSONObject(answer(5, 4 * entrySize), url(5)));
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(3)), QJsonValue(answer(3, 280)));
         QVERIFY(!APICache::cachedJSONObjectForURLRequest(url(4)).isUndefined());
+
+        // a newer answer too large to keep does not leave the older one to stand in for it
+        const qint64 before = APICache::totalBytes();
+        QVERIFY(!APICache::cacheJSONObject(answer(6, 4 * entrySize), url(3)));
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(url(3)).isUndefined());
+        QCOMPARE(APICache::totalBytes(), before - entrySize);
+        QVERIFY(!APICache::cachedJSONObjectForURLRequest(url(4)).isUndefined());
+        APICache::close();
+        QCOMPARE(APICache::totalBytes(), before - entrySize);
     }
 };
 
