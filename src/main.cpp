@@ -5,31 +5,47 @@
 #include "UI/WebView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
+
+#include <cstring>
+
+namespace {
+// newsclient [--data-dir DIR] --push FILE: hands a push payload to the running client and exits. It
+// needs no display, so it runs before (and without) the GUI application.
+int sendPush(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("newsclient"));
+    const QStringList arguments = QCoreApplication::arguments();
+    DataFolder::configureFromArguments(arguments);
+    const int pushIndex = arguments.indexOf(QStringLiteral("--push"));
+    if (pushIndex + 1 >= arguments.size()) {
+        QTextStream(stderr) << "usage: newsclient [--data-dir DIR] --push FILE\n";
+        return 2;
+    }
+    QString error;
+    if (!PushClient::deliver(arguments.at(pushIndex + 1), &error)) {
+        QTextStream(stderr) << "newsclient: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--push") == 0)
+            return sendPush(argc, argv);
+    }
+
     WebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("newsclient"));
     QApplication::setApplicationVersion(QStringLiteral(NEWSCLIENT_VERSION));
     const QStringList arguments = QApplication::arguments();
     DataFolder::configureFromArguments(arguments);
-
-    // newsclient --push FILE: hands a push payload to the running client and exits.
-    const int pushIndex = arguments.indexOf(QStringLiteral("--push"));
-    if (pushIndex >= 0) {
-        if (pushIndex + 1 >= arguments.size()) {
-            QTextStream(stderr) << "usage: newsclient [--data-dir DIR] --push FILE\n";
-            return 2;
-        }
-        QString error;
-        if (!PushClient::deliver(arguments.at(pushIndex + 1), &error)) {
-            QTextStream(stderr) << "newsclient: " << error << '\n';
-            return 1;
-        }
-        return 0;
-    }
 
     AppDelegate delegate;
     if (!delegate.didFinishLaunching(arguments))

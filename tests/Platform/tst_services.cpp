@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -139,6 +140,48 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(received.count(), 0);
         QVERIFY(!PushClient::deliver(files.filePath("missing.json")));
+    }
+
+    void deliverReadsNoMoreThanAPayloadFromADevice()
+    {
+        TestDataFolder folder;
+        RuntimeDir runtime;
+        QString error;
+        // A device reports no size and never ends.
+        QVERIFY(!PushClient::deliver(QStringLiteral("/dev/zero"), &error));
+        QVERIFY2(error.contains("larger"), qPrintable(error));
+    }
+
+    // The sender is run from scripts and terminals without a display.
+    void pushCommandNeedsNoDisplay()
+    {
+        TestDataFolder folder;
+        RuntimeDir runtime;
+        LocalPushClient client;
+        client.start(QString());
+        QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
+        QTemporaryDir files;
+        const QString file = writeFile(files, R"({"NotificationType":"orderMessage"})");
+
+        QProcess sender;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        sender.setProcessEnvironment(environment);
+        QSignalSpy finished(&sender, &QProcess::finished);
+        sender.start(QStringLiteral(NEWSCLIENT_EXECUTABLE),
+                     {"--data-dir", DataFolder::root(), "--push", file});
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0,
+                 sender.readAllStandardError().constData());
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toMap().value("NotificationType").toString(),
+                 QStringLiteral("orderMessage"));
+
+        sender.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", DataFolder::root(), "--push"});
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(sender.exitCode(), 2); // usage
     }
 
     void malformedLineIsAnsweredWithAnError()

@@ -1,5 +1,6 @@
 #include "Foundation/Scheduler.h"
 #include "UI/InfiniteScrollingView.h"
+#include "UI/Label.h"
 #include "UI/TableView.h"
 #include "UI/TableViewCell.h"
 #include "UI/TableViewDataSource.h"
@@ -201,6 +202,36 @@ private slots:
         table->insertRowsAtIndexPaths({{0, 30}}, TableView::RowAnimation::None);
         QCOMPARE(table->numberOfRowsInSection(0), 30);
         verifyVisibleCells(*table, rows);
+    }
+
+    void cellLabelsCutLongTextOffWithAnEllipsis_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("default") << int(TableViewCell::Style::Default);
+        QTest::newRow("subtitle") << int(TableViewCell::Style::Subtitle);
+        QTest::newRow("value1") << int(TableViewCell::Style::Value1);
+    }
+
+    void cellLabelsCutLongTextOffWithAnEllipsis()
+    {
+        QFETCH(int, style);
+        TableViewCell cell(TableViewCell::Style(style), "Row");
+        cell.resize(375, 60);
+        const QString title =
+            QStringLiteral("《英雄联盟》全球总决赛小组赛第三日战报：卫冕冠军两连胜，头名出线形势一片大好");
+        cell.textLabel()->setText(title);
+        cell.detailTextLabel()->setText(title);
+        cell.show();
+        for (Label *label : {cell.textLabel(), cell.detailTextLabel()}) {
+            if (label->width() == 0)
+                continue; // the detail label of the default style is not shown
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            const QString shown = label->displayedText();
+            QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+            QVERIFY(!shown.contains(QLatin1Char('\n')));
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(shown) <= label->contentsRect().width());
+            QVERIFY(label->geometry().right() < cell.width());
+        }
     }
 
     void reloadShowsNewData()

@@ -4,6 +4,7 @@
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
+#include "UI/ScrollView.h"
 #include "UI/TabBar.h"
 #include "UI/TabBarController.h"
 #include "UI/Window.h"
@@ -384,6 +385,54 @@ private slots:
         QTest::mouseClick(edge, Qt::LeftButton, {}, pos - edge->mapTo(&window, QPoint(0, 0)));
         QCOMPARE(taps, 1);
         QCOMPARE(navigation->topViewController(), b);
+    }
+
+    // A drag from the edge strip that is no pop (up, down or to the left) belongs to the view beneath:
+    // a list scrolls, and nothing is tapped.
+    void edgeDragThatIsNoPopReachesTheViewBeneath_data()
+    {
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("up") << QPoint(0, -10);
+        QTest::newRow("down and a little right") << QPoint(2, 10);
+    }
+
+    void edgeDragThatIsNoPopReachesTheViewBeneath()
+    {
+        QFETCH(QPoint, step);
+        VirtualClock clock;
+        QStringList log;
+        Window window;
+        auto *navigation = new NavigationController(new Screen("A", &log));
+        window.setRootViewController(navigation);
+        window.show();
+        auto *b = new Screen("B", &log);
+        auto *scroll = new ScrollView(b->view());
+        scroll->setGeometry(0, 0, 375, 500);
+        scroll->setContentSize(QSizeF(375, 3000));
+        scroll->setContentOffset(QPointF(0, 1000));
+        auto *button = new Button(scroll->contentView());
+        button->setGeometry(0, 1100, 100, 300);
+        int taps = 0;
+        button->setHandler([&] { ++taps; });
+        navigation->pushViewController(b, false);
+        log.clear();
+
+        const QPoint start(8, 64 + 200);
+        QWidget *edge = hit(&window, start);
+        QVERIFY(edge != button);
+        const QPoint origin = edge->mapTo(&window, QPoint(0, 0));
+        QTest::mousePress(edge, Qt::LeftButton, {}, start - origin);
+        QPoint pos = start;
+        for (int i = 0; i < 8; ++i) {
+            pos += step;
+            QTest::mouseMove(edge, pos - origin, 50);
+        }
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, pos - origin, 50);
+        clock.advance(2000);
+        QCOMPARE(taps, 0);
+        QVERIFY(log.isEmpty()); // no pop began
+        QCOMPARE(navigation->topViewController(), b);
+        QVERIFY(step.y() < 0 ? scroll->contentOffset().y() > 1000 : scroll->contentOffset().y() < 1000);
     }
 
     void viewBeneathTopForCustomGestures()

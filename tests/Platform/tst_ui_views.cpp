@@ -45,6 +45,56 @@ private slots:
         QVERIFY(label.wordWrap());
     }
 
+    void labelCutsOffTheLastLineItDraws_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("heightInLines"); // the label's height, in lines of its font
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shownLines");
+        QTest::addColumn<bool>("cut");
+        const QString longTitle =
+            QStringLiteral("英雄联盟全球总决赛：小组赛第三日 <b>战报</b> & 精彩回顾与赛后采访全文");
+        QTest::newRow("one line, fits") << 1 << 1 << QStringLiteral("短标题") << 1 << false;
+        QTest::newRow("one line, too long") << 1 << 1 << longTitle << 1 << true;
+        QTest::newRow("one line, tall label") << 1 << 4 << longTitle << 1 << true;
+        QTest::newRow("one line, line breaks") << 1 << 1 << QStringLiteral("上\n下") << 1 << false;
+        QTest::newRow("two lines") << 2 << 4 << longTitle + longTitle << 2 << true;
+        QTest::newRow("any lines, height for two") << 0 << 2 << longTitle + longTitle << 2 << true;
+        QTest::newRow("any lines, room for all") << 0 << 20 << longTitle << 0 << false;
+        QTest::newRow("three lines, two fit") << 3 << 2 << longTitle + longTitle << 2 << true;
+        QTest::newRow("line breaks past the height") << 0 << 2 << QStringLiteral("一\n二\n三") << 2 << true;
+    }
+
+    void labelCutsOffTheLastLineItDraws()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, heightInLines);
+        QFETCH(QString, text);
+        QFETCH(int, shownLines);
+        QFETCH(bool, cut);
+        Label label(text);
+        label.setNumberOfLines(lines);
+        const QFontMetrics metrics(label.font());
+        label.resize(150, metrics.height() * heightInLines + metrics.leading() * (heightInLines - 1));
+        const QString shown = label.displayedText();
+        const QStringList shownList = shown.split(QLatin1Char('\n'));
+        if (shownLines > 0)
+            QCOMPARE(shownList.size(), shownLines);
+        else
+            QVERIFY(shownList.size() > 1);
+        QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
+        for (const QString &line : shownList)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label.width(), qPrintable(line));
+        QString kept = shown;
+        kept.remove(QLatin1Char('\n')).remove(QStringLiteral("…"));
+        QString all = text;
+        all.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+        kept.remove(QLatin1Char(' '));
+        QVERIFY2(all.startsWith(kept), qPrintable(kept)); // the text from its start, markup as typed
+        if (!cut)
+            QCOMPARE(kept, all);
+    }
+
     void buttonStateFallbacks()
     {
         Button button;

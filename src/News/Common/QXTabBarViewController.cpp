@@ -10,6 +10,8 @@
 
 #include <QIcon>
 
+#include <limits>
+
 namespace {
 const QColor kSelectedTint(237, 92, 41);
 }
@@ -63,6 +65,10 @@ void QXTabBarViewController::updateBadge()
     if (controllers.isEmpty())
         return;
     const QXUser *user = QXUser::sharedInstance();
-    const qint64 count = user->newOrderMessageCount() + user->newTaskMessageCount();
+    // Counts come from the services: a sum past the range stays at its end.
+    qint64 count = 0;
+    if (__builtin_add_overflow(user->newOrderMessageCount(), user->newTaskMessageCount(), &count))
+        count = user->newTaskMessageCount() > 0 ? std::numeric_limits<qint64>::max()
+                                                : std::numeric_limits<qint64>::min();
     controllers.last()->tabBarItem()->setBadgeValue(count != 0 ? QString::number(count) : QString());
 }

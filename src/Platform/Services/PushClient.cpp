@@ -50,12 +50,20 @@ bool PushClient::deliver(const QString &payloadFile, QString *error)
         setError(error, QStringLiteral("cannot read %1").arg(payloadFile));
         return false;
     }
-    if (file.size() > maxPayloadBytes) {
+    // Read no more than a payload may hold: a device or a pipe reports no size and may not end.
+    QByteArray content;
+    while (content.size() <= maxPayloadBytes) {
+        const QByteArray chunk = file.read(maxPayloadBytes + 1 - content.size());
+        if (chunk.isEmpty())
+            break;
+        content += chunk;
+    }
+    if (content.size() > maxPayloadBytes) {
         setError(error, QStringLiteral("payload larger than %1 bytes").arg(maxPayloadBytes));
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (!document.isObject()) {
         setError(error, QStringLiteral("the payload is not a JSON object"));
         return false;

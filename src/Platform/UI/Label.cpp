@@ -68,46 +68,65 @@ QSize Label::minimumSizeHint() const
     return QLabel::minimumSizeHint();
 }
 
+QString Label::displayedText() const
+{
+    const QString full = text();
+    const QRect area = contentsRect();
+    if (full.isEmpty() || area.width() <= 0)
+        return {};
+    const QFontMetrics metrics(font());
+    if (m_numberOfLines == 1) {
+        QString line = full;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return metrics.elidedText(line, Qt::ElideRight, area.width());
+    }
+    // Wrap at word boundaries (anywhere in a word longer than the line), keep the lines that the
+    // number of lines and the height allow, and cut the last one off with "…" when text remains.
+    // A line counts as fitting with a pixel to spare, as heights laid out elsewhere are rounded.
+    const QFontMetricsF exact(font());
+    const qreal spacing = std::max<qreal>(1, exact.lineSpacing());
+    int maxLines = std::max(1, int((area.height() + std::max<qreal>(0, exact.leading()) + 1) / spacing));
+    if (m_numberOfLines > 0)
+        maxLines = std::min(maxLines, m_numberOfLines);
+    QString laidOut = full;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    int consumed = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(area.width());
+        lastStart = line.textStart();
+        consumed = line.textStart() + line.textLength();
+        lines << laidOut.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (consumed < laidOut.size() && !lines.isEmpty() && !laidOut.mid(consumed).trimmed().isEmpty()) {
+        QString rest = laidOut.mid(lastStart);
+        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+        if (lineBreak >= 0) // the line ends at a line break: its own text, then "…"
+            rest = rest.left(lineBreak).trimmed() + QChar(0x2026);
+        lines.last() = metrics.elidedText(rest, Qt::ElideRight, area.width());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void Label::paintEvent(QPaintEvent *event)
 {
-    if (m_numberOfLines == 0 || text().isEmpty()) {
-        QLabel::paintEvent(event);
+    if (text().isEmpty()) {
+        QLabel::paintEvent(event); // a picture, or nothing
         return;
     }
     QPainter painter(this);
-    const QRect area = contentsRect();
-    const QFontMetrics metrics(font());
-    QString shown;
-    if (m_numberOfLines == 1) {
-        QString line = text();
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        shown = metrics.elidedText(line, Qt::ElideRight, area.width());
-    } else {
-        // Wrap, keep the first n lines, cut the last one off with "…" when text remains.
-        QTextLayout layout(text(), font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QStringList lines;
-        int lastStart = 0;
-        int consumed = 0;
-        while (lines.size() < m_numberOfLines) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(area.width());
-            lastStart = line.textStart();
-            consumed = line.textStart() + line.textLength();
-            lines << text().mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        if (consumed < text().size() && !lines.isEmpty()) {
-            QString rest = text().mid(lastStart);
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            lines.last() = metrics.elidedText(rest, Qt::ElideRight, area.width());
-        }
-        shown = lines.join(QLatin1Char('\n'));
-    }
-    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    drawFrame(&painter);
+    const QString shown = displayedText();
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
 }

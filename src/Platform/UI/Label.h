@@ -3,8 +3,9 @@
 #include <QLabel>
 
 // A label as on the phone platform: plain text (outside text is never read as markup), a font in
-// pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off with "…",
-// 0 wraps over as many lines as needed, n wraps and cuts after n lines.
+// pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off at its end
+// with "…"; 0 wraps over as many lines as the label's height holds, n over at most n of them; text
+// that does not fit cuts the last line drawn off with "…".
 class Label : public QLabel
 {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
 
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines);
+
+    // The text as drawn at the label's current size: the lines that fit, joined by "\n", the last
+    // one cut off with "…" when text is left over.
+    QString displayedText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

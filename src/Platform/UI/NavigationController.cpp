@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 constexpr qreal kParallax = 0.3;      // how far the screen below moves, in widths
@@ -16,8 +19,9 @@ constexpr qreal kFlickVelocity = 500; // px/s to the right that finishes an inte
 constexpr int kDragThreshold = 5;
 } // namespace
 
-// The strip along the left edge that starts the interactive pop. A press that does not turn into a
-// drag reaches the view beneath as a normal click.
+// The strip along the left edge that starts the interactive pop: a drag to the right. A press that
+// turns into no drag reaches the view beneath as a normal click; a drag up, down or to the left is
+// handed, with its press, to the view beneath (a list beneath scrolls).
 class NavigationEdgeArea : public QWidget
 {
 public:
@@ -27,45 +31,89 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_pressPos = event->position().toPoint();
+        m_moved = false;
+        m_forwardTarget = nullptr;
+        m_forwarding = false;
         m_owner->edgePressed(mapToParent(m_pressPos), qint64(event->timestamp()));
         event->accept();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        m_owner->edgeMoved(mapToParent(event->position().toPoint()), qint64(event->timestamp()));
         event->accept();
+        const QPoint pos = event->position().toPoint();
+        if (m_forwarding) {
+            forward(QEvent::MouseMove, pos, event->timestamp(), Qt::NoButton, event->buttons(),
+                    event->modifiers());
+            return;
+        }
+        const QPoint d = pos - m_pressPos;
+        if (!m_moved && std::hypot(d.x(), d.y()) >= kDragThreshold) {
+            m_moved = true;
+            if (!m_owner->m_pan.active && !(d.x() > std::abs(d.y()))) {
+                // Not a pop: the press and the drag go to the view beneath.
+                m_owner->m_pan = NavigationController::Pan();
+                m_forwardTarget = targetBeneath();
+                m_forwarding = true;
+                // (Stamped with this move's time: the press itself has been seen already.)
+                forward(QEvent::MouseButtonPress, m_pressPos, event->timestamp(), Qt::LeftButton,
+                        Qt::LeftButton, event->modifiers());
+                forward(QEvent::MouseMove, pos, event->timestamp(), Qt::NoButton, event->buttons(),
+                        event->modifiers());
+                return;
+            }
+        }
+        m_owner->edgeMoved(mapToParent(pos), qint64(event->timestamp()));
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
+        event->accept();
+        if (m_forwarding) {
+            m_forwarding = false;
+            forward(QEvent::MouseButtonRelease, event->position().toPoint(), event->timestamp(),
+                    event->button(), event->buttons(), event->modifiers());
+            m_forwardTarget = nullptr;
+            return;
+        }
         const bool wasDrag = m_owner->m_pan.active;
         m_owner->edgeReleased(mapToParent(event->position().toPoint()), qint64(event->timestamp()));
-        if (!wasDrag)
-            forwardClick(event);
-        event->accept();
+        if (!wasDrag && !m_moved) {
+            m_forwardTarget = targetBeneath();
+            forward(QEvent::MouseButtonPress, m_pressPos, event->timestamp(), event->button(),
+                    event->button(), event->modifiers());
+            forward(QEvent::MouseButtonRelease, m_pressPos, event->timestamp(), event->button(), Qt::NoButton,
+                    event->modifiers());
+            m_forwardTarget = nullptr;
+        }
     }
 
 private:
-    void forwardClick(QMouseEvent *event)
+    QWidget *targetBeneath()
     {
         QWidget *top = window();
-        const QPoint inWindow = mapTo(top, m_pressPos);
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        QWidget *target = top->childAt(inWindow);
+        QWidget *target = top->childAt(mapTo(top, m_pressPos));
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        if (!target || target == this)
+        return target == this ? nullptr : target;
+    }
+
+    // Sends a mouse event at pos (in this strip's coordinates) to the view found beneath the press.
+    void forward(QEvent::Type type, const QPoint &pos, quint64 timestamp, Qt::MouseButton button,
+                 Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *target = m_forwardTarget;
+        if (!target)
             return;
-        const QPointF local = target->mapFrom(top, inWindow);
-        const QPointF global = top->mapToGlobal(inWindow);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, event->button(), event->button(),
-                          event->modifiers());
-        QCoreApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, event->button(), Qt::NoButton,
-                            event->modifiers());
-        QCoreApplication::sendEvent(target, &release);
+        const QPointF global = mapToGlobal(QPointF(pos));
+        QMouseEvent event(type, target->mapFromGlobal(global), global, button, buttons, modifiers);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(target, &event);
     }
 
     NavigationController *m_owner;
     QPoint m_pressPos;
+    bool m_moved = false;
+    bool m_forwarding = false;
+    QPointer<QWidget> m_forwardTarget;
 };
 
 NavigationController::NavigationController(ViewController *root, QObject *parent) : ViewController(parent)

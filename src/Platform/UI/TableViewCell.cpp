@@ -1,5 +1,7 @@
 #include "TableViewCell.h"
 
+#include "Label.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,16 +11,12 @@ const QColor kSelectedBackground(217, 217, 217);
 const QColor kAccessoryColor(199, 199, 204);
 constexpr int kAccessoryWidth = 33;
 
-QLabel *makeLabel(QWidget *parent, int pixelSize, const QColor &color)
+// Plain text on one line, cut off at its end with "…" when it is too long.
+Label *makeLabel(QWidget *parent, int pixelSize, const QColor &color)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    auto *label = new Label(parent);
+    label->setFontSize(pixelSize);
+    label->setTextColor(color);
     label->show();
     return label;
 }
@@ -33,7 +31,7 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
 
 TableViewCell::~TableViewCell() = default;
 
-QLabel *TableViewCell::textLabel()
+Label *TableViewCell::textLabel()
 {
     if (!m_textLabel) {
         m_textLabel = makeLabel(m_contentView, m_style == Style::Subtitle ? 16 : 17, Qt::black);
@@ -42,7 +40,7 @@ QLabel *TableViewCell::textLabel()
     return m_textLabel;
 }
 
-QLabel *TableViewCell::detailTextLabel()
+Label *TableViewCell::detailTextLabel()
 {
     if (!m_detailLabel) {
         m_detailLabel = makeLabel(m_contentView, m_style == Style::Subtitle ? 12 : 17,

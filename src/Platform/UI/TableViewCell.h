@@ -1,11 +1,10 @@
 #pragma once
 
 #include "UI/EdgeInsets.h"
+#include "UI/Label.h"
 
 #include <QColor>
 #include <QWidget>
-
-class QLabel;
 
 // A row of a TableView. Subclasses put their views into contentView(); the built-in text, detail and
 // image labels are made on first use and laid out by the cell's style. Cells with a reuse identifier
@@ -28,8 +27,8 @@ public:
     // Holds the cell's content; covers the cell but for the accessory and the separator line.
     QWidget *contentView() const { return m_contentView; }
     // Built-in labels (plain text), made on first use.
-    QLabel *textLabel();
-    QLabel *detailTextLabel();
+    Label *textLabel();
+    Label *detailTextLabel();
     QLabel *imageView();
 
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
@@ -76,8 +75,8 @@ private:
     QString m_reuseIdentifier;
     Style m_style;
     QWidget *m_contentView = nullptr;
-    QLabel *m_textLabel = nullptr;
-    QLabel *m_detailLabel = nullptr;
+    Label *m_textLabel = nullptr;
+    Label *m_detailLabel = nullptr;
     QLabel *m_imageView = nullptr;
     QWidget *m_accessoryView = nullptr;
     SelectionStyle m_selectionStyle = SelectionStyle::Default;

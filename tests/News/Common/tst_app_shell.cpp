@@ -32,6 +32,8 @@
 #include <QNetworkDiskCache>
 #include <QTest>
 
+#include <limits>
+
 #include <memory>
 #include <optional>
 
@@ -298,6 +300,15 @@ private slots:
         QCOMPARE(mine->badgeValue(), QString());
         user->setNewOrderMessageCount(120);
         QCOMPARE(mine->badgeValue(), "120");
+        // Counts read from a service may be anything: a sum past the range stays at its end.
+        user->setNewOrderMessageCount(std::numeric_limits<qint64>::max());
+        user->setNewTaskMessageCount(1);
+        QCOMPARE(mine->badgeValue(), QString::number(std::numeric_limits<qint64>::max()));
+        user->setNewOrderMessageCount(std::numeric_limits<qint64>::min());
+        user->setNewTaskMessageCount(-1);
+        QCOMPARE(mine->badgeValue(), QString::number(std::numeric_limits<qint64>::min()));
+        user->setNewOrderMessageCount(0);
+        user->setNewTaskMessageCount(0);
     }
 
     void embeddingSegueFillsTheSource()
