@@ -28,6 +28,8 @@
 #include <QUrlQuery>
 #include <QtConcurrent>
 
+#include <sys/stat.h>
+
 namespace {
 // A private runtime folder for the push socket, as XDG_RUNTIME_DIR.
 class RuntimeDir
@@ -496,6 +498,67 @@ private slots:
         QVERIFY(!lines.join('\n').contains("secret-app-key"));
         QCOMPARE(QFileInfo(FileAnalytics::logPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
+    }
+
+    void analyticsLogIsMadeOwnerOnly()
+    {
+        TestDataFolder folder;
+        // With no mask, only the mode given at creation keeps others out.
+        const mode_t oldMask = ::umask(0);
+        FileAnalytics analytics;
+        analytics.start("key");
+        ::umask(oldMask);
+        QCOMPARE(QFileInfo(FileAnalytics::logPath()).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void analyticsLogKeepsOnePreviousFile()
+    {
+        TestDataFolder folder;
+        VirtualClock clock;
+        FileAnalytics analytics;
+        QCOMPARE(analytics.maxSize(), 1024 * 1024);
+        analytics.setMaxSize(250);
+        QStringList written;
+        auto record = [&](int n) {
+            const QString id = QStringLiteral("e%1").arg(n, 3, 10, QLatin1Char('0'));
+            analytics.event(id);
+            written << id;
+        };
+        auto idsIn = [](const QString &path) {
+            QFile file(path);
+            QStringList ids;
+            if (!file.open(QIODevice::ReadOnly))
+                return ids;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    ids << QString::fromUtf8(line.split('\t').value(2));
+            }
+            return ids;
+        };
+        // Each record is 39 bytes: six fit under the limit.
+        for (int n = 0; n < 6; ++n)
+            record(n);
+        QVERIFY(!QFile::exists(FileAnalytics::previousLogPath()));
+        QCOMPARE(idsIn(FileAnalytics::logPath()), written);
+
+        record(6); // would pass the limit: the file moves aside
+        QCOMPARE(idsIn(FileAnalytics::previousLogPath()), written.mid(0, 6));
+        QCOMPARE(idsIn(FileAnalytics::logPath()), QStringList{"e006"});
+
+        for (int n = 7; n < 14; ++n)
+            record(n);
+        // The second move replaced the older file; nothing newer was lost.
+        const QStringList previous = idsIn(FileAnalytics::previousLogPath());
+        const QStringList current = idsIn(FileAnalytics::logPath());
+        QCOMPARE(previous.first(), "e006");
+        QCOMPARE(previous + current, written.mid(6));
+        for (const QString &path : {FileAnalytics::logPath(), FileAnalytics::previousLogPath()}) {
+            QVERIFY(QFileInfo(path).size() <= 250);
+            QCOMPARE(QFileInfo(path).permissions() &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+        }
     }
 
     // Device and pasteboard

@@ -91,6 +91,125 @@ private slots:
         QVERIFY(!window.overlayLayer()->isVisible());
     }
 
+    void alertsComeOneAtATime()
+    {
+        VirtualClock clock;
+        Window window;
+        window.show();
+        QStringList reported;
+        auto *first = new AlertView("提示", "一", [&](int i) { reported << QStringLiteral("一:%1").arg(i); },
+                                    "不了", {"现在查看"});
+        auto *second = new AlertView(
+            "提示", "二",
+            [&](int i) {
+                reported << QStringLiteral("二:%1").arg(i);
+                // Shown from a completion while the third waits: it goes to the end of the line.
+                auto *fourth = new AlertView(
+                    "提示", "四", [&](int j) { reported << QStringLiteral("四:%1").arg(j); }, "好");
+                fourth->show();
+            },
+            "取消", {"确定"});
+        auto *third = new AlertView(
+            "提示", "三", [&](int i) { reported << QStringLiteral("三:%1").arg(i); }, "好");
+        first->show();
+        second->show();
+        third->show();
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{first});
+        QCOMPARE(AlertView::queuedAlerts(), (QList<AlertView *>{second, third}));
+        QVERIFY(second->isQueued() && !second->isShown() && !second->isVisible());
+        QVERIFY(first->isShown() && !first->isQueued());
+        QCOMPARE(window.overlayLayer()->findChildren<AlertView *>().size(), 3); // owned by the window
+        clock.advance(AlertView::kFadeMs + 50);
+        QVERIFY(!second->isVisible()); // still waiting while the first stays up
+
+        // Sheets do not wait for alerts.
+        auto *sheet = new ActionSheet(QString(), {}, "取消", QString(), {});
+        sheet->show();
+        QCOMPARE(ActionSheet::visibleSheets(), QList<ActionSheet *>{sheet});
+        sheet->tapButton(0);
+
+        QTest::mouseClick(buttonTitled(first, "现在查看"), Qt::LeftButton);
+        QCOMPARE(reported, QStringList{"一:1"});
+        // The next one comes once the first has faded out.
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QVERIFY(!second->isVisible());
+        clock.advance(AlertView::kFadeMs + 50);
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{second});
+        QVERIFY(second->isVisible() && second->isShown());
+        QCOMPARE(AlertView::queuedAlerts(), QList<AlertView *>{third});
+
+        Button *cancel = buttonTitled(second, "取消");
+        QVERIFY(cancel && cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(AlertView::queuedAlerts().size(), 2);
+        QCOMPARE(AlertView::queuedAlerts().first(), third);
+        clock.advance(AlertView::kFadeMs + 50);
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{third});
+        AlertView::visibleAlerts().last()->tapButton(0);
+        clock.advance(AlertView::kFadeMs + 50);
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        QCOMPARE(AlertView::visibleAlerts().last()->message(), QString("四"));
+        AlertView::visibleAlerts().last()->tapButton(0);
+        clock.advance(AlertView::kFadeMs + 50);
+        flushDeletes();
+
+        QCOMPARE(reported, (QStringList{"一:1", "二:0", "三:0", "四:0"}));
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QVERIFY(AlertView::queuedAlerts().isEmpty());
+        QVERIFY(window.overlayLayer()->findChildren<AlertView *>().isEmpty());
+        QVERIFY(!window.overlayLayer()->isVisible());
+    }
+
+    void deletedAlertsLeaveTheLine()
+    {
+        VirtualClock clock;
+        QPointer<AlertView> left;
+        {
+            Window window;
+            window.show();
+            QStringList reported;
+            QPointer<AlertView> first = new AlertView(
+                "提示", "一", [&](int) { reported << "一"; }, "好");
+            QPointer<AlertView> dropped = new AlertView(
+                "提示", "二", [&](int) { reported << "二"; }, "好");
+            QPointer<AlertView> third = new AlertView(
+                "提示", "三", [&](int) { reported << "三"; }, "好");
+            first->show();
+            dropped->show();
+            third->show();
+            // Its owner deletes an alert still in line: it never comes up.
+            delete dropped.data();
+            QCOMPARE(AlertView::queuedAlerts(), QList<AlertView *>{third});
+            // Deleting the one on screen, without a tap, lets the next one come.
+            delete first.data();
+            QVERIFY(AlertView::visibleAlerts().isEmpty());
+            clock.advance(0);
+            QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{third.data()});
+            QVERIFY(third->isVisible());
+            QVERIFY(reported.isEmpty());
+
+            left = new AlertView(
+                "提示", "四", [](int) {}, "好");
+            left->show();
+            QVERIFY(left->isQueued());
+        }
+        // A window that goes away takes its waiting alerts with it.
+        QVERIFY(!left);
+        QVERIFY(AlertView::queuedAlerts().isEmpty());
+        clock.advance(AlertView::kFadeMs + 50);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+
+        // The line starts afresh in the next window.
+        Window window;
+        window.show();
+        auto *next = new AlertView(
+            "提示", "五", [](int) {}, "好");
+        next->show();
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{next});
+        next->tapButton(0);
+        clock.advance(AlertView::kFadeMs + 50);
+    }
+
     void outsideTextIsPlain()
     {
         Window window;

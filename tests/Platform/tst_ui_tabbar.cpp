@@ -15,6 +15,7 @@ public:
     void viewDidAppear(bool) override { *m_log << m_name + ":didAppear"; }
     void viewWillDisappear(bool) override { *m_log << m_name + ":willDisappear"; }
     void viewDidDisappear(bool) override { *m_log << m_name + ":didDisappear"; }
+    int destroyedWatchers() const { return receivers(SIGNAL(destroyed(QObject *))); }
 
 private:
     QString m_name;
@@ -67,6 +68,21 @@ private slots:
         mine->tabBarItem()->setBadgeValue(QString());
         QCOMPARE(bar->badgeRect(1), QRect());
         QCOMPARE(redPixels(bar->grab().toImage(), bar->itemRect(1)), 0);
+    }
+
+    void keptScreensAreWatchedOnce()
+    {
+        QStringList log;
+        TabBarController tabs;
+        auto *kept = new Screen("资讯", &log);
+        tabs.setViewControllers({kept});
+        const int watchers = kept->destroyedWatchers();
+        for (int i = 0; i < 3; ++i)
+            tabs.setViewControllers({kept, new Screen("图集", &log)});
+        QCOMPARE(kept->destroyedWatchers(), watchers);
+        delete kept;
+        QCOMPARE(tabs.viewControllers().size(), 1);
+        QCOMPARE(tabs.selectedIndex(), 0);
     }
 
     void tapSelectsInOrder()

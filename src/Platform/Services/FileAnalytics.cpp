@@ -5,6 +5,7 @@
 #include "Foundation/Scheduler.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,6 +23,11 @@ QString field(QString text)
 QString FileAnalytics::logPath()
 {
     return DataFolder::root() + QStringLiteral("/analytics.log");
+}
+
+QString FileAnalytics::previousLogPath()
+{
+    return logPath() + QStringLiteral(".1");
 }
 
 void FileAnalytics::start(const QString &appKey)
@@ -63,18 +69,29 @@ void FileAnalytics::event(const QString &id, const QVariantMap &attributes)
     write({QStringLiteral("event"), id, QString::fromUtf8(json)});
 }
 
+void FileAnalytics::rotateBefore(qint64 bytesToAdd)
+{
+    const qint64 size = QFileInfo(logPath()).size();
+    if (size == 0 || size + bytesToAdd <= m_maxSize)
+        return;
+    QFile::remove(previousLogPath());
+    if (!QFile::rename(logPath(), previousLogPath()))
+        DebugLog::line(QStringLiteral("analytics: cannot move %1 aside").arg(logPath()));
+}
+
 void FileAnalytics::write(const QStringList &fields)
 {
     QStringList line{Scheduler::now().toUTC().toString(Qt::ISODateWithMs)};
     for (const QString &f : fields)
         line << field(f);
+    const QByteArray record = line.join(QLatin1Char('\t')).toUtf8() + '\n';
+    rotateBefore(record.size());
     QFile file(logPath());
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Made with owner-only access from the start; an existing file keeps its mode.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         DebugLog::line(QStringLiteral("analytics: cannot write %1").arg(logPath()));
         return;
     }
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(line.join(QLatin1Char('\t')).toUtf8() + '\n');
+    file.write(record);
 }

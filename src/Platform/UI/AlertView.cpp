@@ -18,7 +18,7 @@ AlertView::AlertView(const QString &title, const QString &message, Completion co
     : ModalButtonPanel(std::move(completion),
                        cancelButtonTitle.isNull() ? otherButtonTitles
                                                   : QStringList{cancelButtonTitle} + otherButtonTitles,
-                       cancelButtonTitle.isNull() ? -1 : 0),
+                       cancelButtonTitle.isNull() ? -1 : 0, Turn::WaitInLine),
       m_title(title), m_message(message)
 {}
 
@@ -33,6 +33,11 @@ int AlertView::addButtonWithTitle(const QString &title)
 QList<AlertView *> AlertView::visibleAlerts()
 {
     return shownPanels<AlertView>();
+}
+
+QList<AlertView *> AlertView::queuedAlerts()
+{
+    return queuedPanels<AlertView>();
 }
 
 void AlertView::animateIn()

@@ -7,6 +7,9 @@
 // button reports its index to the completion and closes the alert; the alert deletes itself after its
 // fade-out. Texts are shown as plain text.
 //
+// One alert is on screen at a time: an alert shown while another is up waits until that one has
+// faded out, in the order they were shown.
+//
 // Tests read what is shown through visibleAlerts() and tap with tapButton().
 class AlertView : public ModalButtonPanel
 {
@@ -21,8 +24,10 @@ public:
     QString message() const { return m_message; }
     int addButtonWithTitle(const QString &title);
 
-    // The alerts shown and not yet closed, oldest first.
+    // The alerts on screen and not yet closed, oldest first (at most one).
     static QList<AlertView *> visibleAlerts();
+    // The alerts waiting for their turn, next first.
+    static QList<AlertView *> queuedAlerts();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

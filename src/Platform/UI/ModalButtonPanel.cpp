@@ -3,6 +3,8 @@
 #include "Button.h"
 #include "Window.h"
 
+#include "Foundation/Scheduler.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
@@ -19,14 +21,21 @@ void ModalButtonPanel::Surface::paintEvent(QPaintEvent *)
         painter.fillRect(line, QColor(0, 0, 0, 50));
 }
 
-ModalButtonPanel::ModalButtonPanel(Completion completion, const QStringList &buttonTitles, int cancelIndex)
+ModalButtonPanel::ModalButtonPanel(Completion completion, const QStringList &buttonTitles, int cancelIndex,
+                                   Turn turn)
     : QWidget(nullptr), m_buttonTitles(buttonTitles), m_cancelIndex(cancelIndex),
-      m_completion(std::move(completion))
+      m_completion(std::move(completion)), m_turn(turn)
 {}
 
 ModalButtonPanel::~ModalButtonPanel()
 {
     shownList().removeAll(this);
+    waitingLine().removeAll(this);
+    if (panelOnTurn() == this) {
+        panelOnTurn() = nullptr;
+        // Not from inside a destructor: this may be part of a window going away.
+        Scheduler::async(&ModalButtonPanel::showNextInLine);
+    }
 }
 
 int ModalButtonPanel::appendButtonTitle(const QString &title)
@@ -41,11 +50,47 @@ QList<ModalButtonPanel *> &ModalButtonPanel::shownList()
     return list;
 }
 
+QList<ModalButtonPanel *> &ModalButtonPanel::waitingLine()
+{
+    static QList<ModalButtonPanel *> line;
+    return line;
+}
+
+ModalButtonPanel *&ModalButtonPanel::panelOnTurn()
+{
+    static ModalButtonPanel *panel = nullptr;
+    return panel;
+}
+
+void ModalButtonPanel::showNextInLine()
+{
+    if (panelOnTurn() || waitingLine().isEmpty())
+        return;
+    ModalButtonPanel *next = waitingLine().takeFirst();
+    next->m_queued = false;
+    next->present();
+}
+
 void ModalButtonPanel::show()
 {
-    if (m_shown || m_closed)
+    if (m_shown || m_queued || m_closed)
         return;
+    if (m_turn == Turn::WaitInLine && (panelOnTurn() || !waitingLine().isEmpty())) {
+        m_queued = true;
+        waitingLine().append(this);
+        if (Window *window = Window::current())
+            setParent(window->overlayLayer()); // owned, not shown
+        showNextInLine(); // in case the line was left waiting with nothing on screen
+        return;
+    }
+    present();
+}
+
+void ModalButtonPanel::present()
+{
     m_shown = true;
+    if (m_turn == Turn::WaitInLine)
+        panelOnTurn() = this;
     shownList().append(this);
     if (Window *window = Window::current()) {
         setParent(window->overlayLayer());
@@ -80,6 +125,10 @@ void ModalButtonPanel::removeAfterClosing()
 {
     QWidget::hide();
     deleteLater();
+    if (panelOnTurn() == this) {
+        panelOnTurn() = nullptr;
+        showNextInLine();
+    }
 }
 
 Button *ModalButtonPanel::makeButton(int index, QWidget *parent)

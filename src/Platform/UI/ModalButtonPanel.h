@@ -11,6 +11,11 @@ class Button;
 // window's overlay layer. Tapping a button (or tapButton()) closes the panel once, reports the button's
 // index to the completion and to clickedButtonAtIndex(), then animates the panel away and deletes it.
 // Subclasses build their contents and animate them in and out.
+//
+// Panels that wait their turn (alerts) come one at a time: show() while another waiting panel is on
+// screen (open, or still animating out) puts the panel in line, owned by the key window's overlay
+// layer but not shown; the first in line comes up when the panel on screen has gone. A panel deleted
+// while in line never comes up.
 class ModalButtonPanel : public QWidget
 {
     Q_OBJECT
@@ -26,17 +31,24 @@ public:
     // -1 when there is no cancel button.
     int cancelButtonIndex() const { return m_cancelIndex; }
 
+    // Shows the panel, or puts it in line (see above).
     void show();
     // What a tap on the button does: the completion hears the index, the panel closes.
     void tapButton(int index);
+    // On screen (from show() or its turn in line on).
     bool isShown() const { return m_shown; }
+    // Waiting in line to be shown.
+    bool isQueued() const { return m_queued; }
 
 signals:
     void clickedButtonAtIndex(int index);
 
 protected:
+    enum class Turn { Immediate, WaitInLine };
+
     // The cancel button, when there is one, is at cancelIndex among the titles.
-    ModalButtonPanel(Completion completion, const QStringList &buttonTitles, int cancelIndex);
+    ModalButtonPanel(Completion completion, const QStringList &buttonTitles, int cancelIndex,
+                     Turn turn = Turn::Immediate);
     // Returns the new button's index.
     int appendButtonTitle(const QString &title);
 
@@ -45,6 +57,16 @@ protected:
     {
         QList<Panel *> panels;
         for (ModalButtonPanel *panel : std::as_const(shownList())) {
+            if (auto *typed = qobject_cast<Panel *>(panel))
+                panels << typed;
+        }
+        return panels;
+    }
+    // The panels of the type waiting in line, first to come up first.
+    template <class Panel> static QList<Panel *> queuedPanels()
+    {
+        QList<Panel *> panels;
+        for (ModalButtonPanel *panel : std::as_const(waitingLine())) {
             if (auto *typed = qobject_cast<Panel *>(panel))
                 panels << typed;
         }
@@ -84,10 +106,17 @@ protected:
 
 private:
     static QList<ModalButtonPanel *> &shownList();
+    static QList<ModalButtonPanel *> &waitingLine();
+    // The waiting panel on screen, from its showing until it has gone.
+    static ModalButtonPanel *&panelOnTurn();
+    static void showNextInLine();
+    void present();
 
     QStringList m_buttonTitles;
     int m_cancelIndex = -1;
     Completion m_completion;
+    Turn m_turn = Turn::Immediate;
     bool m_shown = false;
+    bool m_queued = false;
     bool m_closed = false;
 };

@@ -76,6 +76,8 @@ void TabBarController::setViewControllers(const QList<ViewController *> &control
             vc->didMoveToParentViewController(this);
         }
         m_controllers << vc;
+        // A screen kept from the previous list is already watched: one watch per screen.
+        disconnect(vc, &QObject::destroyed, this, nullptr);
         connect(vc, &QObject::destroyed, this, [this, vc] {
             const qsizetype index = m_controllers.indexOf(vc);
             if (index < 0)
