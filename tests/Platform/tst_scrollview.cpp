@@ -2,6 +2,7 @@
 #include "UI/ScrollView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -388,6 +389,84 @@ private slots:
         sv->addInfiniteScrollingWithActionHandler([&] { ++loads; });
         QVERIFY(wheel(-1));
         QCOMPARE(loads, 1);
+    }
+
+    // A wheel step would leave a paging view between two pages: it goes to the enclosing view instead.
+    void pagingViewLeavesTheWheelToItsParent()
+    {
+        VirtualClock clock;
+        auto sv = makeScrollView(QSizeF(900, 200), QSize(300, 200));
+        sv->setPagingEnabled(true);
+        QWheelEvent event(QPointF(100, 100), sv->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(sv.get(), &event);
+        clock.advance(1000);
+        QVERIFY(!event.isAccepted());
+        QCOMPARE(sv->contentOffset(), QPointF(0, 0));
+    }
+
+    // An observer may delete the scroll view from any of its notifications, also while it moves.
+    void observerMayDeleteTheView_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("fling");
+        QTest::newRow("offset change during a fling") << "contentOffsetChanged" << true;
+        QTest::newRow("offset change during an animation") << "contentOffsetChanged" << false;
+        QTest::newRow("end of a fling") << "didEndDecelerating" << true;
+        QTest::newRow("end of an animation") << "didEndScrollingAnimation" << false;
+        QTest::newRow("release") << "draggingChanged" << true;
+    }
+    void observerMayDeleteTheView()
+    {
+        QFETCH(QString, signal);
+        QFETCH(bool, fling);
+        VirtualClock clock;
+        QPointer<ScrollView> sv = makeScrollView().release();
+        auto *picture = new QLabel;
+        sv->addSubview(picture, QRectF(0, 0, 375, 2000));
+        auto remove = [&] {
+            if (sv && sv->contentOffset().y() > (signal == "contentOffsetChanged" ? 200 : 0))
+                delete sv.data();
+        };
+        if (signal == "contentOffsetChanged")
+            connect(sv, &ScrollView::contentOffsetChanged, remove);
+        else if (signal == "didEndDecelerating")
+            connect(sv, &ScrollView::didEndDecelerating, remove);
+        else if (signal == "didEndScrollingAnimation")
+            connect(sv, &ScrollView::didEndScrollingAnimation, remove);
+        else
+            connect(sv, &ScrollView::draggingChanged, remove);
+        if (fling) {
+            qint64 t = 0;
+            sv->beginDrag(QPointF(100, 500), t);
+            for (int i = 1; i <= 5; ++i)
+                sv->dragTo(QPointF(100, 500 - 30 * i), t += 10);
+            sv->endDrag(QPointF(100, 350), t);
+        } else {
+            sv->setContentOffset(QPointF(0, 500), true);
+        }
+        clock.advance(5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sv);
+    }
+
+    // A zoom scale of 0 (a minimum worked out before the view had a size) is not taken.
+    void zoomScaleStaysPositive()
+    {
+        VirtualClock clock;
+        auto sv = makeScrollView(QSizeF(), QSize(0, 0));
+        auto *picture = new QLabel;
+        sv->addSubview(picture, QRectF(0, 0, 300, 400));
+        sv->setViewForZooming(picture);
+        sv->setMinimumZoomScale(0);
+        sv->setMaximumZoomScale(2);
+        sv->zoomToRect(QRectF(0, 0, 300, 400), false);
+        sv->setZoomScale(0);
+        QCOMPARE(sv->zoomScale(), 1.0);
+        QCOMPARE(sv->contentSize(), QSizeF(300, 400));
+        sv->resize(300, 400);
+        sv->setZoomScale(2);
+        QCOMPARE(sv->contentOffset(), QPointF(150, 200));
     }
 
     void zoomScalesTheZoomedView()

@@ -93,27 +93,35 @@ protected:
 
 // Drives the scroll view's motion (deceleration, bounce, animated offset and zoom) from the
 // animation clock, which is the virtual clock in tests.
+//
+// An observer may delete the view from a notification sent during a step; the view then hands this
+// animation, still running its step, to the event loop for deletion (see ~ScrollView).
 class ScrollMotion : public QAbstractAnimation
 {
 public:
     explicit ScrollMotion(ScrollView *view) : QAbstractAnimation(view), m_view(view) {}
     int duration() const override { return -1; }
+    bool isStepping() const { return m_stepping; }
 
 protected:
     void updateCurrentTime(int time) override
     {
-        if (m_view->m_motion != this || m_finished)
+        if (!m_view || m_view->m_motion != this || m_finished)
             return;
-        if (!m_view->stepMotion(time)) {
+        m_stepping = true;
+        const bool more = m_view->stepMotion(time);
+        if (m_view && !more) {
             m_finished = true;
             stop();
             m_view->finishMotion();
         }
+        m_stepping = false;
     }
 
 private:
-    ScrollView *m_view;
+    QPointer<ScrollView> m_view;
     bool m_finished = false;
+    bool m_stepping = false;
 };
 
 // Routes mouse presses, moves and releases over scroll views and their content into drags: a press
@@ -316,6 +324,13 @@ ScrollView::~ScrollView()
 {
     // The content children go with the layer; stop tracking them first, while this object is whole.
     stopMotion();
+    // A motion whose step notified the observer that deletes this view is still on the stack.
+    for (ScrollMotion *motion : findChildren<ScrollMotion *>(Qt::FindDirectChildrenOnly)) {
+        if (motion->isStepping()) {
+            motion->setParent(nullptr);
+            motion->deleteLater();
+        }
+    }
     m_destroying = true;
     for (auto it = m_children.begin(); it != m_children.end(); ++it)
         it.key()->removeEventFilter(this);
@@ -541,9 +556,12 @@ void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
     m_offset = offset;
     relayout();
     updateIndicators();
+    const QPointer<ScrollView> self(this); // an observer may delete this view
     emit contentOffsetChanged(m_offset);
+    if (!self)
+        return;
     emit didScroll();
-    if (m_userScroll)
+    if (self && m_userScroll)
         checkInfiniteScrolling();
 }
 
@@ -790,9 +808,12 @@ void ScrollView::endDrag(const QPointF &pos, qint64 timestamp)
     }
 
     // Observers hear of the release before anything moves the offset.
+    const QPointer<ScrollView> self(this); // an observer may delete this view
     emit draggingChanged(false);
+    if (!self)
+        return;
     emit didEndDragging(willDecelerate);
-    if (!willDecelerate || m_dragging)
+    if (!self || !willDecelerate || m_dragging)
         return;
     setDecelerating(true);
     if (m_pagingEnabled)
@@ -862,9 +883,11 @@ bool ScrollView::stepMotion(int time)
         const qreal scale = m_tweenFromScale + (m_tweenToScale - m_tweenFromScale) * e;
         if (!qFuzzyCompare(scale, m_zoomScale))
             applyZoomScale(scale);
+        const QPointer<ScrollView> self(this); // an observer may delete this view
         m_userScroll = m_motionFromDrag;
         applyOffset(m_tweenFrom + (m_tweenTo - m_tweenFrom) * e, false);
-        m_userScroll = false;
+        if (self)
+            m_userScroll = false;
         return p < 1.0;
     }
     if (m_motionKind != MotionKind::Decelerate)
@@ -919,9 +942,12 @@ bool ScrollView::stepMotion(int time)
         setAxis(x, a, p);
         setAxis(m_velocity, a, v);
     }
+    const QPointer<ScrollView> self(this); // an observer may delete this view
     m_userScroll = true;
     flashIndicators();
     applyOffset(x, false);
+    if (!self)
+        return false;
     m_userScroll = false;
     return !(m_axisDone[0] && m_axisDone[1]);
 }
@@ -991,6 +1017,8 @@ void ScrollView::zoomToRect(const QRectF &rect, bool animated)
 void ScrollView::zoomAbout(const QPointF &contentPoint, const QPointF &viewPoint, qreal scale, bool animated)
 {
     scale = std::clamp(scale, m_minZoom, std::max(m_minZoom, m_maxZoom));
+    if (!(scale > 0))
+        return; // nothing to show at scale 0, and no way back from it
     QSizeF size = m_contentSize;
     if (m_zoomView && m_children.contains(m_zoomView)) {
         const QRectF f = m_children.value(m_zoomView).frame;
@@ -1152,6 +1180,11 @@ void ScrollView::wheelEvent(QWheelEvent *event)
         zoomAbout((m_offset + pointer) / m_zoomScale, pointer, m_zoomScale * std::pow(1.2, angle.y() / 120.0),
                   false);
         event->accept();
+        return;
+    }
+    if (m_pagingEnabled) {
+        // A wheel step would leave the content between two pages: let an enclosing view have it.
+        event->ignore();
         return;
     }
     QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(angle) / 2.0;
