@@ -321,6 +321,41 @@ private slots:
         QCOMPARE(pager->childViewControllers().size(), 3);
     }
 
+    // The pager may go away at any point of a swipe; the pages it kept go back to their holder.
+    void pagerDeletedMidSwipe_data()
+    {
+        QTest::addColumn<int>("when");
+        QTest::newRow("while dragging") << 0;
+        QTest::newRow("while settling") << 1;
+        QTest::newRow("when the swipe finishes") << 2;
+    }
+    void pagerDeletedMidSwipe()
+    {
+        QFETCH(int, when);
+        Pages pages(3, true, &log);
+        Window window(QSize(320, 568));
+        QPointer<PageViewController> pager = showPager(window, pages, 1);
+        if (when == 2)
+            connect(pager, &PageViewController::didFinishAnimating, [&] { delete pager.data(); });
+        swipe(pager, {300, 250, 180, 100}, when != 0);
+        if (when == 0) {
+            delete pager.data();
+            QVERIFY(!pager);
+        } else if (when == 1) {
+            clock->advance(50);
+            QVERIFY(pager->scrollView()->isDecelerating());
+            delete pager.data();
+        }
+        clock->advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pager);
+        for (const QPointer<Page> &page : std::as_const(pages.kept)) {
+            QVERIFY(page);
+            QCOMPARE(page->parent(), &pages.holder);
+            QVERIFY(!page->parentViewController());
+        }
+    }
+
     void keptPagesGoBackToTheirOwner()
     {
         Pages pages(4, true, &log);
