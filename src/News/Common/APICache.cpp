@@ -273,8 +273,10 @@ private:
         QSqlQuery setup(db);
         // WAL with normal syncing: every store is one atomic transaction that survives a crash of
         // the client, without a full file sync per store.
+        // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
         if (!setup.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-            !setup.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            !setup.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+            !setup.exec(QStringLiteral("PRAGMA cache_size = -8192")))
             return false;
         for (const char *statement : kSchema) {
             if (!setup.exec(QString::fromLatin1(statement)))
