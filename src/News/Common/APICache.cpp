@@ -97,14 +97,8 @@ public:
         }
         bool ok = begin();
         qint64 previous = 0;
-        if (ok) {
-            QSqlQuery &sizeOf = m_statements->sizeOf;
-            sizeOf.bindValue(0, key);
-            ok = run(sizeOf);
-            if (ok && sizeOf.next())
-                previous = sizeOf.value(0).toLongLong();
-            sizeOf.finish();
-        }
+        if (ok)
+            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &upsert = m_statements->upsertAnswer;
             upsert.bindValue(0, key);
@@ -128,18 +122,23 @@ public:
         return true;
     }
 
+    // The size of the answer stored under key (0 when there is none).
+    bool storedSize(const QString &key, qint64 &size)
+    {
+        QSqlQuery &sizeOf = m_statements->sizeOf;
+        sizeOf.bindValue(0, key);
+        const bool ok = run(sizeOf);
+        size = ok && sizeOf.next() ? sizeOf.value(0).toLongLong() : 0;
+        sizeOf.finish();
+        return ok;
+    }
+
     void dropAnswer(const QString &key)
     {
         bool ok = begin();
         qint64 previous = 0;
-        if (ok) {
-            QSqlQuery &sizeOf = m_statements->sizeOf;
-            sizeOf.bindValue(0, key);
-            ok = run(sizeOf);
-            if (ok && sizeOf.next())
-                previous = sizeOf.value(0).toLongLong();
-            sizeOf.finish();
-        }
+        if (ok)
+            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &clear = m_statements->clearAnswer;
             clear.bindValue(0, key);
