@@ -80,7 +80,7 @@ void ModalButtonPanel::show()
         waitingLine().append(this);
         if (Window *window = Window::current())
             setParent(window->overlayLayer()); // owned, not shown
-        showNextInLine(); // in case the line was left waiting with nothing on screen
+        showNextInLine();                      // in case the line was left waiting with nothing on screen
         return;
     }
     present();
