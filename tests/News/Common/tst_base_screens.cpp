@@ -282,7 +282,8 @@ private slots:
         pullToRefresh(clock, &screen);
         WAIT_COMPARE(screen.list().size(), 10);
         const QVariantList firstPage = screen.list();
-        // The load-more's answer comes late.
+        // The load-more's answer comes late, after the refresh's.
+        delayOnVirtualClock(portal.portal());
         portal->setFailure("/app/?class=list&start=10", Portal::Failure::delay(300));
         if (refreshFirst) {
             screen.pullToRefresh();
@@ -291,6 +292,8 @@ private slots:
             loadMore(&screen);
             screen.pullToRefresh();
         }
+        WAIT_COMPARE(inFlight(), 1); // the refresh has its answer; the load-more waits
+        clock.advance(300);
         WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(portal->requests(Portal::Service::Api).size(), 3);
         QCOMPARE(screen.list(), firstPage);
@@ -417,6 +420,7 @@ private slots:
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
+        delayOnVirtualClock(portal.portal());
         portal->setFailure("/app/?aid=1001", Portal::Failure::delay(100));
         ItemScreen screen;
         screen.fetchData();
@@ -427,6 +431,8 @@ private slots:
         for (QWidget *child : screen.view()->findChildren<QWidget *>())
             overlays += ViewTag::get(child) == ScreenCover::kLoadingViewTag;
         QCOMPARE(overlays, 1);
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 1);
+        clock.advance(100);
         WAIT_COMPARE(screen.answers.size(), 1);
         QVERIFY(!screen.isFetching());
         QVERIFY(!ViewTag::find(screen.view(), ScreenCover::kLoadingViewTag));
@@ -435,6 +441,8 @@ private slots:
         auto closing = std::make_unique<ItemScreen>();
         closing->fetchData();
         closing.reset();
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 2);
+        clock.advance(100);
         WAIT_COMPARE(inFlight(), 0);
     }
 };
