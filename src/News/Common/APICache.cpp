@@ -7,16 +7,19 @@
 #include "Foundation/Settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +40,20 @@ const char *const kSchema[] = {
     " stored INTEGER NOT NULL DEFAULT 0,"
     " date INTEGER)",
     "CREATE INDEX IF NOT EXISTS entries_stored ON entries(stored) WHERE answer IS NOT NULL",
+    // The running total of the answers' bytes and the last place in the order of storing, kept in
+    // the same transaction as every store and eviction, so that opening reads one row.
+    "CREATE TABLE IF NOT EXISTS totals ("
+    " id INTEGER PRIMARY KEY CHECK (id = 0),"
+    " bytes INTEGER NOT NULL,"
+    " sequence INTEGER NOT NULL)",
 };
+
+// Past the bound, eviction trims the cache to this share of it, so that a full cache does not evict
+// on every store.
+constexpr qint64 kLowWaterPercent = 90;
+
+// How long a store or a lookup waits for a lock another connection holds.
+constexpr int kBusyTimeoutMs = 250;
 
 // The open database of the current data folder with its prepared statements.
 class CacheDatabase
@@ -56,19 +72,32 @@ public:
 
     bool ensureOpen()
     {
-        const QString path = DataFolder::documentPath(kFileName);
-        if (m_open && path == m_path)
-            return true;
+        // The data folder's path is compared as text: no look at the disk on every call.
+        const QString root = DataFolder::rootPath();
+        if (root == m_root && (m_open || m_unavailable))
+            return m_open;
         close();
-        m_path = path;
-        if (open())
+        m_path = DataFolder::documentPath(kFileName);
+        m_unavailable = false;
+        if (open()) {
+            m_root = root;
             return true;
+        }
+        const bool damaged = m_damaged;
         close();
-        setAside();
-        if (open())
-            return true;
-        close();
-        DEBUG_LOG_BOX(QStringLiteral("cannot open the offline cache"));
+        if (damaged) {
+            // Only a file SQLite itself reports as damaged or as no database is replaced.
+            if (!setAside().isEmpty() && open()) {
+                m_root = root;
+                return true;
+            }
+            close();
+        }
+        // Any other failure (a full disk, a lock another process holds, a file that is not a
+        // regular file): this start runs without the offline copy and leaves every file alone.
+        m_root = root;
+        m_unavailable = true;
+        DEBUG_LOG_BOX(QStringLiteral("offline cache unavailable: %1").arg(m_lastError));
         return false;
     }
 
@@ -76,6 +105,7 @@ public:
     {
         m_statements.reset();
         m_open = false;
+        m_root.clear();
         if (QSqlDatabase::contains(kConnection)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(kConnection, false);
@@ -108,8 +138,10 @@ public:
             ok = run(upsert);
         }
         qint64 total = m_total - previous + bytes.size();
+        if (ok && total > limit)
+            ok = evict(limit * kLowWaterPercent / 100, total);
         if (ok)
-            ok = evict(limit, total);
+            ok = saveTotals(total, m_sequence + 1);
         if (ok)
             ok = commit();
         if (!ok) {
@@ -144,6 +176,8 @@ public:
             clear.bindValue(0, key);
             ok = run(clear) && run(m_statements->dropEmptyRows);
         }
+        if (ok)
+            ok = saveTotals(m_total - previous, m_sequence);
         if (ok)
             ok = commit();
         if (!ok) {
@@ -198,7 +232,8 @@ public:
     {
         if (!ensureOpen())
             return;
-        if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) && commit()) {
+        if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) &&
+            saveTotals(0, m_sequence) && commit()) {
             m_total = 0;
             return;
         }
@@ -223,7 +258,8 @@ private:
     {
         explicit Statements(const QSqlDatabase &db)
             : sizeOf(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
+              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db),
+              saveTotals(db)
         {}
         bool prepare()
         {
@@ -247,68 +283,114 @@ private:
                    clearDates.prepare(
                        QStringLiteral("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
                    dropEmptyRows.prepare(
-                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL"));
+                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
+                   saveTotals.prepare(QStringLiteral(
+                       "INSERT OR REPLACE INTO totals (id, bytes, sequence) VALUES (0, ?, ?)"));
         }
         QSqlQuery sizeOf, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate, clearAnswer,
-            clearAnswers, clearDates, dropEmptyRows;
+            clearAnswers, clearDates, dropEmptyRows, saveTotals;
     };
 
     bool open()
     {
-        const QFileInfo info(m_path);
-        if (info.exists() && !info.isFile())
+        m_damaged = false;
+        if (!prepareFile())
             return false;
-        if (!info.exists()) {
-            QFile file(m_path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-        }
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
-            return false;
+            return failed(db.lastError());
         QSqlQuery setup(db);
         // WAL with normal syncing: every store is one atomic transaction that survives a crash of
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
-        if (!setup.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-            !setup.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
-            !setup.exec(QStringLiteral("PRAGMA cache_size = -8192")))
-            return false;
+        for (const char *statement :
+             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -8192"}) {
+            if (!setup.exec(QString::fromLatin1(statement)))
+                return failed(setup.lastError());
+        }
         for (const char *statement : kSchema) {
             if (!setup.exec(QString::fromLatin1(statement)))
-                return false;
+                return failed(setup.lastError());
         }
-        if (!setup.exec(QStringLiteral("SELECT total(size), max(stored) FROM entries")) || !setup.next())
-            return false;
-        m_total = setup.value(0).toLongLong();
-        m_sequence = setup.value(1).toLongLong();
+        if (!setup.exec(QStringLiteral("SELECT bytes, sequence FROM totals WHERE id = 0")))
+            return failed(setup.lastError());
+        if (setup.next()) {
+            m_total = setup.value(0).toLongLong();
+            m_sequence = setup.value(1).toLongLong();
+        } else {
+            // A database of an earlier version: the totals are counted once and kept from then on.
+            setup.finish();
+            if (!setup.exec(QStringLiteral("SELECT total(size), max(stored) FROM entries")) || !setup.next())
+                return failed(setup.lastError());
+            m_total = setup.value(0).toLongLong();
+            m_sequence = setup.value(1).toLongLong();
+            setup.finish();
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO totals (id, bytes, sequence) VALUES (0, ?, ?)"));
+            insert.addBindValue(m_total);
+            insert.addBindValue(m_sequence);
+            if (!insert.exec())
+                return failed(insert.lastError());
+        }
         setup.finish();
 
         m_statements = std::make_unique<Statements>(db);
         if (!m_statements->prepare())
             return false;
         m_open = true;
-        m_damaged = false;
         return true;
     }
 
-    // Keeps an unusable file beside as "cache.db.corrupt" (replacing an earlier one), so that a new
-    // database can take its place.
-    void setAside()
+    // The database file is a regular file of its own (never opened through a link, a FIFO or a
+    // device); a new one is made with mode 0600.
+    bool prepareFile()
     {
-        const QString aside = m_path + QStringLiteral(".corrupt");
-        const QFileInfo old(aside);
-        if (old.isDir())
-            QDir(aside).removeRecursively();
-        else if (old.exists())
-            QFile::remove(aside);
-        QDir().rename(m_path, aside);
-        QFile::remove(m_path + QStringLiteral("-wal"));
-        QFile::remove(m_path + QStringLiteral("-shm"));
-        DEBUG_LOG_BOX(QStringLiteral("offline cache unreadable, replaced"));
+        const QByteArray path = QFile::encodeName(m_path);
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        struct stat info
+        {
+        };
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (regular && (info.st_mode & 0077) != 0)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+        if (!regular)
+            m_lastError = QStringLiteral("not a regular file");
+        return regular;
+    }
+
+    bool failed(const QSqlError &error)
+    {
+        const QString code = error.nativeErrorCode();
+        if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
+            m_damaged = true;
+        m_lastError = error.text();
+        return false;
+    }
+
+    // Keeps a damaged file beside as "cache.db.corrupt-<time stamp>" with its "-wal" and "-shm"
+    // (the newest few copies are kept), so that a new database can take its place.
+    QString setAside()
+    {
+        const QString aside = DataFolder::setAside(m_path, QStringLiteral("corrupt"),
+                                                   {QStringLiteral("-wal"), QStringLiteral("-shm")});
+        DEBUG_LOG_BOX(aside.isEmpty() ? QStringLiteral("offline cache damaged and cannot be moved aside")
+                                      : QStringLiteral("offline cache damaged, replaced"));
+        return aside;
+    }
+
+    bool saveTotals(qint64 total, qint64 sequence)
+    {
+        QSqlQuery &save = m_statements->saveTotals;
+        save.bindValue(0, total);
+        save.bindValue(1, sequence);
+        return run(save);
     }
 
     bool run(QSqlQuery &query)
@@ -327,9 +409,14 @@ private:
         if (!m_damaged)
             return;
         close();
-        setAside();
-        if (!open())
-            close();
+        const QString root = DataFolder::rootPath();
+        if (!setAside().isEmpty() && open()) {
+            m_root = root;
+            return;
+        }
+        close();
+        m_root = root;
+        m_unavailable = true;
     }
 
     bool begin() { return QSqlDatabase::database(kConnection, false).transaction(); }
@@ -341,7 +428,7 @@ private:
     }
 
     // Drops the answers stored longest ago until total (the total after the current store) is
-    // within the limit.
+    // within the limit (the low-water mark).
     bool evict(qint64 limit, qint64 &total)
     {
         QSqlQuery &oldest = m_statements->oldest;
@@ -368,8 +455,11 @@ private:
         return true;
     }
 
+    QString m_root;
     QString m_path;
+    QString m_lastError;
     bool m_open = false;
+    bool m_unavailable = false; // opening failed for this start, for another reason than damage
     bool m_damaged = false;
     qint64 m_total = 0;
     qint64 m_sequence = 0;
