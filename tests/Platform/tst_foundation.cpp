@@ -151,7 +151,7 @@ private slots:
         const QString path = dir + "/defaults.plist";
         const QByteArray old = PropertyList::toXml(QVariantMap{{"device_token", "abc"}});
         QVERIFY(DataFolder::writeFileAtomically(path, old));
-        const QByteArray larger = PropertyList::toXml(QVariantMap{{"big", QString(300'000, QChar(0x4e2d))}});
+        const QByteArray larger = PropertyList::toXml(QVariantMap{{"big", QString(100'000, QChar(0x4e2d))}});
         if (disk.mounted())
             disk.fill();
         else

@@ -29,6 +29,7 @@ const QString kConnection = QStringLiteral("APICache");
 // SQLite's result codes for a damaged file or one that is not a database.
 const QString kSqliteCorrupt = QStringLiteral("11");
 const QString kSqliteNotADatabase = QStringLiteral("26");
+const QString kSqliteError = QStringLiteral("1");
 
 // One row per key: the answer (NULL when only a date is kept), its size in bytes, its place in the
 // order of storing (eviction drops the smallest first) and the fetch date in ms since the epoch.
@@ -312,7 +313,7 @@ private:
         }
         for (const char *statement : kSchema) {
             if (!setup.exec(QString::fromLatin1(statement)))
-                return failed(setup.lastError());
+                return failed(setup.lastError(), true);
         }
         if (!setup.exec(QStringLiteral("SELECT bytes, sequence FROM totals WHERE id = 0")))
             return failed(setup.lastError());
@@ -365,10 +366,12 @@ private:
         return regular;
     }
 
-    bool failed(const QSqlError &error)
+    // Records why opening failed. A plain SQL error while laying out the schema means the file is
+    // another program's database: unusable as this one, like a damaged file.
+    bool failed(const QSqlError &error, bool schema = false)
     {
         const QString code = error.nativeErrorCode();
-        if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
+        if (code == kSqliteCorrupt || code == kSqliteNotADatabase || (schema && code == kSqliteError))
             m_damaged = true;
         m_lastError = error.text();
         return false;
@@ -380,8 +383,10 @@ private:
     {
         const QString aside = DataFolder::setAside(m_path, QStringLiteral("corrupt"),
                                                    {QStringLiteral("-wal"), QStringLiteral("-shm")});
-        DEBUG_LOG_BOX(aside.isEmpty() ? QStringLiteral("offline cache damaged and cannot be moved aside")
-                                      : QStringLiteral("offline cache damaged, replaced"));
+        DEBUG_LOG_BOX(
+            aside.isEmpty()
+                ? QStringLiteral("offline cache damaged (%1) and cannot be moved aside").arg(m_lastError)
+                : QStringLiteral("offline cache damaged (%1), replaced").arg(m_lastError));
         return aside;
     }
 
@@ -400,6 +405,7 @@ private:
         const QString code = query.lastError().nativeErrorCode();
         if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
             m_damaged = true;
+        m_lastError = query.lastError().text();
         return false;
     }
 

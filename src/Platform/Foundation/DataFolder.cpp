@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,27 +219,38 @@ QStringList DataFolder::asideCopies(const QString &path, const QString &tag)
 {
     const QFileInfo info(path);
     const QString prefix = info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-');
-    QStringList copies;
-    const QStringList names = info.dir().entryList({prefix + QLatin1Char('*')},
-                                                   QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    // "<stamp>" or "<stamp>-<n>"; companions ("...-wal") and other names do not match.
+    static const QRegularExpression stampPattern(QStringLiteral("^(\\d{8}T\\d{6})(?:-(\\d+))?$"));
+    QList<std::pair<std::pair<QString, qlonglong>, QString>> found;
+    const QStringList names =
+        info.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden);
     for (const QString &name : names) {
-        // The companions ("...-wal") go with their copy and are not copies of their own.
-        const QString stamp = name.mid(prefix.size());
-        if (stamp.size() >= 15 && stamp.at(8) == QLatin1Char('T') && !stamp.contains(QLatin1String("-wal")) &&
-            !stamp.contains(QLatin1String("-shm")) && !stamp.contains(QLatin1String("-journal")))
-            copies << info.dir().filePath(name);
+        const QRegularExpressionMatch match = stampPattern.match(QStringView(name).mid(prefix.size()));
+        if (match.hasMatch())
+            found.append({{match.captured(1), match.captured(2).toLongLong()}, info.dir().filePath(name)});
     }
+    std::sort(found.begin(), found.end());
+    QStringList copies;
+    for (const auto &entry : std::as_const(found))
+        copies << entry.second;
     return copies;
 }
 
 QString DataFolder::setAside(const QString &path, const QString &tag, const QStringList &companions)
 {
     const QString stamp = Scheduler::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    QString aside = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
-    // The same second again: number the copy.
-    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside =
-            path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n);
+    const QString base = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
+    // The same second again: number the copy past the newest one, so that names keep their order.
+    const QStringList earlier = asideCopies(path, tag);
+    int n = 0;
+    if (!earlier.isEmpty() && earlier.last().startsWith(base))
+        n = earlier.last().mid(base.size() + 1).toInt() + 1;
+    QString aside;
+    for (;; ++n) {
+        aside = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+            break;
+    }
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return {};
     for (const QString &ending : companions) {

@@ -57,7 +57,8 @@ void writeNode(QByteArray &out, const QVariant &value, int depth)
         QVariantMap map = value.toMap();
         if (value.typeId() == QMetaType::QVariantHash) {
             const QVariantHash hash = value.toHash();
-            map = QVariantMap(hash.cbegin(), hash.cend());
+            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+                map.insert(it.key(), it.value());
         }
         if (map.isEmpty()) {
             out += indent + "<dict/>\n";
