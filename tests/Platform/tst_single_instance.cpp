@@ -7,6 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// Whether a client listens on the channel of the current data folder.
+bool channelAnswers()
+{
+    QLocalSocket probe;
+    probe.connectToServer(PushClient::socketPath());
+    return probe.waitForConnected(100);
+}
+} // namespace
+
 // One client per data folder, with real client processes.
 class TestSingleInstance : public QObject
 {
@@ -29,13 +39,7 @@ private slots:
         first.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
         QVERIFY(first.waitForStarted());
         // The first client is up once its channel answers.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                QLocalSocket probe;
-                probe.connectToServer(PushClient::socketPath());
-                return probe.waitForConnected(100);
-            }(),
-            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(), 60000);
 
         QProcess second;
         second.setProcessEnvironment(environment);
@@ -72,13 +76,7 @@ private slots:
         third.setProcessEnvironment(environment);
         third.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
         QVERIFY(third.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                QLocalSocket probe;
-                probe.connectToServer(PushClient::socketPath());
-                return probe.waitForConnected(100);
-            }(),
-            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(), 60000);
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(30000));

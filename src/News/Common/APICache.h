@@ -17,7 +17,8 @@
 // full cache does not evict on every store. The running total lives in the database, updated in the
 // same transaction as each store and eviction, so opening reads one row whatever the cache holds.
 //
-// A database SQLite reports as damaged or as no database counts as empty and is replaced: the old
+// A database SQLite reports as damaged or as no database (or one of another program, whose schema
+// does not fit) counts as empty and is replaced: the old
 // file (with its "-wal" and "-shm") is kept beside as "cache.db.corrupt-<time stamp>", the newest
 // three copies are kept. Any other failure to open (a full disk, a lock another process holds, a
 // folder, FIFO or link in the file's place) leaves every file alone: the client runs without the
