@@ -73,9 +73,16 @@ struct Pair
     double total() const { return storeUs + lookupUs; }
 };
 
-// Store plus lookup through APICache in a cache holding present answers.
+constexpr int kWarmUp = 200;
+
+// Store plus lookup through APICache in a cache holding present answers (after a few untimed rounds,
+// so that both sides are measured warm).
 Pair measureCache(int present, int iterations)
 {
+    for (int i = 0; i < kWarmUp; ++i) {
+        APICache::cacheJSONObject(answer(present + iterations + i), request(present + iterations + i));
+        APICache::cachedJSONObjectForURLRequest(request(i % present));
+    }
     QElapsedTimer timer;
     qint64 storeNs = 0;
     qint64 lookupNs = 0;
@@ -191,6 +198,11 @@ Pair measureFloor(int present, int iterations)
     Floor floor(folder.path() + QStringLiteral("/floor.db"));
     for (int i = 0; i < present; ++i)
         floor.store(keyOf(i), Json::compact(answer(i)), i + 1);
+    for (int i = 0; i < kWarmUp; ++i) {
+        const int n = present + iterations + i;
+        floor.store(keyOf(n), Json::compact(answer(n)), n + 1);
+        floor.lookup(keyOf(i % present));
+    }
     QElapsedTimer timer;
     qint64 storeNs = 0;
     qint64 lookupNs = 0;

@@ -41,12 +41,20 @@ const char *const kSchema[] = {
     " stored INTEGER NOT NULL DEFAULT 0,"
     " date INTEGER)",
     "CREATE INDEX IF NOT EXISTS entries_stored ON entries(stored) WHERE answer IS NOT NULL",
-    // The running total of the answers' bytes and the last place in the order of storing, kept in
-    // the same transaction as every store and eviction, so that opening reads one row.
-    "CREATE TABLE IF NOT EXISTS totals ("
-    " id INTEGER PRIMARY KEY CHECK (id = 0),"
-    " bytes INTEGER NOT NULL,"
-    " sequence INTEGER NOT NULL)",
+    // The running total of the answers' bytes, one row.
+    "CREATE TABLE IF NOT EXISTS totals (id INTEGER PRIMARY KEY CHECK (id = 0), bytes INTEGER NOT NULL)",
+};
+
+// Triggers keep the total in the same transaction as every store and eviction, inside SQLite, so
+// that opening reads one row and a store needs no statement of its own for it. Made after the
+// totals row exists.
+const char *const kTotalTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS entries_inserted AFTER INSERT ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes + new.size WHERE id = 0; END",
+    "CREATE TRIGGER IF NOT EXISTS entries_resized AFTER UPDATE OF size ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes - old.size + new.size WHERE id = 0; END",
+    "CREATE TRIGGER IF NOT EXISTS entries_deleted AFTER DELETE ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes - old.size WHERE id = 0; END",
 };
 
 // Past the bound, eviction trims the cache to this share of it, so that a full cache does not evict
@@ -127,9 +135,6 @@ public:
             return false;
         }
         bool ok = begin();
-        qint64 previous = 0;
-        if (ok)
-            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &upsert = m_statements->upsertAnswer;
             upsert.bindValue(0, key);
@@ -138,11 +143,14 @@ public:
             upsert.bindValue(3, m_sequence + 1);
             ok = run(upsert);
         }
-        qint64 total = m_total - previous + bytes.size();
-        if (ok && total > limit)
-            ok = evict(limit * kLowWaterPercent / 100, total);
-        if (ok)
-            ok = saveTotals(total, m_sequence + 1);
+        // The ceiling never falls below the true total (a replaced answer is not subtracted), so the
+        // exact total is read only when the ceiling passes the bound.
+        qint64 ceiling = m_ceiling + bytes.size();
+        if (ok && ceiling > limit) {
+            ok = readTotal(ceiling);
+            if (ok && ceiling > limit)
+                ok = evict(limit * kLowWaterPercent / 100, ceiling);
+        }
         if (ok)
             ok = commit();
         if (!ok) {
@@ -150,43 +158,35 @@ public:
             recoverIfDamaged();
             return false;
         }
-        m_total = total;
+        m_ceiling = ceiling;
         ++m_sequence;
         return true;
     }
 
-    // The size of the answer stored under key (0 when there is none).
-    bool storedSize(const QString &key, qint64 &size)
+    // The exact total of the stored answers' bytes.
+    bool readTotal(qint64 &total)
     {
-        QSqlQuery &sizeOf = m_statements->sizeOf;
-        sizeOf.bindValue(0, key);
-        const bool ok = run(sizeOf);
-        size = ok && sizeOf.next() ? sizeOf.value(0).toLongLong() : 0;
-        sizeOf.finish();
+        QSqlQuery &select = m_statements->selectTotal;
+        const bool ok = run(select) && select.next();
+        total = ok ? select.value(0).toLongLong() : 0;
+        select.finish();
         return ok;
     }
 
     void dropAnswer(const QString &key)
     {
         bool ok = begin();
-        qint64 previous = 0;
-        if (ok)
-            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &clear = m_statements->clearAnswer;
             clear.bindValue(0, key);
             ok = run(clear) && run(m_statements->dropEmptyRows);
         }
         if (ok)
-            ok = saveTotals(m_total - previous, m_sequence);
-        if (ok)
             ok = commit();
         if (!ok) {
             rollback();
             recoverIfDamaged();
-            return;
         }
-        m_total -= previous;
     }
 
     std::optional<QByteArray> answer(const QString &key)
@@ -233,9 +233,8 @@ public:
     {
         if (!ensureOpen())
             return;
-        if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) &&
-            saveTotals(0, m_sequence) && commit()) {
-            m_total = 0;
+        if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) && commit()) {
+            m_ceiling = 0;
             return;
         }
         rollback();
@@ -252,19 +251,27 @@ public:
         recoverIfDamaged();
     }
 
-    qint64 totalBytes() { return ensureOpen() ? m_total : 0; }
+    qint64 totalBytes()
+    {
+        qint64 total = 0;
+        if (!ensureOpen() || !readTotal(total)) {
+            recoverIfDamaged();
+            return 0;
+        }
+        m_ceiling = total;
+        return total;
+    }
 
 private:
     struct Statements
     {
         explicit Statements(const QSqlDatabase &db)
-            : sizeOf(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db),
-              saveTotals(db)
+            : selectTotal(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
+              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
         {}
         bool prepare()
         {
-            return sizeOf.prepare(QStringLiteral("SELECT size FROM entries WHERE key = ?")) &&
+            return selectTotal.prepare(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) &&
                    upsertAnswer.prepare(QStringLiteral(
                        "INSERT INTO entries (key, answer, size, stored) VALUES (?, ?, ?, ?)"
                        " ON CONFLICT(key) DO UPDATE SET answer = excluded.answer, size = excluded.size,"
@@ -284,12 +291,10 @@ private:
                    clearDates.prepare(
                        QStringLiteral("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
                    dropEmptyRows.prepare(
-                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
-                   saveTotals.prepare(QStringLiteral(
-                       "INSERT OR REPLACE INTO totals (id, bytes, sequence) VALUES (0, ?, ?)"));
+                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL"));
         }
-        QSqlQuery sizeOf, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate, clearAnswer,
-            clearAnswers, clearDates, dropEmptyRows, saveTotals;
+        QSqlQuery selectTotal, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate,
+            clearAnswer, clearAnswers, clearDates, dropEmptyRows;
     };
 
     bool open()
@@ -315,26 +320,31 @@ private:
             if (!setup.exec(QString::fromLatin1(statement)))
                 return failed(setup.lastError(), true);
         }
-        if (!setup.exec(QStringLiteral("SELECT bytes, sequence FROM totals WHERE id = 0")))
+        if (!setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")))
             return failed(setup.lastError());
         if (setup.next()) {
-            m_total = setup.value(0).toLongLong();
-            m_sequence = setup.value(1).toLongLong();
+            m_ceiling = setup.value(0).toLongLong();
+            setup.finish();
         } else {
-            // A database of an earlier version: the totals are counted once and kept from then on.
+            // A new database, or one of an earlier version: the total is counted once and kept
+            // from then on.
             setup.finish();
-            if (!setup.exec(QStringLiteral("SELECT total(size), max(stored) FROM entries")) || !setup.next())
+            if (!setup.exec(QStringLiteral("INSERT INTO totals (id, bytes)"
+                                           " SELECT 0, total(size) FROM entries")) ||
+                !setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) || !setup.next())
                 return failed(setup.lastError());
-            m_total = setup.value(0).toLongLong();
-            m_sequence = setup.value(1).toLongLong();
+            m_ceiling = setup.value(0).toLongLong();
             setup.finish();
-            QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT INTO totals (id, bytes, sequence) VALUES (0, ?, ?)"));
-            insert.addBindValue(m_total);
-            insert.addBindValue(m_sequence);
-            if (!insert.exec())
-                return failed(insert.lastError());
         }
+        for (const char *statement : kTotalTriggers) {
+            if (!setup.exec(QString::fromLatin1(statement)))
+                return failed(setup.lastError(), true);
+        }
+        // The last place in the order of storing, from the index.
+        if (!setup.exec(QStringLiteral("SELECT max(stored) FROM entries WHERE answer IS NOT NULL")) ||
+            !setup.next())
+            return failed(setup.lastError());
+        m_sequence = setup.value(0).toLongLong();
         setup.finish();
 
         m_statements = std::make_unique<Statements>(db);
@@ -388,14 +398,6 @@ private:
                 ? QStringLiteral("offline cache damaged (%1) and cannot be moved aside").arg(m_lastError)
                 : QStringLiteral("offline cache damaged (%1), replaced").arg(m_lastError));
         return aside;
-    }
-
-    bool saveTotals(qint64 total, qint64 sequence)
-    {
-        QSqlQuery &save = m_statements->saveTotals;
-        save.bindValue(0, total);
-        save.bindValue(1, sequence);
-        return run(save);
     }
 
     bool run(QSqlQuery &query)
@@ -467,7 +469,7 @@ private:
     bool m_open = false;
     bool m_unavailable = false; // opening failed for this start, for another reason than damage
     bool m_damaged = false;
-    qint64 m_total = 0;
+    qint64 m_ceiling = 0; // at least the total of the answers' bytes
     qint64 m_sequence = 0;
     std::unique_ptr<Statements> m_statements;
 };
