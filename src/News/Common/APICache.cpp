@@ -267,7 +267,8 @@ private:
     {
         explicit Statements(const QSqlDatabase &db)
             : selectTotal(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
+              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db),
+              beginTransaction(db), commitTransaction(db), rollbackTransaction(db)
         {}
         bool prepare()
         {
@@ -291,10 +292,15 @@ private:
                    clearDates.prepare(
                        QStringLiteral("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
                    dropEmptyRows.prepare(
-                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL"));
+                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
+                   beginTransaction.prepare(QStringLiteral("BEGIN")) &&
+                   commitTransaction.prepare(QStringLiteral("COMMIT")) &&
+                   rollbackTransaction.prepare(QStringLiteral("ROLLBACK"));
         }
         QSqlQuery selectTotal, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate,
             clearAnswer, clearAnswers, clearDates, dropEmptyRows;
+        // Prepared once: the driver's own transaction calls prepare their statement every time.
+        QSqlQuery beginTransaction, commitTransaction, rollbackTransaction;
     };
 
     bool open()
@@ -427,12 +433,12 @@ private:
         m_unavailable = true;
     }
 
-    bool begin() { return QSqlDatabase::database(kConnection, false).transaction(); }
-    bool commit() { return QSqlDatabase::database(kConnection, false).commit(); }
+    bool begin() { return run(m_statements->beginTransaction); }
+    bool commit() { return run(m_statements->commitTransaction); }
     void rollback()
     {
         if (m_open)
-            QSqlDatabase::database(kConnection, false).rollback();
+            m_statements->rollbackTransaction.exec();
     }
 
     // Drops the answers stored longest ago until total (the total after the current store) is
