@@ -36,37 +36,37 @@ QString cachePath()
     return DataFolder::documentPath(QStringLiteral("cache.db"));
 }
 
-// Runs statements on the cache file through a connection of its own, as another program would.
-void rawExec(const QString &statement, const QVariantList &values = {})
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(cachePath());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.prepare(statement));
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        QVERIFY2(query.exec(), qPrintable(statement));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
-
-// One value read from the cache file through a connection of its own.
-QVariant rawValue(const QString &statement)
+// Runs a statement on the cache file through a connection of its own, as another program would;
+// the first column of its first row, if any.
+QVariant rawQuery(const QString &statement, const QVariantList &values, bool &ok)
 {
     QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(cachePath());
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(statement) && query.next())
-                value = query.value(0);
-        }
+        QSqlQuery query(db);
+        ok = db.open() && query.prepare(statement);
+        for (int i = 0; ok && i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        ok = ok && query.exec();
+        if (ok && query.next())
+            value = query.value(0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     return value;
+}
+
+void rawExec(const QString &statement, const QVariantList &values = {})
+{
+    bool ok = false;
+    rawQuery(statement, values, ok);
+    QVERIFY2(ok, qPrintable(statement));
+}
+
+QVariant rawValue(const QString &statement)
+{
+    bool ok = false;
+    return rawQuery(statement, {}, ok);
 }
 
 QJsonObject answer(int n, int padding = 0)
