@@ -26,6 +26,8 @@
 #include "UI/Window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 Q_LOGGING_CATEGORY(lcApp, "newsclient.app")
@@ -48,7 +50,6 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVariantMap &launchOptions)
 {
-    Q_UNUSED(arguments)
     // The Chinese texts are drawn in Noto Sans CJK SC (sizes are set per use, in pixels).
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
@@ -91,7 +92,12 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
 
     // The window and its root screen (made after the appearance, which new bars copy).
     delete m_window;
-    m_window = new Window;
+    QString sizeError;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableSize() : Window::kDefaultSize;
+    m_window = new Window(Window::sizeFromArguments(arguments, available, &sizeError));
+    if (!sizeError.isEmpty())
+        DebugLog::line(lcClient(), sizeError);
     m_window->setWindowTitle(QCoreApplication::applicationName());
     m_window->setRootViewController(new QXTabBarViewController);
     m_window->makeKeyAndVisible();
@@ -126,6 +132,7 @@ void AppDelegate::setUpPush()
             &AppDelegate::didFailToRegisterForRemoteNotifications, Qt::UniqueConnection);
     connect(push, &PushClient::didReceiveRemoteNotification, this, &AppDelegate::didReceiveRemoteNotification,
             Qt::UniqueConnection);
+    connect(push, &PushClient::activationRequested, this, &AppDelegate::activate, Qt::UniqueConnection);
     push->start(Settings::serviceAppKey());
 
     PushClient::NotificationAction accept;
@@ -155,6 +162,16 @@ void AppDelegate::setUpAppearance()
     bar.titleColor = Qt::white;
     bar.titleFont = Font::bold(20);
     StatusBar::setStyle(StatusBar::Light);
+}
+
+void AppDelegate::activate(const QStringList &arguments)
+{
+    Q_UNUSED(arguments) // a second start carries nothing the running client takes over
+    if (!m_window)
+        return;
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 bool AppDelegate::openURL(const QUrl &url)

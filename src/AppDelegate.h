@@ -30,6 +30,9 @@ public:
     // The application window (with QXTabBarViewController as its root), once launched.
     Window *window() const { return m_window; }
 
+    // A second start on the same data folder handed over its arguments: the window comes to the front.
+    void activate(const QStringList &arguments);
+
     // A URL that QQ, WeChat or Sina Weibo opened the client with: handed to the social client, whose
     // answer is returned.
     bool openURL(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "Foundation/DataFolder.h"
+#include "Foundation/InstanceLock.h"
 #include "Services/PushClient.h"
 #include "UI/WebView.h"
 
@@ -46,6 +47,25 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(NEWSCLIENT_VERSION));
     const QStringList arguments = QApplication::arguments();
     DataFolder::configureFromArguments(arguments);
+
+    // One client per data folder: a second start hands its arguments to the running client, which
+    // raises its window, and ends.
+    InstanceLock lock;
+    switch (lock.acquire()) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldByAnother: {
+        QString error;
+        if (PushClient::activateRunningClient(arguments.mid(1), &error))
+            return 0;
+        QTextStream(stderr) << "newsclient: another client runs on this data folder (" << error << ")\n";
+        return 1;
+    }
+    case InstanceLock::Result::Unavailable:
+        QTextStream(stderr) << "newsclient: the data folder cannot be used: " << DataFolder::rootPath()
+                            << '\n';
+        break;
+    }
 
     AppDelegate delegate;
     if (!delegate.didFinishLaunching(arguments))

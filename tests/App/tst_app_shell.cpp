@@ -31,8 +31,10 @@
 #include "UI/Window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QScreen>
 #include <QTest>
 
 #include <limits>
@@ -274,6 +276,29 @@ private slots:
         QVERIFY(cache);
         QCOMPARE(cache->maximumCacheSize(), 20LL * 1024 * 1024);
         QVERIFY(cache->cacheDirectory().startsWith(folder->path()));
+    }
+
+    // A second start on the same data folder brings the window back to the front.
+    void secondStartRaisesTheWindow()
+    {
+        AppDelegate &app = launch();
+        app.window()->showMinimized();
+        app.window()->hide();
+        emit push()->activationRequested({"--data-dir", folder->path()});
+        QVERIFY(app.window()->isVisible());
+        QVERIFY(!app.window()->isMinimized());
+    }
+
+    // The window takes a phone size that fits the screen, or the one the command line names.
+    void windowSizeFollowsTheScreenOrTheCommandLine()
+    {
+        app = std::make_unique<AppDelegate>();
+        QVERIFY(app->didFinishLaunching({"newsclient", "--window-size", "414x736"}));
+        QCOMPARE(app->window()->size(), QSize(414, 736));
+        launch();
+        const QSize available = QGuiApplication::primaryScreen()->availableSize();
+        QCOMPARE(app->window()->size(), Window::sizeForAvailableSpace(available));
+        QVERIFY(app->window()->width() <= available.width() && app->window()->height() <= available.height());
     }
 
     void appVersionAndUpdateCheckAfterTenSeconds()

@@ -4,11 +4,19 @@
 #include "Foundation/Json.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/UserDefaults.h"
+#include "FullFileSystem.h"
 #include "TestDataFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <limits>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -131,9 +139,176 @@ private slots:
         QVERIFY(!UserDefaults::standard().contains("k"));
         UserDefaults::standard().setValue("k", "v");
         QVERIFY(UserDefaults::standard().synchronize());
-        QFile aside(path + ".unreadable");
+        const QStringList copies = DataFolder::asideCopies(path, "unreadable");
+        QCOMPARE(copies.size(), 1);
+        QFile aside(copies.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), QByteArray("not a plist"));
+    }
+
+    // A full disk: the write fails, the old file stays whole and no temporary file is left behind.
+    void failedWriteKeepsTheOldFile()
+    {
+        FullFileSystem disk;
+        TestDataFolder folder;
+        const QString dir = disk.mounted() ? disk.path() : folder.path();
+        const QString path = dir + "/defaults.plist";
+        const QByteArray old = PropertyList::toXml(QVariantMap{{"device_token", "abc"}});
+        QVERIFY(DataFolder::writeFileAtomically(path, old));
+        const QByteArray larger = PropertyList::toXml(QVariantMap{{"big", QString(100'000, QChar(0x4e2d))}});
+        if (disk.mounted())
+            disk.fill();
+        else
+            DataFolder::failWritesForTesting(ENOSPC, 4096);
+        QVERIFY(!DataFolder::writeFileAtomically(path, larger));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, disk.mounted() ? QStringList({"defaults.plist", "filler"})
+                                      : QStringList({"defaults.plist"}));
+
+        // The user defaults report the failure and keep what they hold for the next try.
+        if (!disk.mounted()) {
+            UserDefaults::standard().setValue("k", "v");
+            DataFolder::failWritesForTesting(ENOSPC);
+            QVERIFY(!UserDefaults::standard().synchronize());
+            QVERIFY(UserDefaults::standard().synchronize());
+            UserDefaults::resetStandard();
+            QCOMPARE(UserDefaults::standard().stringForKey("k"), QString("v"));
+        } else {
+            disk.release();
+            QVERIFY(DataFolder::writeFileAtomically(path, larger));
+        }
+    }
+
+    void nestingDepthIsBounded_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("10") << 10 << true;
+        QTest::newRow("at the bound") << PropertyList::kMaxDepth << true;
+        QTest::newRow("past the bound") << PropertyList::kMaxDepth + 1 << false;
+        QTest::newRow("200,000") << 200'000 << false;
+    }
+    void nestingDepthIsBounded()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        TestDataFolder folder;
+        // A dictionary holding arrays nested depth - 1 levels.
+        QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>k</key>";
+        for (int i = 1; i < depth; ++i)
+            xml += "<array>";
+        xml += "<string>x</string>";
+        for (int i = 1; i < depth; ++i)
+            xml += "</array>";
+        xml += "</dict>\n</plist>\n";
+        const QString path = DataFolder::preferencesFile();
+        QVERIFY(DataFolder::writeFileAtomically(path, xml));
+        QCOMPARE(PropertyList::readFile(path).isValid(), readable);
+        // The defaults start empty and move the unreadable file aside.
+        QCOMPARE(UserDefaults::standard().contains("k"), readable);
+        QCOMPARE(DataFolder::asideCopies(path, "unreadable").size(), readable ? 0 : 1);
+    }
+
+    // Values outside the 32-bit date range and the signed 64-bit integers come back as written, so
+    // that a file read and written again is the same file.
+    void datesAndIntegersKeepTheirValues_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("date 1900") << QByteArray("<date>1900-01-01T00:00:00Z</date>")
+                                   << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QTest::newRow("date 1931") << QByteArray("<date>1931-12-13T20:45:52Z</date>")
+                                   << QVariant(QDateTime(QDate(1931, 12, 13), QTime(20, 45, 52),
+                                                         QTimeZone::utc()));
+        QTest::newRow("date 2070") << QByteArray("<date>2070-01-01T00:00:00Z</date>")
+                                   << QVariant(QDateTime(QDate(2070, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QTest::newRow("date 9999") << QByteArray("<date>9999-12-31T23:59:59Z</date>")
+                                   << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59),
+                                                         QTimeZone::utc()));
+        QTest::newRow("int64 max") << QByteArray("<integer>9223372036854775807</integer>")
+                                   << QVariant(std::numeric_limits<qlonglong>::max());
+        QTest::newRow("int64 min") << QByteArray("<integer>-9223372036854775808</integer>")
+                                   << QVariant(std::numeric_limits<qlonglong>::min());
+        QTest::newRow("2^63 + 5") << QByteArray("<integer>9223372036854775813</integer>")
+                                  << QVariant(qulonglong(9223372036854775813ULL));
+        QTest::newRow("uint64 max") << QByteArray("<integer>18446744073709551615</integer>")
+                                    << QVariant(std::numeric_limits<qulonglong>::max());
+    }
+    void datesAndIntegersKeepTheirValues()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(QVariant, value);
+        const QByteArray xml = PropertyList::toXml(QVariantMap{{"v", value}});
+        QVERIFY2(xml.contains("\t" + element + "\n"), xml.constData());
+        const QVariant back = PropertyList::fromData(xml).toMap().value("v");
+        if (value.typeId() == QMetaType::QDateTime)
+            QCOMPARE(back.toDateTime().toUTC(), value.toDateTime());
+        else
+            QCOMPARE(back, value);
+        QCOMPARE(PropertyList::toXml(QVariantMap{{"v", back}}), xml);
+    }
+
+    // A FIFO, a device or a link in the place of a file the client reads or writes is never opened
+    // through: nothing blocks, nothing is written into the link's target.
+    void onlyRegularFilesAreOpened()
+    {
+        TestDataFolder folder;
+        const QString path = DataFolder::preferencesFile();
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        QByteArray data;
+        QCOMPARE(DataFolder::readRegularFile(path, 1024, data), DataFolder::ReadStatus::NotRegular);
+        QVERIFY(!DataFolder::appendToRegularFile(path, "x"));
+        // The defaults start empty; the FIFO is moved aside and a file takes its place.
+        QVERIFY(!UserDefaults::standard().contains("k"));
+        UserDefaults::standard().setValue("k", "v");
+        QVERIFY(UserDefaults::standard().synchronize());
+        QVERIFY(DataFolder::isRegularFile(path));
+        QCOMPARE(DataFolder::asideCopies(path, "unreadable").size(), 1);
+
+        // A link: reads and appends refuse it, an atomic write replaces the link, not its target.
+        const QString target = folder.path() + "/target";
+        QVERIFY(DataFolder::writeFileAtomically(target, "target"));
+        const QString link = folder.path() + "/link";
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(DataFolder::readRegularFile(link, 1024, data), DataFolder::ReadStatus::NotRegular);
+        QVERIFY(!DataFolder::appendToRegularFile(link, "appended"));
+        QVERIFY(DataFolder::writeFileAtomically(link, "new"));
+        QVERIFY(DataFolder::isRegularFile(link));
+        QCOMPARE(DataFolder::readRegularFile(target, 1024, data), DataFolder::ReadStatus::Read);
+        QCOMPARE(data, QByteArray("target"));
+        QCOMPARE(DataFolder::readRegularFile("/dev/zero", 1024, data), DataFolder::ReadStatus::NotRegular);
+    }
+
+    // Each set-aside copy has its own time stamp; the newest few stay and other files are left alone.
+    void setAsideKeepsTheNewestCopies()
+    {
+        TestDataFolder folder;
+        const QString path = folder.path() + "/cache.db";
+        QVERIFY(QDir().mkpath(path + ".corrupt")); // a folder of the old name is no copy and stays
+        QStringList made;
+        for (int i = 0; i < DataFolder::kKeptAsideCopies + 2; ++i) {
+            QVERIFY(DataFolder::writeFileAtomically(path, QByteArray::number(i)));
+            QVERIFY(DataFolder::writeFileAtomically(path + "-wal", "wal" + QByteArray::number(i)));
+            made << DataFolder::setAside(path, "corrupt", {"-wal", "-shm"});
+            QVERIFY(!made.last().isEmpty());
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(!QFileInfo::exists(path + "-wal"));
+        }
+        const QStringList kept = DataFolder::asideCopies(path, "corrupt");
+        QCOMPARE(kept, made.mid(2));
+        QVERIFY(QFileInfo(made.last())
+                    .fileName()
+                    .startsWith("cache.db.corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd")));
+        QByteArray data;
+        QCOMPARE(DataFolder::readRegularFile(kept.last() + "-wal", 64, data), DataFolder::ReadStatus::Read);
+        QCOMPARE(data, QByteArray("wal4"));
+        QVERIFY(!QFileInfo::exists(made.first()));
+        QVERIFY(!QFileInfo::exists(made.first() + "-wal"));
+        QVERIFY(QFileInfo(path + ".corrupt").isDir());
     }
 
     void debugBox()

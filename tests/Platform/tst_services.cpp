@@ -17,6 +17,7 @@
 #include "Wait.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
@@ -121,6 +122,11 @@ private slots:
         QTest::newRow("broken") << QByteArray("{\"a\":") << true;
         QTest::newRow("empty") << QByteArray() << true;
         QTest::newRow("too large") << QByteArray("{\"a\":\"" + QByteArray(70000, 'x') + "\"}") << true;
+        // Numbers that grow when written out ("1e-07"): what is sent is too large.
+        QByteArray grows = "{\"a\":[1e-7";
+        for (int i = 0; i < 14000; ++i)
+            grows += ",1e-7";
+        QTest::newRow("sent form too large") << grows + "]}" << true;
         QTest::newRow("no client") << QByteArray("{\"NotificationType\":\"news\"}") << false;
     }
     void deliverRefusesWhatIsNoPayload()
@@ -143,6 +149,103 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(received.count(), 0);
         QVERIFY(!PushClient::deliver(files.filePath("missing.json")));
+    }
+
+    // The limit holds for what is sent: a loosely laid out file whose compact form fits goes through.
+    void deliverChecksTheSizeOfWhatItSends()
+    {
+        TestDataFolder folder;
+        RuntimeDir runtime;
+        LocalPushClient client;
+        client.start(QString());
+        QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
+        QByteArray loose = "{\"NotificationType\": \"news\", \"list\": [";
+        for (int i = 0; i < 9000; ++i)
+            loose += QByteArray(i ? ",\n        " : "\n        ") + "1";
+        loose += "\n    ]\n}";
+        QVERIFY(loose.size() > PushClient::kMaxPayloadBytes);
+        QTemporaryDir files;
+        const QString file = writeFile(files, loose);
+        QString error;
+        QFuture<bool> delivered =
+            QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
+        WAIT_VERIFY(delivered.isFinished());
+        QVERIFY2(delivered.result(), qPrintable(error));
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toMap().value("list").toList().size(), 9000);
+    }
+
+    void socketPathRules()
+    {
+        RuntimeDir runtime;
+        {
+            // A data folder that cannot be made: no channel, never a socket in "/".
+            TestDataFolder folder;
+            QVERIFY(DataFolder::writeFileAtomically(folder.path() + "/file", "x"));
+            DataFolder::setRoot(folder.path() + "/file/data");
+            QVERIFY(PushClient::socketPath().isEmpty());
+            LocalPushClient client;
+            QSignalSpy failed(&client, &PushClient::didFailToRegisterForRemoteNotifications);
+            VirtualClock clock;
+            client.registerForRemoteNotifications(PushClient::Alert);
+            clock.flush();
+            QCOMPARE(failed.count(), 1);
+            QVERIFY(!client.isListening());
+            QVERIFY(!PushClient::deliver("/dev/null"));
+        }
+        {
+            // A path too long for a socket address: a short private name, and the channel works.
+            TestDataFolder folder;
+            const QString deep = folder.path() + "/" + QString(60, 'a') + "/" + QString(60, 'b');
+            QVERIFY(QDir().mkpath(deep));
+            DataFolder::setRoot(deep);
+            qputenv("XDG_RUNTIME_DIR", "");
+            const QString path = PushClient::socketPath();
+            QVERIFY(!path.isEmpty());
+            QVERIFY(QFile::encodeName(path).size() < 108);
+            QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() &
+                         (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                     QFile::Permissions());
+            LocalPushClient client;
+            client.start(QString());
+            QVERIFY(client.isListening());
+            QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
+            QTemporaryDir files;
+            const QString file = writeFile(files, R"({"NotificationType":"news"})");
+            QString error;
+            QFuture<bool> delivered =
+                QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
+            WAIT_COMPARE(received.count(), 1);
+            WAIT_VERIFY(delivered.isFinished());
+            QVERIFY2(delivered.result(), qPrintable(error));
+        }
+    }
+
+    // A FIFO or a link in the place of the token or the analytics log: nothing blocks, nothing is
+    // written through the link.
+    void specialFilesAreNotOpened()
+    {
+        TestDataFolder folder;
+        const QString token = DataFolder::root() + "/push-token";
+        QVERIFY(::mkfifo(QFile::encodeName(token).constData(), 0600) == 0);
+        QCOMPARE(LocalPushClient::deviceToken().size(), 32);
+        QVERIFY(DataFolder::isRegularFile(token));
+
+        QVERIFY(::mkfifo(QFile::encodeName(FileAnalytics::logPath()).constData(), 0600) == 0);
+        QStringList log;
+        DebugLog::setSink([&](const QString &line) { log << line; });
+        FileAnalytics analytics;
+        analytics.start("key");
+        QVERIFY(log.join('\n').contains("analytics: cannot write"));
+        QFile::remove(FileAnalytics::logPath());
+
+        const QString target = folder.path() + "/elsewhere.txt";
+        QVERIFY(DataFolder::writeFileAtomically(target, "mine"));
+        QVERIFY(QFile::link(target, FileAnalytics::logPath()));
+        analytics.start("key");
+        QByteArray data;
+        QCOMPARE(DataFolder::readRegularFile(target, 64, data), DataFolder::ReadStatus::Read);
+        QCOMPARE(data, QByteArray("mine"));
     }
 
     void deliverReadsNoMoreThanAPayloadFromADevice()

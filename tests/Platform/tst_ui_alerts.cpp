@@ -3,6 +3,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/ScrollView.h"
 #include "UI/Window.h"
 
 #include <QPointer>
@@ -89,6 +90,66 @@ private slots:
         QCOMPARE(reported, QList<int>{1});
         clock.advance(1000);
         QVERIFY(!window.overlayLayer()->isVisible());
+    }
+
+    // A message too long for the window scrolls; the box stays inside the window and its buttons
+    // stay in reach, so the alert closes and the next one comes.
+    void longMessageScrollsAndButtonsStayInReach_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("320x480") << QSize(320, 480);
+        QTest::newRow("375x667") << QSize(375, 667);
+    }
+    void longMessageScrollsAndButtonsStayInReach()
+    {
+        QFETCH(QSize, windowSize);
+        VirtualClock clock;
+        Window window(windowSize);
+        window.show();
+        QString message;
+        for (int i = 0; i < 2000; ++i)
+            message += QChar(0x4e00 + i % 500);
+        int reported = -1;
+        auto *alert = new AlertView("提示", message, [&](int i) { reported = i; }, "不了", {"现在查看"});
+        alert->show();
+        auto *next = new AlertView("提示", "下一条", {}, "好");
+        next->show();
+        QWidget *box = alert->findChild<QWidget *>("texts")->parentWidget();
+        const QRect boxInWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
+        QVERIFY2(window.rect().contains(boxInWindow), qPrintable(QString("%1,%2 %3x%4")
+                                                                     .arg(boxInWindow.x())
+                                                                     .arg(boxInWindow.y())
+                                                                     .arg(boxInWindow.width())
+                                                                     .arg(boxInWindow.height())));
+        auto *texts = alert->findChild<ScrollView *>("texts");
+        QVERIFY(texts->contentSize().height() > texts->height());
+        QVERIFY(texts->height() > 100);
+        Button *confirm = buttonTitled(alert, "现在查看");
+        QVERIFY(confirm && confirm->isVisible());
+        QVERIFY(window.rect().contains(QRect(confirm->mapTo(&window, QPoint(0, 0)), confirm->size())));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(reported, 1);
+        clock.advance(AlertView::kFadeMs + 50);
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{next});
+        next->tapButton(0);
+        clock.advance(AlertView::kFadeMs + 50);
+        flushDeletes();
+    }
+
+    // A short alert keeps its layout: no scrolling.
+    void shortMessageDoesNotScroll()
+    {
+        VirtualClock clock;
+        Window window;
+        window.show();
+        auto *alert = new AlertView("提示", "有新消息", {}, "不了", {"现在查看"});
+        alert->show();
+        auto *texts = alert->findChild<ScrollView *>("texts");
+        QCOMPARE(texts->contentSize().height(), qreal(texts->height()));
+        QVERIFY(!texts->isScrollEnabled());
+        alert->tapButton(0);
+        clock.advance(AlertView::kFadeMs + 50);
+        flushDeletes();
     }
 
     void alertsComeOneAtATime()

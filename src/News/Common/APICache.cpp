@@ -7,16 +7,19 @@
 #include "Foundation/Settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,7 @@ const QString kConnection = QStringLiteral("APICache");
 // SQLite's result codes for a damaged file or one that is not a database.
 const QString kSqliteCorrupt = QStringLiteral("11");
 const QString kSqliteNotADatabase = QStringLiteral("26");
+const QString kSqliteError = QStringLiteral("1");
 
 // One row per key: the answer (NULL when only a date is kept), its size in bytes, its place in the
 // order of storing (eviction drops the smallest first) and the fetch date in ms since the epoch.
@@ -37,7 +41,28 @@ const char *const kSchema[] = {
     " stored INTEGER NOT NULL DEFAULT 0,"
     " date INTEGER)",
     "CREATE INDEX IF NOT EXISTS entries_stored ON entries(stored) WHERE answer IS NOT NULL",
+    // The running total of the answers' bytes, one row.
+    "CREATE TABLE IF NOT EXISTS totals (id INTEGER PRIMARY KEY CHECK (id = 0), bytes INTEGER NOT NULL)",
 };
+
+// Triggers keep the total in the same transaction as every store and eviction, inside SQLite, so
+// that opening reads one row and a store needs no statement of its own for it. Made after the
+// totals row exists.
+const char *const kTotalTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS entries_inserted AFTER INSERT ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes + new.size WHERE id = 0; END",
+    "CREATE TRIGGER IF NOT EXISTS entries_resized AFTER UPDATE OF size ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes - old.size + new.size WHERE id = 0; END",
+    "CREATE TRIGGER IF NOT EXISTS entries_deleted AFTER DELETE ON entries"
+    " BEGIN UPDATE totals SET bytes = bytes - old.size WHERE id = 0; END",
+};
+
+// Past the bound, eviction trims the cache to this share of it, so that a full cache does not evict
+// on every store.
+constexpr qint64 kLowWaterPercent = 90;
+
+// How long a store or a lookup waits for a lock another connection holds.
+constexpr int kBusyTimeoutMs = 250;
 
 // The open database of the current data folder with its prepared statements.
 class CacheDatabase
@@ -56,19 +81,32 @@ public:
 
     bool ensureOpen()
     {
-        const QString path = DataFolder::documentPath(kFileName);
-        if (m_open && path == m_path)
-            return true;
+        // The data folder's path is compared as text: no look at the disk on every call.
+        const QString root = DataFolder::rootPath();
+        if (root == m_root && (m_open || m_unavailable))
+            return m_open;
         close();
-        m_path = path;
-        if (open())
+        m_path = DataFolder::documentPath(kFileName);
+        m_unavailable = false;
+        if (open()) {
+            m_root = root;
             return true;
+        }
+        const bool damaged = m_damaged;
         close();
-        setAside();
-        if (open())
-            return true;
-        close();
-        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("cannot open the offline cache"));
+        if (damaged) {
+            // Only a file SQLite itself reports as damaged or as no database is replaced.
+            if (!setAside().isEmpty() && open()) {
+                m_root = root;
+                return true;
+            }
+            close();
+        }
+        // Any other failure (a full disk, a lock another process holds, a file that is not a
+        // regular file): this start runs without the offline copy and leaves every file alone.
+        m_root = root;
+        m_unavailable = true;
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unavailable: %1").arg(m_lastError));
         return false;
     }
 
@@ -76,6 +114,7 @@ public:
     {
         m_statements.reset();
         m_open = false;
+        m_root.clear();
         if (QSqlDatabase::contains(kConnection)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(kConnection, false);
@@ -96,9 +135,6 @@ public:
             return false;
         }
         bool ok = begin();
-        qint64 previous = 0;
-        if (ok)
-            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &upsert = m_statements->upsertAnswer;
             upsert.bindValue(0, key);
@@ -107,9 +143,14 @@ public:
             upsert.bindValue(3, m_sequence + 1);
             ok = run(upsert);
         }
-        qint64 total = m_total - previous + bytes.size();
-        if (ok)
-            ok = evict(limit, total);
+        // The ceiling never falls below the true total (a replaced answer is not subtracted), so the
+        // exact total is read only when the ceiling passes the bound.
+        qint64 ceiling = m_ceiling + bytes.size();
+        if (ok && ceiling > limit) {
+            ok = readTotal(ceiling);
+            if (ok && ceiling > limit)
+                ok = evict(limit * kLowWaterPercent / 100, ceiling);
+        }
         if (ok)
             ok = commit();
         if (!ok) {
@@ -117,28 +158,24 @@ public:
             recoverIfDamaged();
             return false;
         }
-        m_total = total;
+        m_ceiling = ceiling;
         ++m_sequence;
         return true;
     }
 
-    // The size of the answer stored under key (0 when there is none).
-    bool storedSize(const QString &key, qint64 &size)
+    // The exact total of the stored answers' bytes.
+    bool readTotal(qint64 &total)
     {
-        QSqlQuery &sizeOf = m_statements->sizeOf;
-        sizeOf.bindValue(0, key);
-        const bool ok = run(sizeOf);
-        size = ok && sizeOf.next() ? sizeOf.value(0).toLongLong() : 0;
-        sizeOf.finish();
+        QSqlQuery &select = m_statements->selectTotal;
+        const bool ok = run(select) && select.next();
+        total = ok ? select.value(0).toLongLong() : 0;
+        select.finish();
         return ok;
     }
 
     void dropAnswer(const QString &key)
     {
         bool ok = begin();
-        qint64 previous = 0;
-        if (ok)
-            ok = storedSize(key, previous);
         if (ok) {
             QSqlQuery &clear = m_statements->clearAnswer;
             clear.bindValue(0, key);
@@ -149,9 +186,7 @@ public:
         if (!ok) {
             rollback();
             recoverIfDamaged();
-            return;
         }
-        m_total -= previous;
     }
 
     std::optional<QByteArray> answer(const QString &key)
@@ -199,7 +234,7 @@ public:
         if (!ensureOpen())
             return;
         if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) && commit()) {
-            m_total = 0;
+            m_ceiling = 0;
             return;
         }
         rollback();
@@ -216,18 +251,28 @@ public:
         recoverIfDamaged();
     }
 
-    qint64 totalBytes() { return ensureOpen() ? m_total : 0; }
+    qint64 totalBytes()
+    {
+        qint64 total = 0;
+        if (!ensureOpen() || !readTotal(total)) {
+            recoverIfDamaged();
+            return 0;
+        }
+        m_ceiling = total;
+        return total;
+    }
 
 private:
     struct Statements
     {
         explicit Statements(const QSqlDatabase &db)
-            : sizeOf(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db)
+            : selectTotal(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
+              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db),
+              beginTransaction(db), commitTransaction(db), rollbackTransaction(db)
         {}
         bool prepare()
         {
-            return sizeOf.prepare(QStringLiteral("SELECT size FROM entries WHERE key = ?")) &&
+            return selectTotal.prepare(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) &&
                    upsertAnswer.prepare(QStringLiteral(
                        "INSERT INTO entries (key, answer, size, stored) VALUES (?, ?, ?, ?)"
                        " ON CONFLICT(key) DO UPDATE SET answer = excluded.answer, size = excluded.size,"
@@ -247,68 +292,119 @@ private:
                    clearDates.prepare(
                        QStringLiteral("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
                    dropEmptyRows.prepare(
-                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL"));
+                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
+                   beginTransaction.prepare(QStringLiteral("BEGIN")) &&
+                   commitTransaction.prepare(QStringLiteral("COMMIT")) &&
+                   rollbackTransaction.prepare(QStringLiteral("ROLLBACK"));
         }
-        QSqlQuery sizeOf, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate, clearAnswer,
-            clearAnswers, clearDates, dropEmptyRows;
+        QSqlQuery selectTotal, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate,
+            clearAnswer, clearAnswers, clearDates, dropEmptyRows;
+        // Prepared once: the driver's own transaction calls prepare their statement every time.
+        QSqlQuery beginTransaction, commitTransaction, rollbackTransaction;
     };
 
     bool open()
     {
-        const QFileInfo info(m_path);
-        if (info.exists() && !info.isFile())
+        m_damaged = false;
+        if (!prepareFile())
             return false;
-        if (!info.exists()) {
-            QFile file(m_path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-        }
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!db.open())
-            return false;
+            return failed(db.lastError());
         QSqlQuery setup(db);
         // WAL with normal syncing: every store is one atomic transaction that survives a crash of
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
-        if (!setup.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-            !setup.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
-            !setup.exec(QStringLiteral("PRAGMA cache_size = -8192")))
-            return false;
+        for (const char *statement :
+             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -8192"}) {
+            if (!setup.exec(QString::fromLatin1(statement)))
+                return failed(setup.lastError());
+        }
         for (const char *statement : kSchema) {
             if (!setup.exec(QString::fromLatin1(statement)))
-                return false;
+                return failed(setup.lastError(), true);
         }
-        if (!setup.exec(QStringLiteral("SELECT total(size), max(stored) FROM entries")) || !setup.next())
-            return false;
-        m_total = setup.value(0).toLongLong();
-        m_sequence = setup.value(1).toLongLong();
+        if (!setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")))
+            return failed(setup.lastError());
+        if (setup.next()) {
+            m_ceiling = setup.value(0).toLongLong();
+            setup.finish();
+        } else {
+            // A new database, or one of an earlier version: the total is counted once and kept
+            // from then on.
+            setup.finish();
+            if (!setup.exec(QStringLiteral("INSERT INTO totals (id, bytes)"
+                                           " SELECT 0, total(size) FROM entries")) ||
+                !setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) || !setup.next())
+                return failed(setup.lastError());
+            m_ceiling = setup.value(0).toLongLong();
+            setup.finish();
+        }
+        for (const char *statement : kTotalTriggers) {
+            if (!setup.exec(QString::fromLatin1(statement)))
+                return failed(setup.lastError(), true);
+        }
+        // The last place in the order of storing, from the index.
+        if (!setup.exec(QStringLiteral("SELECT max(stored) FROM entries WHERE answer IS NOT NULL")) ||
+            !setup.next())
+            return failed(setup.lastError());
+        m_sequence = setup.value(0).toLongLong();
         setup.finish();
 
         m_statements = std::make_unique<Statements>(db);
         if (!m_statements->prepare())
             return false;
         m_open = true;
-        m_damaged = false;
         return true;
     }
 
-    // Keeps an unusable file beside as "cache.db.corrupt" (replacing an earlier one), so that a new
-    // database can take its place.
-    void setAside()
+    // The database file is a regular file of its own (never opened through a link, a FIFO or a
+    // device); a new one is made with mode 0600.
+    bool prepareFile()
     {
-        const QString aside = m_path + QStringLiteral(".corrupt");
-        const QFileInfo old(aside);
-        if (old.isDir())
-            QDir(aside).removeRecursively();
-        else if (old.exists())
-            QFile::remove(aside);
-        QDir().rename(m_path, aside);
-        QFile::remove(m_path + QStringLiteral("-wal"));
-        QFile::remove(m_path + QStringLiteral("-shm"));
-        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unreadable, replaced"));
+        const QByteArray path = QFile::encodeName(m_path);
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        struct stat info
+        {
+        };
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (regular && (info.st_mode & 0077) != 0)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+        if (!regular)
+            m_lastError = QStringLiteral("not a regular file");
+        return regular;
+    }
+
+    // Records why opening failed. A plain SQL error while laying out the schema means the file is
+    // another program's database: unusable as this one, like a damaged file.
+    bool failed(const QSqlError &error, bool schema = false)
+    {
+        const QString code = error.nativeErrorCode();
+        if (code == kSqliteCorrupt || code == kSqliteNotADatabase || (schema && code == kSqliteError))
+            m_damaged = true;
+        m_lastError = error.text();
+        return false;
+    }
+
+    // Keeps a damaged file beside as "cache.db.corrupt-<time stamp>" with its "-wal" and "-shm"
+    // (the newest few copies are kept), so that a new database can take its place.
+    QString setAside()
+    {
+        const QString aside = DataFolder::setAside(m_path, QStringLiteral("corrupt"),
+                                                   {QStringLiteral("-wal"), QStringLiteral("-shm")});
+        DEBUG_LOG_BOX(
+            lcCommon(),
+            aside.isEmpty()
+                ? QStringLiteral("offline cache damaged (%1) and cannot be moved aside").arg(m_lastError)
+                : QStringLiteral("offline cache damaged (%1), replaced").arg(m_lastError));
+        return aside;
     }
 
     bool run(QSqlQuery &query)
@@ -318,6 +414,7 @@ private:
         const QString code = query.lastError().nativeErrorCode();
         if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
             m_damaged = true;
+        m_lastError = query.lastError().text();
         return false;
     }
 
@@ -327,21 +424,26 @@ private:
         if (!m_damaged)
             return;
         close();
-        setAside();
-        if (!open())
-            close();
+        const QString root = DataFolder::rootPath();
+        if (!setAside().isEmpty() && open()) {
+            m_root = root;
+            return;
+        }
+        close();
+        m_root = root;
+        m_unavailable = true;
     }
 
-    bool begin() { return QSqlDatabase::database(kConnection, false).transaction(); }
-    bool commit() { return QSqlDatabase::database(kConnection, false).commit(); }
+    bool begin() { return run(m_statements->beginTransaction); }
+    bool commit() { return run(m_statements->commitTransaction); }
     void rollback()
     {
         if (m_open)
-            QSqlDatabase::database(kConnection, false).rollback();
+            m_statements->rollbackTransaction.exec();
     }
 
     // Drops the answers stored longest ago until total (the total after the current store) is
-    // within the limit.
+    // within the limit (the low-water mark).
     bool evict(qint64 limit, qint64 &total)
     {
         QSqlQuery &oldest = m_statements->oldest;
@@ -368,10 +470,13 @@ private:
         return true;
     }
 
+    QString m_root;
     QString m_path;
+    QString m_lastError;
     bool m_open = false;
+    bool m_unavailable = false; // opening failed for this start, for another reason than damage
     bool m_damaged = false;
-    qint64 m_total = 0;
+    qint64 m_ceiling = 0; // at least the total of the answers' bytes
     qint64 m_sequence = 0;
     std::unique_ptr<Statements> m_statements;
 };

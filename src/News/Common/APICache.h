@@ -13,12 +13,20 @@
 // removed by a fixed rule (keyTextForURL), as the MD5 of the UTF-8 bytes in upper-case hex.
 //
 // The cache is bounded by Settings::cacheMaxBytes() (the total of the stored answers' bytes); past
-// it the answers fetched longest ago are dropped first. A database that cannot be opened or read
-// counts as empty and is replaced (the old file is kept beside as "cache.db.corrupt"); an entry
-// that does not parse counts as none.
+// it the answers fetched longest ago are dropped until the total is at 90 % of the bound, so that a
+// full cache does not evict on every store. The running total lives in the database, updated in the
+// same transaction as each store and eviction, so opening reads one row whatever the cache holds.
 //
-// The database is opened at first use and reopened when the data folder changes. Everything runs
-// on the main thread.
+// A database SQLite reports as damaged or as no database (or one of another program, whose schema
+// does not fit) counts as empty and is replaced: the old
+// file (with its "-wal" and "-shm") is kept beside as "cache.db.corrupt-<time stamp>", the newest
+// three copies are kept. Any other failure to open (a full disk, a lock another process holds, a
+// folder, FIFO or link in the file's place) leaves every file alone: the client runs without the
+// offline copy until it is restarted or the data folder changes, and logs it once. An entry that
+// does not parse counts as none.
+//
+// The database is opened at first use and reopened when the data folder's path changes (compared as
+// text, without a look at the disk per call). Everything runs on the main thread.
 class APICache
 {
 public:

@@ -8,6 +8,7 @@
 #include "UIAlertView+BlockExtensions.h"
 #include "WelcomeView.h"
 
+#include "Common/Log.h"
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
@@ -300,7 +301,8 @@ namespace {
 ViewController *screenNamed(const QString &storyboard, const QString &identifier)
 {
     if (!Storyboard::contains(storyboard, identifier)) {
-        DebugLog::line(QStringLiteral("QXCommon: no screen %1/%2 to open").arg(storyboard, identifier));
+        DebugLog::line(lcCommon(),
+                       QStringLiteral("QXCommon: no screen %1/%2 to open").arg(storyboard, identifier));
         return nullptr;
     }
     return Storyboard::instantiate(storyboard, identifier);
@@ -478,17 +480,17 @@ void QXCommon::showAddCommentToAppStoreAvertView()
     if (defaults().stringForKey(kLastVersionKey) == bundleVersion() && defaults().contains(kLastVersionKey))
         return;
     Scheduler::after(kRatingPromptDelayMs, [] {
-        AlertView *alert = Alert::initWithTitle(
-            QStringLiteral("万水千山总是情，五星好评行不行？"), QString(),
-            [](int index) {
-                if (index != 0 && index != 1)
-                    return; // "下次我请": asked again at the next launch
-                defaults().setValue(kLastVersionKey, bundleVersion());
-                defaults().synchronize();
-                if (index == 0)
-                    LinkOpener::open(QUrl(Settings::storeUrl()));
-            },
-            QStringLiteral("大方犒赏"), {QStringLiteral("残忍拒绝"), QStringLiteral("下次我请")});
+        AlertView *alert = Alert::initWithTitle(QStringLiteral("万水千山总是情，五星好评行不行？"), QString(),
+                                                [](int index) {
+                                                    if (index != 0 && index != 1)
+                                                        return; // "下次我请": asked again at the next launch
+                                                    defaults().setValue(kLastVersionKey, bundleVersion());
+                                                    defaults().synchronize();
+                                                    if (index == 0)
+                                                        LinkOpener::open(QUrl(Settings::storeUrl()));
+                                                },
+                                                QStringLiteral("大方犒赏"),
+                                                {QStringLiteral("残忍拒绝"), QStringLiteral("下次我请")});
         alert->show();
     });
 }

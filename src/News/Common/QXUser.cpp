@@ -5,6 +5,7 @@
 #include "QXUserObserver.h"
 #include "QianDaoCardStandIn.h"
 
+#include "Common/Log.h"
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
@@ -237,7 +238,7 @@ bool QXUser::save()
     archive.insert(kTaskCountKey, m_newTaskMessageCount);
     const bool written = DataFolder::writeFileAtomically(archivePath(), PropertyList::toXml(archive));
     if (!written)
-        DEBUG_LOG_BOX(QStringLiteral("error: the session could not be saved"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: the session could not be saved"));
     return written;
 }
 
@@ -327,7 +328,7 @@ void QXUser::updateOrderMessages()
         },
         [self](HTTPTask *, const HTTPError &error) {
             if (self)
-                DEBUG_LOG_BOX(QStringLiteral("error: %1").arg(error.description));
+                DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: %1").arg(error.description));
         });
 }
 

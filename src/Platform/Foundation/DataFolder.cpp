@@ -1,16 +1,38 @@
 #include "DataFolder.h"
 
+#include "Scheduler.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDevice>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString &overrideRoot()
 {
     static QString root;
     return root;
+}
+
+struct WriteFault
+{
+    int errorCode = 0;
+    qint64 bytesBefore = 0;
+};
+
+WriteFault &writeFault()
+{
+    static WriteFault fault;
+    return fault;
 }
 
 QString ensureDir(const QString &path)
@@ -22,16 +44,68 @@ QString ensureDir(const QString &path)
     }
     return path;
 }
+
+// Writes all of data to fd, retrying interrupted and partial writes; false with errno set on failure.
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qint64 left = data.size();
+    WriteFault &fault = writeFault();
+    if (fault.errorCode != 0) {
+        // The injected fault: the bytes before it are written, then the write fails.
+        const qint64 allowed = std::min(left, fault.bytesBefore);
+        const int code = fault.errorCode;
+        fault = {};
+        if (allowed > 0 && !writeAll(fd, QByteArray(at, allowed)))
+            return false;
+        errno = code;
+        return false;
+    }
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+int openNoFollow(const QString &path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool isRegular(int fd)
+{
+    struct stat info
+    {
+    };
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
 } // namespace
+
+QString DataFolder::rootPath()
+{
+    if (!overrideRoot().isEmpty())
+        return overrideRoot();
+    const QString env = qEnvironmentVariable("NEWSCLIENT_DATA_DIR");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
 QString DataFolder::root()
 {
-    if (!overrideRoot().isEmpty())
-        return ensureDir(overrideRoot());
-    const QString env = qEnvironmentVariable("NEWSCLIENT_DATA_DIR");
-    if (!env.isEmpty())
-        return ensureDir(env);
-    return ensureDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString path = rootPath();
+    return path.isEmpty() ? path : ensureDir(path);
 }
 
 void DataFolder::setRoot(const QString &path)
@@ -68,16 +142,137 @@ QString DataFolder::imageCache()
 
 bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // mkstemp makes the temporary file new (never through a link) with mode 0600.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // rename() replaces a link at the target's place by the file and leaves the link's target alone.
+    if (ok)
+        ok = ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        errno = error;
     }
-    if (!file.commit())
+    return ok;
+}
+
+DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data)
+{
+    data.clear();
+    const int fd = openNoFollow(path, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT
+                   ? ReadStatus::Missing
+                   : (errno == ELOOP || errno == ENXIO ? ReadStatus::NotRegular : ReadStatus::Failed);
+    ReadStatus status = ReadStatus::Read;
+    if (!isRegular(fd)) {
+        status = ReadStatus::NotRegular;
+    } else {
+        QByteArray content;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                status = ReadStatus::Failed;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (content.size() + n > maxBytes) {
+                status = ReadStatus::TooLarge;
+                break;
+            }
+            content.append(buffer, n);
+        }
+        if (status == ReadStatus::Read)
+            data = content;
+    }
+    ::close(fd);
+    return status;
+}
+
+bool DataFolder::appendToRegularFile(const QString &path, const QByteArray &data)
+{
+    const int fd = openNoFollow(path, O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
+    if (fd < 0)
         return false;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    const bool ok = isRegular(fd) && writeAll(fd, data);
+    ::close(fd);
+    return ok;
+}
+
+bool DataFolder::isRegularFile(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QStringList DataFolder::asideCopies(const QString &path, const QString &tag)
+{
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-');
+    // "<stamp>" or "<stamp>-<n>"; companions ("...-wal") and other names do not match.
+    static const QRegularExpression stampPattern(QStringLiteral("^(\\d{8}T\\d{6})(?:-(\\d+))?$"));
+    QList<std::pair<std::pair<QString, qlonglong>, QString>> found;
+    const QStringList names =
+        info.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = stampPattern.match(QStringView(name).mid(prefix.size()));
+        if (match.hasMatch())
+            found.append({{match.captured(1), match.captured(2).toLongLong()}, info.dir().filePath(name)});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList copies;
+    for (const auto &entry : std::as_const(found))
+        copies << entry.second;
+    return copies;
+}
+
+QString DataFolder::setAside(const QString &path, const QString &tag, const QStringList &companions)
+{
+    const QString stamp = Scheduler::now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    const QString base = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
+    // The same second again: number the copy past the newest one, so that names keep their order.
+    const QStringList earlier = asideCopies(path, tag);
+    int n = 0;
+    if (!earlier.isEmpty() && earlier.last().startsWith(base))
+        n = earlier.last().mid(base.size() + 1).toInt() + 1;
+    QString aside;
+    for (;; ++n) {
+        aside = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+            break;
+    }
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return {};
+    for (const QString &ending : companions) {
+        const QByteArray from = QFile::encodeName(path + ending);
+        if (::access(from.constData(), F_OK) == 0 || QFileInfo(path + ending).isSymLink())
+            ::rename(from.constData(), QFile::encodeName(aside + ending).constData());
+    }
+    QStringList copies = asideCopies(path, tag);
+    while (copies.size() > kKeptAsideCopies) {
+        const QString oldest = copies.takeFirst();
+        if (isRegularFile(oldest)) {
+            QFile::remove(oldest);
+            for (const QString &ending : companions) {
+                if (isRegularFile(oldest + ending))
+                    QFile::remove(oldest + ending);
+            }
+        }
+    }
+    return aside;
+}
+
+void DataFolder::failWritesForTesting(int errorCode, qint64 bytesBefore)
+{
+    writeFault() = {errorCode, bytesBefore};
 }

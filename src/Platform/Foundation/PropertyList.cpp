@@ -3,183 +3,277 @@
 #include "DataFolder.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 
-#include <plist/plist.h>
-
-#include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace PropertyList {
 
 namespace {
-// Property-list dates count seconds from 2001-01-01 00:00:00 UTC; XML keeps whole seconds.
-const QDateTime &referenceDate()
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
+
+void appendEscaped(QByteArray &out, const QString &text)
 {
-    static const QDateTime ref(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return ref;
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case '<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped += QLatin1String("&gt;");
+            break;
+        default:
+            // Control characters have no form in XML 1.0: they would make the whole file unreadable.
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+                c != QLatin1Char('\r'))
+                escaped += QChar(QChar::ReplacementCharacter);
+            else
+                escaped += c;
+        }
+    }
+    out += escaped.toUtf8();
 }
 
-plist_t toNode(const QVariant &value)
+void writeElement(QByteArray &out, int depth, const char *name, const QString &text)
 {
+    out += QByteArray(depth, '\t') + '<' + name + '>';
+    appendEscaped(out, text);
+    out += QByteArray("</") + name + ">\n";
+}
+
+void writeNode(QByteArray &out, const QVariant &value, int depth)
+{
+    const QByteArray indent(depth, '\t');
     switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        plist_t dict = plist_new_dict();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value()));
-        return dict;
-    }
+    case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
-        plist_t dict = plist_new_dict();
-        const QVariantHash hash = value.toHash();
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value()));
-        return dict;
+        QVariantMap map = value.toMap();
+        if (value.typeId() == QMetaType::QVariantHash) {
+            const QVariantHash hash = value.toHash();
+            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+                map.insert(it.key(), it.value());
+        }
+        if (map.isEmpty()) {
+            out += indent + "<dict/>\n";
+            return;
+        }
+        out += indent + "<dict>\n";
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            writeElement(out, depth + 1, "key", it.key());
+            writeNode(out, it.value(), depth + 1);
+        }
+        out += indent + "</dict>\n";
+        return;
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
-        plist_t array = plist_new_array();
-        for (const QVariant &item : value.toList())
-            plist_array_append_item(array, toNode(item));
-        return array;
+        const QVariantList list = value.toList();
+        if (list.isEmpty()) {
+            out += indent + "<array/>\n";
+            return;
+        }
+        out += indent + "<array>\n";
+        for (const QVariant &item : list)
+            writeNode(out, item, depth + 1);
+        out += indent + "</array>\n";
+        return;
     }
     case QMetaType::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
+        out += indent + (value.toBool() ? "<true/>\n" : "<false/>\n");
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
-        // libplist keeps integers as 64-bit patterns and writes them signed
-        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
     case QMetaType::UShort:
     case QMetaType::UChar:
-        return plist_new_uint(static_cast<uint64_t>(
-            std::min<qulonglong>(value.toULongLong(), qulonglong(std::numeric_limits<qint64>::max()))));
+        writeElement(out, depth, "integer", QString::number(value.toLongLong()));
+        return;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        writeElement(out, depth, "integer", QString::number(value.toULongLong()));
+        return;
     case QMetaType::Double:
     case QMetaType::Float:
-        return plist_new_real(value.toDouble());
-    case QMetaType::QDateTime: {
-        const qint64 ms = referenceDate().msecsTo(value.toDateTime());
-        qint64 sec = ms / 1000;
-        qint64 usec = (ms % 1000) * 1000;
-        if (usec < 0) {
-            usec += 1'000'000;
-            sec -= 1;
-        }
-        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(usec));
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
-    }
+        writeElement(out, depth, "real", QString::number(value.toDouble(), 'g', 17));
+        return;
+    case QMetaType::QDateTime:
+        writeElement(out, depth, "date", value.toDateTime().toUTC().toString(kDateFormat));
+        return;
+    case QMetaType::QByteArray:
+        writeElement(out, depth, "data", QString::fromLatin1(value.toByteArray().toBase64()));
+        return;
     default:
-        return plist_new_string(value.toString().toUtf8().constData());
+        writeElement(out, depth, "string", value.toString());
     }
 }
 
-QVariant fromNode(plist_t node)
+QVariant integerFromText(const QString &text)
 {
-    if (!node)
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const bool hex = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const int base = hex ? 16 : 10;
+    const QString digits = hex ? trimmed.mid(2) : trimmed;
+    const qlonglong signedValue = digits.toLongLong(&ok, base);
+    if (ok)
+        return signedValue;
+    const qulonglong unsignedValue = digits.toULongLong(&ok, base);
+    return ok ? QVariant(unsignedValue) : QVariant();
+}
+
+QVariant leafValue(QXmlStreamReader &reader)
+{
+    const QStringView name = reader.name();
+    if (name == QLatin1String("true") || name == QLatin1String("false")) {
+        const bool value = name == QLatin1String("true");
+        reader.skipCurrentElement();
+        return value;
+    }
+    const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (reader.hasError())
         return {};
-    switch (plist_get_node_type(node)) {
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        for (;;) {
-            char *key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &key, &item);
-            if (!item) {
-                std::free(key);
-                break;
-            }
-            map.insert(QString::fromUtf8(key), fromNode(item));
-            std::free(key);
-        }
-        std::free(iter);
-        return map;
+    if (name == QLatin1String("string") || name == QLatin1String("key"))
+        return text;
+    if (name == QLatin1String("integer"))
+        return integerFromText(text);
+    if (name == QLatin1String("real")) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(value) : QVariant();
     }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i)
-            list.append(fromNode(plist_array_get_item(node, i)));
-        return list;
+    if (name == QLatin1String("date")) {
+        QDateTime date = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        return date.isValid() ? QVariant(date.toLocalTime()) : QVariant();
     }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        return QString::fromUtf8(text, static_cast<qsizetype>(length));
+    if (name == QLatin1String("data")) {
+        QByteArray base64 = text.toLatin1();
+        base64.replace(' ', "").replace('\n', "").replace('\t', "").replace('\r', "");
+        const auto decoded = QByteArray::fromBase64Encoding(base64);
+        return decoded ? QVariant(*decoded) : QVariant();
     }
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return bool(b);
+    return {};
+}
+
+// One open dictionary or array while reading.
+struct Container
+{
+    bool isDict = false;
+    QVariantMap map;
+    QVariantList list;
+    QString key;
+    bool hasKey = false;
+
+    QVariant take() { return isDict ? QVariant(std::move(map)) : QVariant(std::move(list)); }
+};
+
+// Adds a finished value to the open container (or makes it the result); false when it does not fit.
+bool place(std::vector<Container> &open, QVariant value, QVariant &result, bool &done)
+{
+    if (open.empty()) {
+        if (done)
+            return false;
+        result = std::move(value);
+        done = true;
+        return true;
     }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return static_cast<qlonglong>(v);
+    Container &top = open.back();
+    if (!top.isDict) {
+        top.list.append(std::move(value));
+        return true;
     }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        return d;
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return referenceDate().addMSecs(qint64(sec) * 1000 + usec / 1000).toLocalTime();
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char *data = plist_get_data_ptr(node, &length);
-        return QByteArray(data, static_cast<qsizetype>(length));
-    }
-    default:
-        return {};
-    }
+    if (!top.hasKey)
+        return false;
+    top.map.insert(top.key, std::move(value));
+    top.hasKey = false;
+    return true;
 }
 } // namespace
 
 QByteArray toXml(const QVariant &value)
 {
-    plist_t root = toNode(value);
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    QByteArray result(xml, static_cast<qsizetype>(length));
-    plist_to_xml_free(xml);
-    plist_free(root);
-    return result;
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n";
+    writeNode(out, value, 0);
+    out += "</plist>\n";
+    return out;
 }
 
 QVariant fromData(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+    QXmlStreamReader reader(bytes);
+    std::vector<Container> open;
+    QVariant result;
+    bool done = false;
+    bool inPlist = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = reader.name();
+            if (name == QLatin1String("plist") && !inPlist && open.empty() && !done) {
+                inPlist = true;
+                continue;
+            }
+            if (name == QLatin1String("dict") || name == QLatin1String("array")) {
+                if (int(open.size()) >= kMaxDepth)
+                    return {};
+                // A dictionary's value needs its key first.
+                if (!open.empty() && open.back().isDict && !open.back().hasKey)
+                    return {};
+                if (open.empty() && done)
+                    return {};
+                Container container;
+                container.isDict = name == QLatin1String("dict");
+                open.push_back(std::move(container));
+                continue;
+            }
+            const bool isKey = name == QLatin1String("key");
+            QVariant value = leafValue(reader);
+            if (!value.isValid())
+                return {};
+            if (isKey) {
+                if (open.empty() || !open.back().isDict || open.back().hasKey)
+                    return {};
+                open.back().key = value.toString();
+                open.back().hasKey = true;
+            } else if (!place(open, std::move(value), result, done)) {
+                return {};
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (reader.name() == QLatin1String("plist"))
+                continue;
+            if (open.empty() || open.back().hasKey)
+                return {};
+            QVariant value = open.back().take();
+            open.pop_back();
+            if (!place(open, std::move(value), result, done))
+                return {};
+        } else if (token == QXmlStreamReader::Characters && !reader.isWhitespace()) {
+            return {};
+        }
+    }
+    if (reader.hasError() || !open.empty())
         return {};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root)
-        return {};
-    QVariant result = fromNode(root);
-    plist_free(root);
     return result;
 }
 
 QVariant readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (DataFolder::readRegularFile(path, kMaxFileBytes, bytes) != DataFolder::ReadStatus::Read)
         return {};
-    return fromData(file.readAll());
+    return fromData(bytes);
 }
 
 bool writeFile(const QString &path, const QVariant &value)

@@ -1,10 +1,10 @@
 #include "UserDefaults.h"
 
 #include "DataFolder.h"
+#include "DebugLog.h"
 #include "PropertyList.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace {
 UserDefaults *&standardInstance()
@@ -42,17 +42,24 @@ void UserDefaults::load() const
         return;
     m_loaded = true;
     const QString path = DataFolder::preferencesFile();
-    if (!QFile::exists(path))
+    QByteArray bytes;
+    const DataFolder::ReadStatus status =
+        DataFolder::readRegularFile(path, PropertyList::kMaxFileBytes, bytes);
+    if (status == DataFolder::ReadStatus::Missing)
         return;
-    const QVariant stored = PropertyList::readFile(path);
+    const QVariant stored =
+        status == DataFolder::ReadStatus::Read ? PropertyList::fromData(bytes) : QVariant();
     if (stored.typeId() == QMetaType::QVariantMap) {
         m_values = stored.toMap();
         return;
     }
-    // Keep what cannot be read instead of overwriting it with the next write.
-    const QString aside = path + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    QFile::rename(path, aside);
+    // Keep what cannot be read (also a FIFO, a link or a file nested too deep) instead of
+    // overwriting it with the next write.
+    if (DataFolder::setAside(path, QStringLiteral("unreadable")).isEmpty()) {
+        m_keepsUnreadableFile = true;
+        DebugLog::line(lcFoundation(),
+                       QStringLiteral("user defaults: the unreadable file could not be moved aside"));
+    }
 }
 
 QVariant UserDefaults::value(const QString &key) const
@@ -144,6 +151,8 @@ bool UserDefaults::synchronize()
     load();
     if (!m_dirty)
         return true;
+    if (m_keepsUnreadableFile)
+        return false;
     if (!PropertyList::writeFile(DataFolder::preferencesFile(), m_values))
         return false;
     m_dirty = false;

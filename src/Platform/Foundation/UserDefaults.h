@@ -6,8 +6,9 @@
 
 // The user defaults: small typed values kept in one property-list file (Preferences/defaults.plist
 // under the data folder). Values are held in memory; synchronize() writes the file atomically.
-// A file that cannot be read is kept beside as "defaults.plist.unreadable" and the defaults start
-// empty, so nothing stored is overwritten.
+// A file that cannot be read (not a property list, nested too deep, not a regular file) is moved
+// aside as "defaults.plist.unreadable-<time stamp>" (the newest few are kept) and the defaults start
+// empty, so nothing stored is overwritten; when it cannot be moved, nothing is written over it.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ private:
     void load() const;
 
     mutable bool m_loaded = false;
+    mutable bool m_keepsUnreadableFile = false; // an unreadable file that could not be moved aside
     mutable QVariantMap m_values;
     bool m_dirty = false;
 };

@@ -86,12 +86,8 @@ void FileAnalytics::write(const QStringList &fields)
         line << field(f);
     const QByteArray record = line.join(QLatin1Char('\t')).toUtf8() + '\n';
     rotateBefore(record.size());
-    QFile file(logPath());
-    // Made with owner-only access from the start; an existing file keeps its mode.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // Made with owner-only access from the start; an existing file keeps its mode. A FIFO, device or
+    // link in its place is never opened through.
+    if (!DataFolder::appendToRegularFile(logPath(), record))
         DebugLog::line(lcServices(), QStringLiteral("analytics: cannot write %1").arg(logPath()));
-        return;
-    }
-    file.write(record);
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -16,7 +17,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr qint64 maxPayloadBytes = 64 * 1024;
+constexpr qint64 maxPayloadBytes = PushClient::kMaxPayloadBytes;
 constexpr int tokenBytes = 32;
 constexpr qint64 connectionTimeoutMs = 5000;
 
@@ -53,12 +54,10 @@ LocalPushClient::~LocalPushClient()
 
 QByteArray LocalPushClient::deviceToken()
 {
-    QFile file(tokenFile());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray stored = file.read(tokenBytes + 1);
-        if (stored.size() == tokenBytes)
-            return stored;
-    }
+    QByteArray stored;
+    const DataFolder::ReadStatus status = DataFolder::readRegularFile(tokenFile(), tokenBytes, stored);
+    if (status == DataFolder::ReadStatus::Read && stored.size() == tokenBytes)
+        return stored;
     QByteArray token(tokenBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(token.data()), tokenBytes / 4);
     if (!DataFolder::writeFileAtomically(tokenFile(), token))
@@ -89,6 +88,10 @@ bool LocalPushClient::listen(QString *error)
         connect(m_server, &QLocalServer::newConnection, this, &LocalPushClient::acceptConnections);
     }
     const QString path = socketPath();
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no push channel: the data folder cannot be made");
+        return false;
+    }
     // Listening replaces a socket file that is already there, so look first whose it is.
     if (QFileInfo::exists(path)) {
         QLocalSocket probe;
@@ -141,6 +144,20 @@ void LocalPushClient::readPayload(QLocalSocket *socket)
         return;
     }
     const QByteArray line = socket->readLine(maxPayloadBytes + 2);
+    if (line.startsWith(activationPrefix())) {
+        const QJsonDocument arguments = QJsonDocument::fromJson(line.mid(activationPrefix().size()));
+        if (!arguments.isArray()) {
+            answer(socket, "ERR");
+            return;
+        }
+        answer(socket, "OK");
+        QStringList list;
+        for (const QJsonValue &argument : arguments.array())
+            list << argument.toString();
+        DebugLog::line(lcServices(), QStringLiteral("push: a second start handed over its arguments"));
+        emit activationRequested(list);
+        return;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isObject()) {
         DebugLog::line(lcServices(), QStringLiteral("push: payload rejected (not a JSON object)"));

@@ -3,17 +3,24 @@
 #include "Foundation/DataFolder.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QThread>
 
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-constexpr qint64 maxPayloadBytes = 64 * 1024;
+constexpr qint64 maxLineBytes = PushClient::kMaxPayloadBytes + 1; // with its newline
+// A payload file may be laid out more loosely than the compact form that is sent.
+constexpr qint64 maxFileBytes = 4 * PushClient::kMaxPayloadBytes;
 
 bool isPrivateFolder(const QString &path)
 {
@@ -35,46 +42,55 @@ void setError(QString *error, const QString &text)
 QString PushClient::socketPath()
 {
     const QString root = QDir(DataFolder::root()).canonicalPath();
+    // A data folder that cannot be made has no channel (never one in "/").
+    if (root.isEmpty())
+        return {};
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString folder = isPrivateFolder(runtime) ? runtime : root;
     // One socket per data folder, so that clients on other data folders do not meet.
-    const QByteArray id =
-        QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return folder + QStringLiteral("/newsclient-push-") + QString::fromLatin1(id);
+    const QString id = QString::fromLatin1(
+        QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString path = folder + QStringLiteral("/newsclient-push-") + id;
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return path;
+    // Too long for a socket address: a short name in a private folder of this user.
+    const QString shortFolder = QStringLiteral("/tmp/newsclient-%1").arg(::geteuid());
+    ::mkdir(QFile::encodeName(shortFolder).constData(), 0700);
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(shortFolder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0)
+        return {};
+    return shortFolder + QStringLiteral("/p-") + id;
 }
 
-bool PushClient::deliver(const QString &payloadFile, QString *error)
+namespace {
+// Sends one line over the channel and reads the one-line answer; true when it is "OK".
+bool exchange(const QByteArray &line, QString *error, int retryForMs)
 {
-    QFile file(payloadFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read %1").arg(payloadFile));
-        return false;
-    }
-    // Read no more than a payload may hold: a device or a pipe reports no size and may not end.
-    QByteArray content;
-    while (content.size() <= maxPayloadBytes) {
-        const QByteArray chunk = file.read(maxPayloadBytes + 1 - content.size());
-        if (chunk.isEmpty())
-            break;
-        content += chunk;
-    }
-    if (content.size() > maxPayloadBytes) {
-        setError(error, QStringLiteral("payload larger than %1 bytes").arg(maxPayloadBytes));
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
-    if (!document.isObject()) {
-        setError(error, QStringLiteral("the payload is not a JSON object"));
+    const QString path = PushClient::socketPath();
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("the data folder cannot be made"));
         return false;
     }
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(3000)) {
-        setError(error, QStringLiteral("no running client: %1").arg(socket.errorString()));
-        return false;
+    const QDeadlineTimer deadline(retryForMs);
+    for (;;) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(3000))
+            break;
+        // A client that is still starting has not opened its channel yet.
+        const bool notYet = socket.error() == QLocalSocket::ServerNotFoundError ||
+                            socket.error() == QLocalSocket::ConnectionRefusedError;
+        if (!notYet || deadline.hasExpired()) {
+            setError(error, QStringLiteral("no running client: %1").arg(socket.errorString()));
+            return false;
+        }
+        socket.abort();
+        QThread::msleep(50);
     }
-    socket.write(document.toJson(QJsonDocument::Compact) + '\n');
+    socket.write(line);
     if (!socket.waitForBytesWritten(3000)) {
         setError(error, socket.errorString());
         return false;
@@ -86,10 +102,63 @@ bool PushClient::deliver(const QString &payloadFile, QString *error)
         }
     }
     if (socket.readLine().trimmed() != "OK") {
-        setError(error, QStringLiteral("the client refused the payload"));
+        setError(error, QStringLiteral("the client refused it"));
         return false;
     }
     return true;
+}
+} // namespace
+
+bool PushClient::deliver(const QString &payloadFile, QString *error)
+{
+    QFile file(payloadFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1").arg(payloadFile));
+        return false;
+    }
+    // Read no more than a payload file may hold: a device or a pipe reports no size and may not end.
+    // The file may be laid out more loosely than what is sent, which is checked below.
+    QByteArray content;
+    while (content.size() <= maxFileBytes) {
+        const QByteArray chunk = file.read(maxFileBytes + 1 - content.size());
+        if (chunk.isEmpty())
+            break;
+        content += chunk;
+    }
+    if (content.size() > maxFileBytes) {
+        setError(error, QStringLiteral("payload file larger than %1 bytes").arg(maxFileBytes));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (!document.isObject()) {
+        setError(error, QStringLiteral("the payload is not a JSON object"));
+        return false;
+    }
+    // What is sent is the compact form: it is what the client's limit applies to.
+    const QByteArray line = document.toJson(QJsonDocument::Compact) + '\n';
+    if (line.size() > maxLineBytes) {
+        setError(error, QStringLiteral("payload larger than %1 bytes").arg(maxLineBytes - 1));
+        return false;
+    }
+    return exchange(line, error, 0);
+}
+
+bool PushClient::activateRunningClient(const QStringList &arguments, QString *error, int waitMs)
+{
+    const QByteArray line =
+        activationPrefix() +
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+    if (line.size() > maxLineBytes) {
+        setError(error, QStringLiteral("the arguments are too long"));
+        return false;
+    }
+    return exchange(line, error, waitMs);
+}
+
+QByteArray PushClient::activationPrefix()
+{
+    return QByteArrayLiteral("ACTIVATE ");
 }
 
 QString PushClient::typeOf(const QVariantMap &payload)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // The push notification client: a device token per install, registration with notification types
@@ -34,6 +35,9 @@ public:
         QList<NotificationAction> actions;
     };
 
+    // The largest payload the channel carries, in its compact JSON form (without the newline).
+    static constexpr qint64 kMaxPayloadBytes = 64 * 1024;
+
     using QObject::QObject;
 
     // Starts the client with the service application key (never logged).
@@ -54,18 +58,29 @@ public:
     virtual void setAutoAlert(bool enabled) = 0;
 
     // The local socket of the client of the current data folder: in XDG_RUNTIME_DIR when that is a
-    // private folder of this user, else in the data folder.
+    // private folder of this user, else in the data folder; a short name in a private folder of this
+    // user under /tmp when that path is too long for a socket. Empty (no push) when the data folder
+    // cannot be made.
     static QString socketPath();
+    // Hands the arguments of a second start to the client running on the current data folder, which
+    // raises its window (activationRequested()); false (and why in error) when no client takes them.
+    // Waits up to waitMs for a client that is still starting.
+    static bool activateRunningClient(const QStringList &arguments, QString *error = nullptr,
+                                      int waitMs = 5000);
     // Sends the JSON object in payloadFile to the running client; false (and why in error) when the
     // file is not a JSON object or no client takes it. Blocks for at most a few seconds.
     static bool deliver(const QString &payloadFile, QString *error = nullptr);
     // The "NotificationType" of a payload, for log lines (payloads themselves are never logged).
     static QString typeOf(const QVariantMap &payload);
+    // The start of a channel line that hands over a second start's arguments (a JSON array follows).
+    static QByteArray activationPrefix();
 
 signals:
     void didRegisterForRemoteNotifications(const QByteArray &deviceToken);
     void didFailToRegisterForRemoteNotifications(const QString &error);
     void didReceiveRemoteNotification(const QVariantMap &payload);
+    // A second start on the same data folder handed over its arguments.
+    void activationRequested(const QStringList &arguments);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(PushClient::NotificationTypes)

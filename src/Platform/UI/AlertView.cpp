@@ -4,12 +4,19 @@
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
+#include "ScrollView.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 constexpr int kBoxWidth = 270;
 constexpr int kButtonHeight = 44;
+// Space kept free above and below the box, and around the texts inside it.
+constexpr int kWindowMargin = 20;
+constexpr int kTextTop = 19;
+constexpr int kTextBottom = 19;
 const QColor kButtonColor(0, 122, 255);
 } // namespace
 
@@ -52,14 +59,18 @@ void AlertView::build()
     m_buttons.clear();
     auto *box = new Surface(7, this);
     m_box = box;
-    auto *titleLabel = new Label(m_title, box);
+    // Title and message scroll together when they do not fit the window; the buttons stay below.
+    m_texts = new ScrollView(box);
+    m_texts->setObjectName(QStringLiteral("texts"));
+    m_texts->setShowsHorizontalScrollIndicator(false);
+    auto *titleLabel = new Label(m_title, m_texts->contentView());
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setFont(Font::bold(17));
     titleLabel->setNumberOfLines(0);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setTextColor(Qt::black);
     titleLabel->setVisible(!m_title.isEmpty());
-    auto *messageLabel = new Label(m_message, box);
+    auto *messageLabel = new Label(m_message, m_texts->contentView());
     messageLabel->setObjectName(QStringLiteral("message"));
     messageLabel->setFont(Font::system(13));
     messageLabel->setNumberOfLines(0);
@@ -83,18 +94,27 @@ void AlertView::relayout()
     Surface *box = m_box;
     box->lines.clear();
     const int inner = kBoxWidth - 32;
-    int y = 19;
+    int textHeight = 0;
     for (const char *name : {"title", "message"}) {
-        auto *label = box->findChild<Label *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        auto *label = m_texts->contentView()->findChild<Label *>(QLatin1String(name));
         if (!label || label->isHidden())
             continue;
         const int height =
             label->heightForWidth(inner) > 0 ? label->heightForWidth(inner) : label->sizeHint().height();
-        label->setGeometry(16, y, inner, height);
-        y += height + 4;
+        if (textHeight > 0)
+            textHeight += 4;
+        m_texts->setContentFrame(label, QRectF(16, textHeight, inner, height));
+        textHeight += height;
     }
-    y += 15;
     const int count = int(m_buttons.size());
+    const int buttonsHeight = count == 2 ? kButtonHeight : count * kButtonHeight;
+    // The box never grows past the window: the texts get what the buttons leave and scroll.
+    const int room = std::max(0, height() - 2 * kWindowMargin - kTextTop - kTextBottom - buttonsHeight);
+    const int shown = std::min(textHeight, room);
+    m_texts->setGeometry(0, kTextTop, kBoxWidth, shown);
+    m_texts->setContentSize(QSizeF(kBoxWidth, textHeight));
+    m_texts->setScrollEnabled(textHeight > shown);
+    int y = kTextTop + shown + kTextBottom;
     if (count == 2) {
         // Side by side, the cancel button on the left.
         box->lines << QRect(0, y, kBoxWidth, 1) << QRect(kBoxWidth / 2, y, 1, kButtonHeight);
@@ -117,7 +137,7 @@ void AlertView::relayout()
         }
     }
     box->groups = {QRect(0, 0, kBoxWidth, y)};
-    box->setGeometry((width() - kBoxWidth) / 2, (height() - y) / 2, kBoxWidth, y);
+    box->setGeometry((width() - kBoxWidth) / 2, std::max(0, (height() - y) / 2), kBoxWidth, y);
     box->update();
 }
 

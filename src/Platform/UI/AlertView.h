@@ -2,10 +2,13 @@
 
 #include "UI/ModalButtonPanel.h"
 
+class ScrollView;
+
 // A modal alert over the key window: a dimmed backdrop and a white box with a title, a message and
 // its buttons. The cancel button (when given) has index 0, the other buttons follow in order. Tapping a
 // button reports its index to the completion and closes the alert; the alert deletes itself after its
-// fade-out. Texts are shown as plain text.
+// fade-out. Texts are shown as plain text. The box never grows past the window: a title and message
+// too long for it scroll above the buttons, which stay in reach.
 //
 // One alert is on screen at a time: an alert shown while another is up waits until that one has
 // faded out, in the order they were shown.
@@ -42,5 +45,6 @@ private:
     QString m_title;
     QString m_message;
     Surface *m_box = nullptr;
+    ScrollView *m_texts = nullptr;
     QList<Button *> m_buttons;
 };

@@ -8,6 +8,7 @@
 #include "Foundation/Scheduler.h"
 
 #include <QChildEvent>
+#include <QDateTime>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -32,6 +33,23 @@ public:
         QObject::connect(StatusBar::instance(), &StatusBar::styleChanged, this, [this] { update(); });
         QObject::connect(StatusBar::instance(), &StatusBar::networkActivityIndicatorVisibleChanged, this,
                          [this] { update(); });
+        setObjectName(QStringLiteral("statusBar"));
+        scheduleClock();
+    }
+
+private:
+    // The clock shows hours and minutes: it is drawn again at the start of every minute.
+    void scheduleClock()
+    {
+        const QDateTime now = Scheduler::now();
+        const qint64 intoMinute = (now.time().second() * 1000 + now.time().msec());
+        Scheduler::after(
+            60'000 - intoMinute,
+            [this] {
+                update();
+                scheduleClock();
+            },
+            this);
     }
 
 protected:
@@ -136,6 +154,35 @@ Window *Window::current()
 QSize Window::screenSize()
 {
     return keyWindow() ? keyWindow()->size() : kDefaultSize;
+}
+
+QSize Window::sizeForAvailableSpace(const QSize &available)
+{
+    QSize chosen = kPhoneSizes.front();
+    for (const QSize &size : kPhoneSizes) {
+        if (size.width() <= available.width() && size.height() <= available.height())
+            chosen = size;
+    }
+    return chosen;
+}
+
+QSize Window::sizeFromArguments(const QStringList &arguments, const QSize &available, QString *error)
+{
+    const int index = arguments.indexOf(QStringLiteral("--window-size"));
+    if (index < 0)
+        return sizeForAvailableSpace(available);
+    const QString text = index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
+    for (const QSize &size : kPhoneSizes) {
+        if (text == QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
+            return size;
+    }
+    if (error) {
+        QStringList names;
+        for (const QSize &size : kPhoneSizes)
+            names << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        *error = QStringLiteral("--window-size takes one of %1").arg(names.join(QStringLiteral(", ")));
+    }
+    return sizeForAvailableSpace(available);
 }
 
 ViewController *Window::rootViewController() const

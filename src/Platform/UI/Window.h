@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 class Animation;
 class ViewController;
@@ -18,6 +21,15 @@ class Window : public QWidget
     Q_OBJECT
 public:
     static constexpr QSize kDefaultSize{375, 667};
+    // The phone screen sizes the screens are laid out for, smallest first.
+    static constexpr std::array<QSize, 4> kPhoneSizes{QSize(320, 480), QSize(320, 568), QSize(375, 667),
+                                                      QSize(414, 736)};
+    // The largest phone size that fits the available space (the smallest when none fits).
+    static QSize sizeForAvailableSpace(const QSize &available);
+    // The size "--window-size WxH" names (one of kPhoneSizes), else sizeForAvailableSpace(); an
+    // option naming another size sets error and is ignored.
+    static QSize sizeFromArguments(const QStringList &arguments, const QSize &available,
+                                   QString *error = nullptr);
 
     explicit Window(const QSize &size = kDefaultSize, QWidget *parent = nullptr);
     ~Window() override;

@@ -2,8 +2,10 @@
 #include "Common/JVURLCache.h"
 #include "Common/QXCommon.h"
 #include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
+#include "FullFileSystem.h"
 #include "TestDataFolder.h"
 
 #include <QCryptographicHash>
@@ -14,6 +16,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 QNetworkRequest request(const QString &url)
@@ -32,20 +36,37 @@ QString cachePath()
     return DataFolder::documentPath(QStringLiteral("cache.db"));
 }
 
-// Runs statements on the cache file through a connection of its own, as another program would.
-void rawExec(const QString &statement, const QVariantList &values = {})
+// Runs a statement on the cache file through a connection of its own, as another program would;
+// the first column of its first row, if any.
+QVariant rawQuery(const QString &statement, const QVariantList &values, bool &ok)
 {
+    QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(cachePath());
-        QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.prepare(statement));
-        for (int i = 0; i < values.size(); ++i)
+        ok = db.open() && query.prepare(statement);
+        for (int i = 0; ok && i < values.size(); ++i)
             query.bindValue(i, values.at(i));
-        QVERIFY2(query.exec(), qPrintable(statement));
+        ok = ok && query.exec();
+        if (ok && query.next())
+            value = query.value(0);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return value;
+}
+
+void rawExec(const QString &statement, const QVariantList &values = {})
+{
+    bool ok = false;
+    rawQuery(statement, values, ok);
+    QVERIFY2(ok, qPrintable(statement));
+}
+
+QVariant rawValue(const QString &statement)
+{
+    bool ok = false;
+    return rawQuery(statement, {}, ok);
 }
 
 QJsonObject answer(int n, int padding = 0)
@@ -173,7 +194,6 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("garbage bytes") << "garbage";
-        QTest::newRow("directory") << "directory";
         QTest::newRow("foreign database") << "foreign";
         QTest::newRow("damaged pages") << "damaged";
     }
@@ -188,8 +208,6 @@ private slots:
             for (int i = 0; i < 8192; ++i)
                 junk.append(char((i * 7919) & 0xff));
             QVERIFY(DataFolder::writeFileAtomically(path, junk));
-        } else if (kind == "directory") {
-            QVERIFY(QDir().mkpath(path + "/inner"));
         } else if (kind == "foreign") {
             rawExec("CREATE TABLE entries (other TEXT)");
         } else {
@@ -211,7 +229,7 @@ private slots:
         QVERIFY(APICache::cacheJSONObject(answer(7), r));
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(r), QJsonValue(answer(7)));
         QVERIFY(QFileInfo(path).isFile());
-        QVERIFY(QFileInfo::exists(path + ".corrupt"));
+        QCOMPARE(DataFolder::asideCopies(path, "corrupt").size(), 1);
         APICache::close();
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(r), QJsonValue(answer(7)));
     }
@@ -236,7 +254,8 @@ private slots:
         TestDataFolder folder;
         auto url = [](int i) { return request(QString("http://h/app/x?aid=%1").arg(i)); };
         const qint64 entrySize = Json::compact(answer(0, 280)).size();
-        Settings::setCacheMaxBytes(entrySize * 3);
+        // Room for three and a half: trimming to 90 % of the bound still keeps three.
+        Settings::setCacheMaxBytes(entrySize * 7 / 2);
 
         for (int i = 0; i < 3; ++i)
             QVERIFY(APICache::cacheJSONObject(answer(i, 280), url(i)));
@@ -255,7 +274,7 @@ private slots:
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(0)).isUndefined());
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(2)).isUndefined());
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(3)), QJsonValue(answer(3, 280)));
-        QVERIFY(APICache::totalBytes() <= entrySize * 3);
+        QVERIFY(APICache::totalBytes() <= entrySize * 7 / 2 * 9 / 10);
 
         // an answer larger than the whole cache is not stored and drops nothing
         QVERIFY(!APICache::cacheJSONObject(answer(5, 4 * entrySize), url(5)));
@@ -270,6 +289,148 @@ private slots:
         QVERIFY(!APICache::cachedJSONObjectForURLRequest(url(4)).isUndefined());
         APICache::close();
         QCOMPARE(APICache::totalBytes(), before - entrySize);
+    }
+
+    // Past the bound the cache is trimmed to 90 % of it, so the next stores evict nothing; the total
+    // kept in the database is the sum of the stored answers.
+    void evictionTrimsToTheLowWaterMark()
+    {
+        TestDataFolder folder;
+        auto url = [](int i) { return request(QString("http://h/app/x?aid=%1").arg(i)); };
+        const qint64 entrySize = Json::compact(answer(10, 280)).size();
+        Settings::setCacheMaxBytes(entrySize * 20);
+        for (int i = 10; i < 30; ++i)
+            QVERIFY(APICache::cacheJSONObject(answer(i, 280), url(i)));
+        QCOMPARE(APICache::totalBytes(), entrySize * 20);
+        QVERIFY(APICache::cacheJSONObject(answer(30, 280), url(30)));
+        // 21 answers trimmed to at most 18
+        QCOMPARE(APICache::totalBytes(), entrySize * 18);
+        for (int i = 10; i < 13; ++i)
+            QVERIFY(APICache::cachedJSONObjectForURLRequest(url(i)).isUndefined());
+        QVERIFY(APICache::cacheJSONObject(answer(31, 280), url(31)));
+        QVERIFY(APICache::cacheJSONObject(answer(32, 280), url(32)));
+        QCOMPARE(APICache::totalBytes(), entrySize * 20);
+        QVERIFY(!APICache::cachedJSONObjectForURLRequest(url(13)).isUndefined());
+        APICache::close();
+        QCOMPARE(rawValue("SELECT bytes FROM totals"), rawValue("SELECT total(size) FROM entries"));
+        QCOMPARE(rawValue("SELECT bytes FROM totals").toLongLong(), entrySize * 20);
+        // A database of an earlier version, without the totals, counts them once.
+        rawExec("DROP TABLE totals");
+        QCOMPARE(APICache::totalBytes(), entrySize * 20);
+        APICache::close();
+        QCOMPARE(rawValue("SELECT bytes FROM totals").toLongLong(), entrySize * 20);
+    }
+
+    // A good database that only fails to open is neither replaced nor touched: the client runs
+    // without the offline copy, and says so once.
+    void fileThatOnlyFailsToOpenIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("locked by another connection") << "locked";
+        QTest::newRow("full disk") << "full";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link") << "link";
+    }
+    void fileThatOnlyFailsToOpenIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        FullFileSystem disk;
+        if (kind == "full" && !disk.mounted())
+            QSKIP("no file system can be mounted here; the lock case takes the same path");
+        TestDataFolder folder;
+        if (kind == "full")
+            DataFolder::setRoot(disk.path());
+        const QNetworkRequest r = request("http://h/app/x?aid=1");
+        const QString path = cachePath();
+        const QString target = folder.path() + "/elsewhere.db";
+        QSqlDatabase holder;
+        if (kind == "locked" || kind == "full") {
+            for (int i = 0; i < 20; ++i)
+                QVERIFY(APICache::cacheJSONObject(answer(i, 200),
+                                                  request(QString("http://h/app/x?aid=%1").arg(i))));
+            APICache::close();
+        }
+        if (kind == "locked") {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(lock.exec("INSERT INTO entries (key, date) VALUES ('held', 1)"));
+        } else if (kind == "full") {
+            disk.fill();
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkpath(path + "/inner"));
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            QVERIFY(DataFolder::writeFileAtomically(target, "not mine"));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                      QFile::ReadOther));
+            QVERIFY(QFile::link(target, path));
+        }
+        const QStringList before =
+            QDir(QFileInfo(path).path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList log;
+        DebugLog::setSink([&](const QString &line) { log << line; });
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
+        QVERIFY(!APICache::cacheJSONObject(answer(99), r));
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
+        QVERIFY(!APICache::storeDate("k", QDateTime::currentDateTime()));
+        DebugLog::setSink({});
+        QCOMPARE(log.filter("offline cache unavailable").size(), 1);
+        const QStringList after =
+            QDir(QFileInfo(path).path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        // Every file is still there; at most SQLite's own empty "-wal" and "-shm" came new.
+        for (const QString &name : before)
+            QVERIFY2(after.contains(name), qPrintable(name));
+        for (const QString &name : after)
+            QVERIFY2(before.contains(name) || name == "cache.db-wal" || name == "cache.db-shm",
+                     qPrintable(name));
+        QVERIFY(DataFolder::asideCopies(path, "corrupt").isEmpty());
+        if (kind == "link") {
+            QCOMPARE(QFile::permissions(target) & QFile::ReadOther, QFile::ReadOther);
+            QByteArray data;
+            QCOMPARE(DataFolder::readRegularFile(target, 64, data), DataFolder::ReadStatus::Read);
+            QCOMPARE(data, QByteArray("not mine"));
+        }
+        if (kind == "locked" || kind == "full") {
+            // Once the lock or the space is back, the next start has every answer.
+            if (kind == "locked") {
+                QSqlQuery(holder).exec("ROLLBACK");
+                holder.close();
+                holder = QSqlDatabase();
+                QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+            } else {
+                disk.release();
+            }
+            APICache::close();
+            QCOMPARE(APICache::cachedJSONObjectForURLRequest(request("http://h/app/x?aid=7")),
+                     QJsonValue(answer(7, 200)));
+            APICache::close();
+        }
+        DataFolder::setRoot(folder.path());
+    }
+
+    // A second damaged file does not take the first copy with it.
+    void secondCorruptionKeepsTheFirstCopy()
+    {
+        TestDataFolder folder;
+        const QString path = cachePath();
+        for (int round = 0; round < 2; ++round) {
+            APICache::close();
+            QVERIFY(DataFolder::writeFileAtomically(path, QByteArray(4096, char(0x17 + round))));
+            QVERIFY(APICache::cachedJSONObjectForURLRequest(request("http://h/app/x")).isUndefined());
+        }
+        const QStringList copies = DataFolder::asideCopies(path, "corrupt");
+        QCOMPARE(copies.size(), 2);
+        QByteArray data;
+        QCOMPARE(DataFolder::readRegularFile(copies.first(), 8192, data), DataFolder::ReadStatus::Read);
+        QCOMPARE(data, QByteArray(4096, char(0x17)));
     }
 };
 
