@@ -1,0 +1,157 @@
+#include "UI/TableView.h"
+#include "UI/TableViewCell.h"
+#include "UI/TableViewDataSource.h"
+#include "UI/TableViewDelegate.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <map>
+
+namespace {
+// Rows of 90 px, each a cell with a label that names its row, on alternating backgrounds.
+class Rows : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    int count = 200;
+    int numberOfRowsInSection(TableView *, int) override { return count; }
+    TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &ip) override
+    {
+        auto *cell = table->dequeueReusableCell("Row");
+        QLabel *label = nullptr;
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "Row");
+            label = new QLabel(cell->contentView());
+            label->setObjectName("label");
+            label->setGeometry(10, 10, 300, 40);
+        } else {
+            label = cell->findChild<QLabel *>("label");
+        }
+        cell->setBackgroundColor(ip.row % 2 ? QColor(250, 240, 230) : QColor(230, 240, 250));
+        label->setText(QString("row %1").arg(ip.row));
+        return cell;
+    }
+    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override { return 90; }
+};
+
+// Counts the paint events of every widget.
+class PaintCounter : public QObject
+{
+public:
+    std::map<const QObject *, int> paints;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    // Paint events of the cell and everything inside it.
+    int paintsOf(const QWidget *cell) const
+    {
+        int n = 0;
+        for (const auto &[object, count] : paints) {
+            for (const QObject *o = object; o; o = o->parent()) {
+                if (o == cell) {
+                    n += count;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+};
+
+// Runs the pending repaints the way the event loop would, without a full repaint.
+void flushRepaints()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+QImage onScreen(QWidget &w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+class TestTableScrolling : public QObject
+{
+    Q_OBJECT
+private slots:
+    void offsetMoveScrollsPixelsAndPaintsOnlyNewRows_data()
+    {
+        QTest::addColumn<qreal>("step");
+        QTest::newRow("down 40") << 40.0;
+        QTest::newRow("up 40") << -40.0;
+        QTest::newRow("down 300") << 300.0;
+        QTest::newRow("half pixels") << 40.5;
+    }
+    void offsetMoveScrollsPixelsAndPaintsOnlyNewRows()
+    {
+        QFETCH(qreal, step);
+        Rows rows;
+        TableView table;
+        table.resize(375, 667);
+        table.setDataSource(&rows);
+        table.setDelegate(&rows);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.reloadData();
+        table.setContentOffset(QPointF(0, 1000));
+        table.repaint();
+
+        std::map<IndexPath, TableViewCell *> before;
+        for (TableViewCell *cell : table.visibleCells())
+            before[*table.indexPathForCell(cell)] = cell;
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        table.setContentOffset(QPointF(0, 1000 + step));
+        flushRepaints();
+        qApp->removeEventFilter(&counter);
+
+        int kept = 0;
+        int fresh = 0;
+        for (TableViewCell *cell : table.visibleCells()) {
+            const IndexPath ip = *table.indexPathForCell(cell);
+            QCOMPARE(cell->geometry(),
+                     table.rectForRowAtIndexPath(ip).translated(0, -(1000 + step)).toRect());
+            auto was = before.find(ip);
+            if (was != before.end() && was->second == cell) {
+                ++kept;
+                // Moved with the pixels: not painted again unless a half pixel placed it differently.
+                if (step == std::round(step))
+                    QCOMPARE(counter.paintsOf(cell), 0);
+            } else {
+                ++fresh;
+                QVERIFY(counter.paintsOf(cell) > 0);
+            }
+        }
+        QVERIFY(kept > 0);
+        QVERIFY(fresh > 0);
+        // What is on screen is what a full repaint draws.
+        QCOMPARE(onScreen(table), table.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
+    void emptyRowSeparatorsMoveWithTheContent()
+    {
+        Rows rows;
+        rows.count = 3;
+        TableView table;
+        table.resize(375, 667);
+        table.setDataSource(&rows);
+        table.setDelegate(&rows);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.reloadData();
+        table.repaint();
+        for (qreal y : {-30.0, -60.0, -20.0, 0.0}) {
+            table.setContentOffset(QPointF(0, y));
+            flushRepaints();
+            QCOMPARE(onScreen(table), table.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    }
+};
+
+QTEST_MAIN(TestTableScrolling)
+#include "tst_tablescrolling.moc"
