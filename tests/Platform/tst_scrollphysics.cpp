@@ -239,7 +239,7 @@ private slots:
     {
         // One axis flings, the other rests: the motion ends when both are done.
         ScrollPhysics motion = ScrollPhysics::deceleration(QPointF(100, 500), QPointF(0, 1));
-        const ScrollPhysics::Range range{{0, 0}, {0, 10000}, true};
+        const ScrollPhysics::Range range{{0, 0}, {1000, 10000}, true};
         QPointF offset(100, 500);
         ScrollPhysics::Frame frame = motion.advance(16, offset, range);
         QVERIFY(!frame.done);

@@ -579,12 +579,23 @@ void ScrollView::scrollContentPixels(const QPointF &from, const QPointF &to)
     const int dy = qRound(from.y()) - qRound(to.y());
     if (dx == 0 && dy == 0)
         return;
+    // A hidden child may hold a geometry set by code that it reports only when shown: the scroll must
+    // not move that one, or the new geometry would read as placed.
+    QList<QWidget *> unsynced;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it.key()->geometry() != it->placed)
+            unsynced << it.key();
+    }
     const bool wasPlacing = m_placing;
     m_placing = true; // the children's move events are the scroll's, not content frames
     m_contentLayer->scroll(dx, dy);
+    for (QWidget *child : std::as_const(unsynced))
+        child->move(child->pos() - QPoint(dx, dy));
     m_placing = wasPlacing;
-    for (auto it = m_children.begin(); it != m_children.end(); ++it)
-        it->placed = it.key()->geometry();
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (!unsynced.contains(it.key()))
+            it->placed = it.key()->geometry();
+    }
 }
 
 void ScrollView::keepOffsetInRange(const QPointF &oldMin, const QPointF &oldMax)
