@@ -60,11 +60,20 @@ private slots:
         QCOMPARE(sv->state(), State::Inactive);
         qint64 t = 0;
         drag(*sv, -200, t);
+        // The release is announced while the view is neither dragging nor decelerating; the motion
+        // starts after the announcement.
+        QList<bool> animatingAtRelease;
+        connect(sv.get(), &ScrollView::didEndDragging, sv.get(), [&] {
+            animatingAtRelease << sv->isAnimating();
+            QCOMPARE(sv->state(), State::Inactive);
+        });
         sv->endDrag(QPointF(100, 200), t);
-        QCOMPARE(log.states, (QList<State>{State::Dragging, State::Decelerating}));
+        QCOMPARE(animatingAtRelease, QList<bool>{false});
+        QCOMPARE(log.states, (QList<State>{State::Dragging, State::Inactive, State::Decelerating}));
         QVERIFY(sv->isAnimating());
         clock.advance(5000);
-        QCOMPARE(log.states, (QList<State>{State::Dragging, State::Decelerating, State::Inactive}));
+        QCOMPARE(log.states,
+                 (QList<State>{State::Dragging, State::Inactive, State::Decelerating, State::Inactive}));
         QVERIFY(!sv->isAnimating());
     }
 
@@ -133,7 +142,8 @@ private slots:
         QCOMPARE(sv.state(), State::Decelerating);
         clock.advance(400);
         QCOMPARE(sv.contentOffset(), QPointF(375, 0));
-        QCOMPARE(log.states, (QList<State>{State::Dragging, State::Decelerating, State::Inactive}));
+        QCOMPARE(log.states,
+                 (QList<State>{State::Dragging, State::Inactive, State::Decelerating, State::Inactive}));
         QCOMPARE(ended.count(), 1);
     }
 

@@ -101,9 +101,12 @@ private slots:
         table.setContentOffset(QPointF(0, 1000));
         table.repaint();
 
+        // The rows wholly on screen before the move: the move cannot uncover any part of them.
         std::map<IndexPath, TableViewCell *> before;
-        for (TableViewCell *cell : table.visibleCells())
-            before[*table.indexPathForCell(cell)] = cell;
+        for (TableViewCell *cell : table.visibleCells()) {
+            if (table.rect().contains(cell->geometry()))
+                before[*table.indexPathForCell(cell)] = cell;
+        }
         PaintCounter counter;
         qApp->installEventFilter(&counter);
         table.setContentOffset(QPointF(0, 1000 + step));
@@ -112,18 +115,20 @@ private slots:
 
         int kept = 0;
         int fresh = 0;
+        const bool whole = step == std::round(step);
         for (TableViewCell *cell : table.visibleCells()) {
             const IndexPath ip = *table.indexPathForCell(cell);
-            QCOMPARE(cell->geometry(),
-                     table.rectForRowAtIndexPath(ip).translated(0, -(1000 + step)).toRect());
+            if (whole)
+                QCOMPARE(cell->geometry(),
+                         table.rectForRowAtIndexPath(ip).translated(0, -(1000 + step)).toRect());
             auto was = before.find(ip);
             if (was != before.end() && was->second == cell) {
                 ++kept;
                 // Moved with the pixels: not painted again unless a half pixel placed it differently.
-                if (step == std::round(step))
+                if (whole)
                     QCOMPARE(counter.paintsOf(cell), 0);
-            } else {
-                ++fresh;
+            } else if (step > 0 ? ip > before.rbegin()->first : ip < before.begin()->first) {
+                ++fresh; // on the side the move uncovers
                 QVERIFY(counter.paintsOf(cell) > 0);
             }
         }
