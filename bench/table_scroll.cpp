@@ -207,10 +207,13 @@ int main(int argc, char **argv)
     QScrollBar *bar = list.verticalScrollBar();
     for (qreal y = 40; y <= bottom + 39; y += 40) {
         const qreal next = std::min(y, bottom);
-        // The rows on screen before the step, by cell widget and row.
+        // The rows wholly on screen before the step, by cell widget and row: a move cannot uncover
+        // any part of them, so they need no paint (rows partly shown get their uncovered strip).
         std::map<const QObject *, IndexPath> before;
-        for (TableViewCell *cell : table.visibleCells())
-            before[cell] = *table.indexPathForCell(cell);
+        for (TableViewCell *cell : table.visibleCells()) {
+            if (table.rect().contains(cell->geometry()))
+                before[cell] = *table.indexPathForCell(cell);
+        }
         recorder.painted.clear();
 
         timer.start();
@@ -218,7 +221,7 @@ int main(int argc, char **argv)
         flushRepaints();
         tableSteps.push_back(timer.nsecsElapsed() / 1e6);
 
-        // Paints of row widgets, and of rows that were on screen before and still show the same row.
+        // Paints of row widgets, and of rows wholly shown before that still show the same row.
         std::set<const QObject *> cells;
         for (TableViewCell *cell : table.visibleCells())
             cells.insert(cell);
@@ -261,7 +264,7 @@ int main(int argc, char **argv)
     std::printf("| slowest step (ms)                | %8.3f | %8.3f |          |\n", worst,
                 *std::max_element(listSteps.begin(), listSteps.end()));
     std::printf("| row-widget paints per step       | %8.2f |          |          |\n", rowPaints / steps);
-    std::printf("| repaints of rows already shown   | %8.2f |          | 0        | %s\n",
+    std::printf("| repaints of rows wholly shown    | %8.2f |          | 0        | %s\n",
                 keptRowPaints / steps, verdict(keptRowPaints == 0));
     std::printf("| most rows on screen              | %8d |          |          |\n", mostVisible);
     std::printf("| most cell widgets                | %8d |          | < %-6d | %s\n", mostWidgets,
