@@ -69,6 +69,19 @@ void flushRepaints()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+// A phone-sized table of rows in an exposed window, loaded.
+bool showTable(TableView &table, Rows &rows)
+{
+    table.resize(375, 667);
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table))
+        return false;
+    table.reloadData();
+    return true;
+}
+
 QImage onScreen(QWidget &w)
 {
     return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -92,12 +105,7 @@ private slots:
         QFETCH(qreal, step);
         Rows rows;
         TableView table;
-        table.resize(375, 667);
-        table.setDataSource(&rows);
-        table.setDelegate(&rows);
-        table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
-        table.reloadData();
+        QVERIFY(showTable(table, rows));
         table.setContentOffset(QPointF(0, 1000));
         table.repaint();
 
@@ -143,12 +151,7 @@ private slots:
         Rows rows;
         rows.count = 3;
         TableView table;
-        table.resize(375, 667);
-        table.setDataSource(&rows);
-        table.setDelegate(&rows);
-        table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
-        table.reloadData();
+        QVERIFY(showTable(table, rows));
         table.repaint();
         for (qreal y : {-30.0, -60.0, -20.0, 0.0}) {
             table.setContentOffset(QPointF(0, y));

@@ -8,19 +8,6 @@
 namespace {
 constexpr qreal kSpringK = ScrollPhysics::kSpringOmega * ScrollPhysics::kSpringOmega;
 constexpr qreal kSpringC = 2 * ScrollPhysics::kSpringOmega;
-
-qreal axis(const QPointF &p, int a)
-{
-    return a == 0 ? p.x() : p.y();
-}
-void setAxis(QPointF &p, int a, qreal v)
-{
-    a == 0 ? p.setX(v) : p.setY(v);
-}
-bool nearlyEqual(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
-}
 } // namespace
 
 qreal ScrollPhysics::rubberBand(qreal offset, qreal delta, qreal lo, qreal hi, bool bounces)
@@ -91,11 +78,11 @@ ScrollPhysics::Release ScrollPhysics::release(const QPointF &offset, const QPoin
 {
     Release r{velocity, false, offset};
     for (int a = 0; a < 2; ++a) {
-        const qreal p = axis(offset, a);
-        const bool outside = p < axis(range.lo, a) - kEpsilon || p > axis(range.hi, a) + kEpsilon;
+        const qreal p = component(offset, a);
+        const bool outside = p < component(range.lo, a) - kEpsilon || p > component(range.hi, a) + kEpsilon;
         if (outside)
-            setAxis(r.velocity, a, 0);
-        if (outside || std::abs(axis(r.velocity, a)) > kFlingVelocity)
+            setComponent(r.velocity, a, 0);
+        if (outside || std::abs(component(r.velocity, a)) > kFlingVelocity)
             r.willDecelerate = true;
     }
     return r;
@@ -123,11 +110,11 @@ ScrollPhysics::Release ScrollPhysics::pagingRelease(const QPointF &offset, const
         if (!(a == 0 ? horizontal : vertical))
             continue;
         const qreal size = a == 0 ? pageSize.width() : pageSize.height();
-        setAxis(r.pageTarget, a,
-                pageTarget(axis(offset, a), axis(dragStart, a), size, axis(r.velocity, a), axis(range.lo, a),
-                           axis(range.hi, a)));
+        setComponent(r.pageTarget, a,
+                     pageTarget(component(offset, a), component(dragStart, a), size, component(r.velocity, a),
+                                component(range.lo, a), component(range.hi, a)));
     }
-    r.willDecelerate = !nearlyEqual(r.pageTarget, offset);
+    r.willDecelerate = !ScrollPhysics::nearlyEqual(r.pageTarget, offset);
     return r;
 }
 
@@ -176,8 +163,8 @@ ScrollPhysics ScrollPhysics::deceleration(const QPointF &from, const QPointF &ve
     ScrollPhysics m;
     m.m_kind = Kind::Decelerate;
     for (int a = 0; a < 2; ++a) {
-        m.m_axes[a].position = axis(from, a);
-        m.m_axes[a].velocity = axis(velocity, a);
+        m.m_axes[a].position = component(from, a);
+        m.m_axes[a].velocity = component(velocity, a);
     }
     return m;
 }
@@ -212,10 +199,10 @@ ScrollPhysics::Frame ScrollPhysics::advance(int time, const QPointF &offset, con
     m_time = time;
     for (int a = 0; a < 2; ++a) {
         Axis &ax = m_axes[a];
-        ax.position = axis(offset, a); // the offset as shown, in case something moved it
+        ax.position = component(offset, a); // the offset as shown, in case something moved it
         for (int i = 0; i < steps && !ax.done; ++i)
-            ax.step(axis(range.lo, a), axis(range.hi, a), range.bounces);
-        setAxis(frame.offset, a, ax.position);
+            ax.step(component(range.lo, a), component(range.hi, a), range.bounces);
+        setComponent(frame.offset, a, ax.position);
     }
     frame.done = m_axes[0].done && m_axes[1].done;
     return frame;

@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QVector>
 
+#include <cmath>
+
 // The physics of a scroll view, apart from any widget: how a drag moves the offset past an edge, the
 // velocity of a release, what a release starts (a fling, a bounce, a page snap), and the motion that
 // follows, frame by frame on a 1 ms step. ScrollView feeds it positions and timestamps and applies
@@ -28,6 +30,14 @@ public:
     static constexpr qint64 kVelocityWindow = 100;
     // How far past an edge an offset must be to count as outside the range.
     static constexpr qreal kEpsilon = 0.01;
+
+    // One axis of a point (0: x, 1: y), so that each rule is written once for both axes.
+    static qreal component(const QPointF &p, int axis) { return axis == 0 ? p.x() : p.y(); }
+    static void setComponent(QPointF &p, int axis, qreal v) { axis == 0 ? p.setX(v) : p.setY(v); }
+    static bool nearlyEqual(const QPointF &a, const QPointF &b)
+    {
+        return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
+    }
 
     struct Sample
     {

@@ -15,19 +15,6 @@
 
 namespace {
 constexpr qreal kEpsilon = ScrollPhysics::kEpsilon;
-
-qreal axis(const QPointF &p, int a)
-{
-    return a == 0 ? p.x() : p.y();
-}
-void setAxis(QPointF &p, int a, qreal v)
-{
-    a == 0 ? p.setX(v) : p.setY(v);
-}
-bool nearlyEqual(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
-}
 } // namespace
 
 // The layer that holds the content children; it always covers the scroll view.
@@ -545,7 +532,7 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
 
 void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
 {
-    if (!forceNotify && nearlyEqual(offset, m_offset))
+    if (!forceNotify && ScrollPhysics::nearlyEqual(offset, m_offset))
         return;
     const QPointF previous = m_offset;
     m_offset = offset;
@@ -606,10 +593,12 @@ void ScrollView::keepOffsetInRange(const QPointF &oldMin, const QPointF &oldMax)
     const QPointF hi = maximumContentOffset();
     QPointF next = m_offset;
     for (int a = 0; a < 2; ++a) {
-        const qreal v = axis(m_offset, a);
-        const bool wasInside = v >= axis(oldMin, a) - kEpsilon && v <= axis(oldMax, a) + kEpsilon;
+        const qreal v = ScrollPhysics::component(m_offset, a);
+        const bool wasInside = v >= ScrollPhysics::component(oldMin, a) - kEpsilon &&
+                               v <= ScrollPhysics::component(oldMax, a) + kEpsilon;
         if (wasInside)
-            setAxis(next, a, std::clamp(v, axis(lo, a), axis(hi, a)));
+            ScrollPhysics::setComponent(
+                next, a, std::clamp(v, ScrollPhysics::component(lo, a), ScrollPhysics::component(hi, a)));
     }
     applyOffset(next, false);
 }
@@ -649,7 +638,7 @@ void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
     else if (rect.bottom() > visible.bottom())
         target.setY(rect.bottom() - visible.height());
     target = clampedOffset(target, m_contentSize);
-    if (!nearlyEqual(target, m_offset))
+    if (!ScrollPhysics::nearlyEqual(target, m_offset))
         setContentOffset(target, animated);
 }
 
@@ -1091,7 +1080,7 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     if (canScrollVertically())
         next.setY(std::clamp(m_offset.y() - delta.y(), std::min(lo.y(), m_offset.y()),
                              std::max(hi.y(), m_offset.y())));
-    if (nearlyEqual(next, m_offset)) {
+    if (ScrollPhysics::nearlyEqual(next, m_offset)) {
         event->ignore(); // at the edge: let an enclosing scroll view have it
         return;
     }
