@@ -146,6 +146,44 @@ private slots:
         QCOMPARE(onScreen(table), table.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
+    // Whatever the offset does (jumps past the view, fractions, pulls past the top), the screen shows
+    // what a full repaint draws.
+    void anyOffsetChangeDrawsWhatAFullRepaintDraws()
+    {
+        Rows rows;
+        TableView table;
+        QVERIFY(showTable(table, rows));
+        table.repaint();
+        for (qreal y : {1000.0, 5000.0, 5000.5, 4999.25, 4998.75, 4999.0, 12.5, -30.5, -0.5, 0.0, 17333.0}) {
+            table.setContentOffset(QPointF(0, y));
+            flushRepaints();
+            QCOMPARE(onScreen(table), table.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    // Content children hidden during a pixel move come back where their content frame says, including
+    // one whose geometry code set (in content coordinates) while it was hidden.
+    void hiddenChildrenKeepTheirContentFrames()
+    {
+        Rows rows;
+        TableView table;
+        QVERIFY(showTable(table, rows));
+        auto *still = new QWidget;
+        auto *moved = new QWidget;
+        table.addSubview(still, QRectF(0, 100, 50, 50));
+        table.addSubview(moved, QRectF(60, 100, 50, 50));
+        still->hide();
+        moved->hide();
+        moved->setGeometry(60, 300, 50, 50);
+        table.setContentOffset(QPointF(0, 40));
+        still->show();
+        moved->show();
+        QCOMPARE(table.contentFrame(still), QRectF(0, 100, 50, 50));
+        QCOMPARE(still->geometry(), QRect(0, 60, 50, 50));
+        QCOMPARE(table.contentFrame(moved), QRectF(60, 300, 50, 50));
+        QCOMPARE(moved->geometry(), QRect(60, 260, 50, 50));
+    }
+
     void emptyRowSeparatorsMoveWithTheContent()
     {
         Rows rows;

@@ -562,8 +562,15 @@ void ScrollView::scrollContentPixels(const QPointF &from, const QPointF &to)
     // layer must paint every pixel itself, or Qt repaints the whole view anyway.
     if (!m_opaqueContent || !m_contentLayer->isVisible())
         return;
-    const int dx = qRound(from.x()) - qRound(to.x());
-    const int dy = qRound(from.y()) - qRound(to.y());
+    // A jump of a whole view or more leaves no pixel to keep (and no offset of any size may overflow
+    // the rounding below).
+    const QPointF delta = to - from;
+    if (!(std::abs(delta.x()) < width() && std::abs(delta.y()) < height() && std::abs(to.x()) < 1e9 &&
+          std::abs(to.y()) < 1e9 && std::abs(from.x()) < 1e9 && std::abs(from.y()) < 1e9))
+        return;
+    // Children sit at qRound(frame - offset): whole-pixel frames move by the change of qRound(-offset).
+    const int dx = qRound(-to.x()) - qRound(-from.x());
+    const int dy = qRound(-to.y()) - qRound(-from.y());
     if (dx == 0 && dy == 0)
         return;
     // A hidden child may hold a geometry set by code that it reports only when shown: the scroll must
