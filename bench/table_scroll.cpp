@@ -1,7 +1,10 @@
 // Scrolls a table of 1,000 news-like rows (picture placeholder, title, two-line summary, view count)
-// from top to bottom in steps of 40 px. Each step sets the offset and repaints the table, so the time
-// covers recycling, binding, placing and painting. Prints the median and 99th percentile per step and
-// the most cell widgets held against the most rows on screen.
+// from top to bottom in steps of 40 px. Each step sets the offset and runs the repaints that it left
+// pending (as the event loop would), so the time covers recycling, binding, placing, moving the drawn
+// pixels and painting what they uncover. A Qt list view of the same rows and heights, scrolled the
+// same way in the same run, is the floor. Prints the median and 99th percentile per step of both,
+// their ratio, the paints of row widgets per step, and the most cell widgets held against the most
+// rows on screen.
 #include "UI/TableView.h"
 #include "UI/TableViewCell.h"
 #include "UI/TableViewDataSource.h"
@@ -10,11 +13,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -65,42 +72,90 @@ private:
     QLabel *clicks;
 };
 
+QString titleOf(int row)
+{
+    return QString::fromUtf8("第%1条：职业联赛春季赛常规赛第二周战报").arg(row + 1);
+}
+
+QString summaryText()
+{
+    return QString::fromUtf8("本周比赛中多支队伍表现亮眼，新版本改动让下路对线节奏明显加快，"
+                             "解说认为季后赛格局仍有很大变数。");
+}
+
+QPixmap placeholder()
+{
+    QPixmap pixmap(100, 70);
+    pixmap.fill(QColor(230, 230, 230));
+    return pixmap;
+}
+
+constexpr int kRows = 1000;
+constexpr int kRowHeight = 90;
+
 class NewsRows : public TableViewDataSource, public TableViewDelegate
 {
 public:
-    int numberOfRowsInSection(TableView *, int) override { return 1000; }
+    int numberOfRowsInSection(TableView *, int) override { return kRows; }
     TableViewCell *cellForRowAtIndexPath(TableView *table, const IndexPath &ip) override
     {
         auto *cell = static_cast<NewsRowCell *>(table->dequeueReusableCell("NewsRow"));
         if (!cell)
             cell = new NewsRowCell;
-        cell->bind(QString::fromUtf8("第%1条：职业联赛春季赛常规赛第二周战报").arg(ip.row + 1),
-                   QString::fromUtf8("本周比赛中多支队伍表现亮眼，新版本改动让下路对线节奏明显加快，"
-                                     "解说认为季后赛格局仍有很大变数。"),
-                   1000 + ip.row * 7);
+        cell->bind(titleOf(ip.row), summaryText(), 1000 + ip.row * 7);
         return cell;
     }
-    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override { return 90; }
+    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override { return kRowHeight; }
 };
 
-// Counts the paint events of the table and its cells, to show that every step really paints.
-class PaintCounter : public QObject
+// Records which widgets receive paint events; read between steps, outside the timed part.
+class PaintRecorder : public QObject
 {
 public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+    std::vector<const QObject *> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            ++paints;
+            painted.push_back(watched);
         return false;
     }
 };
+
+// The cell a widget belongs to, or nullptr.
+const QObject *cellOf(const QObject *object, const std::set<const QObject *> &cells)
+{
+    for (; object; object = object->parent()) {
+        if (cells.count(object))
+            return object;
+    }
+    return nullptr;
+}
+
+// Runs the repaints a step left pending, as the event loop would, without forcing a full repaint.
+void flushRepaints()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+bool waitExposed(QWidget &w)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+        QApplication::processEvents();
+    return w.windowHandle() && w.windowHandle()->isExposed();
+}
 
 double percentile(std::vector<double> sorted, double p)
 {
     std::sort(sorted.begin(), sorted.end());
     const size_t index = std::min(sorted.size() - 1, size_t(p * (sorted.size() - 1) + 0.5));
     return sorted[index];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "goal met" : "goal missed";
 }
 } // namespace
 
@@ -116,44 +171,104 @@ int main(int argc, char **argv)
     table.setDataSource(&rows);
     table.setDelegate(&rows);
     table.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (!(table.windowHandle() && table.windowHandle()->isExposed()) && wait.elapsed() < 5000)
-        QApplication::processEvents();
+
+    // The floor: a Qt list view of the same rows and heights, painted by its delegate.
+    QListWidget list;
+    list.resize(375, 667);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setUniformItemSizes(true);
+    list.setIconSize(QSize(100, 70));
+    const QIcon icon(placeholder());
+    for (int r = 0; r < kRows; ++r) {
+        auto *item = new QListWidgetItem(icon, titleOf(r) + "\n" + summaryText(), &list);
+        item->setSizeHint(QSize(375, kRowHeight));
+    }
+    list.show();
+
+    if (!waitExposed(table) || !waitExposed(list)) {
+        std::fprintf(stderr, "table_scroll: the windows were never exposed\n");
+        return 1;
+    }
     table.reloadData();
     table.repaint();
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
+    list.repaint();
+    PaintRecorder recorder;
+    qApp->installEventFilter(&recorder);
 
-    std::vector<double> steps;
+    std::vector<double> tableSteps;
+    std::vector<double> listSteps;
     int mostVisible = 0;
     int mostWidgets = 0;
+    long rowPaints = 0;
+    long keptRowPaints = 0;
     QElapsedTimer timer;
     const qreal bottom = table.maximumContentOffset().y();
+    QScrollBar *bar = list.verticalScrollBar();
     for (qreal y = 40; y <= bottom + 39; y += 40) {
+        const qreal next = std::min(y, bottom);
+        // The rows wholly on screen before the step, by cell widget and row: a move cannot uncover
+        // any part of them, so they need no paint (rows partly shown get their uncovered strip).
+        std::map<const QObject *, IndexPath> before;
+        for (TableViewCell *cell : table.visibleCells()) {
+            if (table.rect().contains(cell->geometry()))
+                before[cell] = *table.indexPathForCell(cell);
+        }
+        recorder.painted.clear();
+
         timer.start();
-        table.setContentOffset(QPointF(0, std::min(y, bottom)));
-        table.repaint();
-        steps.push_back(timer.nsecsElapsed() / 1e6);
+        table.setContentOffset(QPointF(0, next));
+        flushRepaints();
+        tableSteps.push_back(timer.nsecsElapsed() / 1e6);
+
+        // Paints of row widgets, and of rows wholly shown before that still show the same row.
+        std::set<const QObject *> cells;
+        for (TableViewCell *cell : table.visibleCells())
+            cells.insert(cell);
+        for (const QObject *object : recorder.painted) {
+            const QObject *cell = cellOf(object, cells);
+            if (!cell)
+                continue;
+            ++rowPaints;
+            auto was = before.find(cell);
+            if (was != before.end() &&
+                table.indexPathForCell(static_cast<const TableViewCell *>(cell)) == was->second)
+                ++keptRowPaints;
+        }
         mostVisible = std::max(mostVisible, int(table.visibleCells().size()));
         mostWidgets = std::max(mostWidgets, table.cellWidgetCount());
-    }
 
-    qApp->removeEventFilter(&counter);
-    const double median = percentile(steps, 0.5);
-    const double p99 = percentile(steps, 0.99);
-    const double worst = *std::max_element(steps.begin(), steps.end());
-    std::printf("table_scroll: 1000 rows of 90 px, 375 x 667 view, %zu steps of 40 px\n", steps.size());
-    std::printf("| measure                 | value    | goal     |\n");
-    std::printf("|-------------------------|----------|----------|\n");
-    std::printf("| median per step (ms)    | %8.3f |          |\n", median);
-    std::printf("| 99th percentile (ms)    | %8.3f | < 8      | %s\n", p99,
-                p99 < 8.0 ? "goal met" : "goal missed");
-    std::printf("| slowest step (ms)       | %8.3f |          |\n", worst);
-    std::printf("| paint events per step   | %8.1f |          |\n", double(counter.paints) / steps.size());
-    std::printf("| most rows on screen     | %8d |          |\n", mostVisible);
-    std::printf("| most cell widgets       | %8d | < %-6d | %s\n", mostWidgets, 2 * mostVisible,
-                mostWidgets < 2 * mostVisible ? "goal met" : "goal missed");
+        timer.start();
+        bar->setValue(int(next));
+        flushRepaints();
+        listSteps.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    qApp->removeEventFilter(&recorder);
+
+    const double median = percentile(tableSteps, 0.5);
+    const double p99 = percentile(tableSteps, 0.99);
+    const double worst = *std::max_element(tableSteps.begin(), tableSteps.end());
+    const double floorMedian = percentile(listSteps, 0.5);
+    const double floorP99 = percentile(listSteps, 0.99);
+    const double ratio = floorMedian > 0 ? median / floorMedian : 0;
+    const double steps = double(tableSteps.size());
+    std::printf("table_scroll: %d rows of %d px, 375 x 667 view, %zu steps of 40 px; floor: QListWidget of "
+                "the same rows\n",
+                kRows, kRowHeight, tableSteps.size());
+    std::printf("| measure                          | table    | floor    | goal     |\n");
+    std::printf("|----------------------------------|----------|----------|----------|\n");
+    std::printf("| median per step (ms)             | %8.3f | %8.3f | <= 2x    | %s (%.2fx)\n", median,
+                floorMedian, verdict(ratio <= 2.0), ratio);
+    std::printf("| 99th percentile (ms)             | %8.3f | %8.3f | < 4      | %s\n", p99, floorP99,
+                verdict(p99 < 4.0));
+    std::printf("| slowest step (ms)                | %8.3f | %8.3f |          |\n", worst,
+                *std::max_element(listSteps.begin(), listSteps.end()));
+    std::printf("| row-widget paints per step       | %8.2f |          |          |\n", rowPaints / steps);
+    std::printf("| repaints of rows wholly shown    | %8.2f |          | 0        | %s\n",
+                keptRowPaints / steps, verdict(keptRowPaints == 0));
+    std::printf("| most rows on screen              | %8d |          |          |\n", mostVisible);
+    std::printf("| most cell widgets                | %8d |          | < %-6d | %s\n", mostWidgets,
+                2 * mostVisible, verdict(mostWidgets < 2 * mostVisible));
     // A figure is information, never a failure: only a benchmark that cannot run exits non-zero.
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QChildEvent>
-#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -15,35 +14,7 @@
 #include <cmath>
 
 namespace {
-// Deceleration: the velocity keeps this share of itself per millisecond.
-constexpr qreal kFriction = 0.998;
-// Below this speed (content px per ms) a deceleration stops.
-constexpr qreal kStopVelocity = 0.02;
-// A release faster than this decelerates; slower releases stop where they are.
-constexpr qreal kFlingVelocity = 0.1;
-// A paging release faster than this moves on by one page, slower ones go to the nearest page.
-constexpr qreal kPagingFlickVelocity = 0.3;
-constexpr qreal kMaxVelocity = 8.0;
-// Bounce: a critically damped spring towards the edge; settles in about half a second.
-constexpr qreal kSpringOmega = 0.012;
-constexpr qreal kSpringK = kSpringOmega * kSpringOmega;
-constexpr qreal kSpringC = 2 * kSpringOmega;
-// Samples older than this before the release do not count for its velocity.
-constexpr qint64 kVelocityWindow = 100;
-constexpr qreal kEpsilon = 0.01;
-
-qreal axis(const QPointF &p, int a)
-{
-    return a == 0 ? p.x() : p.y();
-}
-void setAxis(QPointF &p, int a, qreal v)
-{
-    a == 0 ? p.setX(v) : p.setY(v);
-}
-bool nearlyEqual(const QPointF &a, const QPointF &b)
-{
-    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6;
-}
+constexpr qreal kEpsilon = ScrollPhysics::kEpsilon;
 } // namespace
 
 // The layer that holds the content children; it always covers the scroll view.
@@ -53,6 +24,14 @@ public:
     explicit ContentLayer(ScrollView *owner) : QWidget(owner), m_owner(owner) {}
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent))
+            return;
+        QPainter painter(this);
+        m_owner->paintContentBackground(painter, event->rect());
+    }
+
     void childEvent(QChildEvent *event) override
     {
         QWidget::childEvent(event);
@@ -323,7 +302,7 @@ ScrollView::ScrollView(QWidget *parent) : QWidget(parent)
 ScrollView::~ScrollView()
 {
     // The content children go with the layer; stop tracking them first, while this object is whole.
-    stopMotion();
+    haltMotion();
     // A motion whose step notified the observer that deletes this view is still on the stack.
     for (ScrollMotion *motion : findChildren<ScrollMotion *>(Qt::FindDirectChildrenOnly)) {
         if (motion->isStepping()) {
@@ -541,9 +520,11 @@ QPointF ScrollView::clampedOffset(const QPointF &offset, const QSizeF &size) con
 
 void ScrollView::setContentOffset(const QPointF &offset, bool animated)
 {
-    stopMotion();
+    if (!stopMotion())
+        return;
     if (animated) {
-        startTween(offset, m_zoomScale, kAnimationDuration, false);
+        startMotion(ScrollPhysics::tween(m_offset, offset, m_zoomScale, m_zoomScale, kAnimationDuration),
+                    false);
         return;
     }
     applyOffset(offset, true);
@@ -551,9 +532,11 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
 
 void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
 {
-    if (!forceNotify && nearlyEqual(offset, m_offset))
+    if (!forceNotify && ScrollPhysics::nearlyEqual(offset, m_offset))
         return;
+    const QPointF previous = m_offset;
     m_offset = offset;
+    scrollContentPixels(previous, offset);
     relayout();
     updateIndicators();
     const QPointer<ScrollView> self(this); // an observer may delete this view
@@ -565,18 +548,64 @@ void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
         checkInfiniteScrolling();
 }
 
+void ScrollView::setOpaqueContent(bool on)
+{
+    m_opaqueContent = on;
+    m_contentLayer->setAttribute(Qt::WA_OpaquePaintEvent, on);
+}
+
+void ScrollView::scrollContentPixels(const QPointF &from, const QPointF &to)
+{
+    // Children are placed at whole pixels: move the drawn pixels and every child by the change of the
+    // rounded offset, as Qt's item views scroll their viewport; only the uncovered strip is painted.
+    // Placing the children afterwards moves only those whose rounding came out differently. The
+    // layer must paint every pixel itself, or Qt repaints the whole view anyway.
+    if (!m_opaqueContent || !m_contentLayer->isVisible())
+        return;
+    // A jump of a whole view or more leaves no pixel to keep (and no offset of any size may overflow
+    // the rounding below).
+    const QPointF delta = to - from;
+    if (!(std::abs(delta.x()) < width() && std::abs(delta.y()) < height() && std::abs(to.x()) < 1e9 &&
+          std::abs(to.y()) < 1e9 && std::abs(from.x()) < 1e9 && std::abs(from.y()) < 1e9))
+        return;
+    // Children sit at qRound(frame - offset): whole-pixel frames move by the change of qRound(-offset).
+    const int dx = qRound(-to.x()) - qRound(-from.x());
+    const int dy = qRound(-to.y()) - qRound(-from.y());
+    if (dx == 0 && dy == 0)
+        return;
+    // A hidden child may hold a geometry set by code that it reports only when shown: the scroll must
+    // not move that one, or the new geometry would read as placed.
+    QList<QWidget *> unsynced;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it.key()->geometry() != it->placed)
+            unsynced << it.key();
+    }
+    const bool wasPlacing = m_placing;
+    m_placing = true; // the children's move events are the scroll's, not content frames
+    m_contentLayer->scroll(dx, dy);
+    for (QWidget *child : std::as_const(unsynced))
+        child->move(child->pos() - QPoint(dx, dy));
+    m_placing = wasPlacing;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (!unsynced.contains(it.key()))
+            it->placed = it.key()->geometry();
+    }
+}
+
 void ScrollView::keepOffsetInRange(const QPointF &oldMin, const QPointF &oldMax)
 {
-    if (m_dragging || isAnimating())
+    if (isDragging() || isAnimating())
         return;
     const QPointF lo = minimumContentOffset();
     const QPointF hi = maximumContentOffset();
     QPointF next = m_offset;
     for (int a = 0; a < 2; ++a) {
-        const qreal v = axis(m_offset, a);
-        const bool wasInside = v >= axis(oldMin, a) - kEpsilon && v <= axis(oldMax, a) + kEpsilon;
+        const qreal v = ScrollPhysics::component(m_offset, a);
+        const bool wasInside = v >= ScrollPhysics::component(oldMin, a) - kEpsilon &&
+                               v <= ScrollPhysics::component(oldMax, a) + kEpsilon;
         if (wasInside)
-            setAxis(next, a, std::clamp(v, axis(lo, a), axis(hi, a)));
+            ScrollPhysics::setComponent(
+                next, a, std::clamp(v, ScrollPhysics::component(lo, a), ScrollPhysics::component(hi, a)));
     }
     applyOffset(next, false);
 }
@@ -616,14 +645,14 @@ void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
     else if (rect.bottom() > visible.bottom())
         target.setY(rect.bottom() - visible.height());
     target = clampedOffset(target, m_contentSize);
-    if (!nearlyEqual(target, m_offset))
+    if (!ScrollPhysics::nearlyEqual(target, m_offset))
         setContentOffset(target, animated);
 }
 
 void ScrollView::setScrollEnabled(bool on)
 {
     m_scrollEnabled = on;
-    if (!on && m_dragging)
+    if (!on && isDragging())
         endDrag(m_lastDragPos, m_samples.isEmpty() ? 0 : m_samples.last().time);
 }
 
@@ -658,63 +687,35 @@ bool ScrollView::canScrollVertically() const
            (m_alwaysBounceVertical || m_contentSize.height() + m_inset.top + m_inset.bottom > height());
 }
 
-bool ScrollView::isAnimating() const
+ScrollPhysics::Range ScrollView::range() const
 {
-    return m_motionKind != MotionKind::None;
+    return ScrollPhysics::Range{minimumContentOffset(), maximumContentOffset(), m_bounces};
+}
+
+bool ScrollView::setState(State state)
+{
+    if (state == m_state)
+        return true;
+    m_state = state;
+    const QPointer<ScrollView> self(this); // an observer may delete this view
+    emit stateChanged(state);
+    return !self.isNull();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Dragging
 
-qreal ScrollView::rubberBand(qreal offset, qreal delta, qreal lo, qreal hi) const
-{
-    // Moves offset by delta: 1:1 inside [lo, hi], at kRubberBandFactor outside, in both directions,
-    // so a finger that returns to where it started brings the content back to where it was.
-    const qreal f = kRubberBandFactor;
-    qreal x = offset;
-    qreal rest = delta;
-    if (rest < 0) {
-        if (x > hi) { // coming back from past the far edge
-            const qreal step = std::max(rest * f, hi - x);
-            x += step;
-            rest -= step / f;
-        }
-        if (rest < 0 && x > lo) {
-            const qreal step = std::max(rest, lo - x);
-            x += step;
-            rest -= step;
-        }
-        if (rest < 0)
-            x += rest * f;
-    } else if (rest > 0) {
-        if (x < lo) {
-            const qreal step = std::min(rest * f, lo - x);
-            x += step;
-            rest -= step / f;
-        }
-        if (rest > 0 && x < hi) {
-            const qreal step = std::min(rest, hi - x);
-            x += step;
-            rest -= step;
-        }
-        if (rest > 0)
-            x += rest * f;
-    }
-    if (!m_bounces)
-        x = std::clamp(x, std::min(lo, offset), std::max(hi, offset));
-    return x;
-}
-
 void ScrollView::beginDrag(const QPointF &pos, qint64 timestamp)
 {
-    if (!m_scrollEnabled || m_dragging)
+    if (!m_scrollEnabled || isDragging())
         return;
-    stopMotion();
+    haltMotion(); // a press catches a motion: the state goes straight to Dragging
     m_tracking = true;
-    m_dragging = true;
     m_lastDragPos = pos;
     m_dragStartOffset = m_offset;
-    m_samples = {Sample{pos, timestamp}};
+    m_samples = {ScrollPhysics::Sample{pos, timestamp}};
+    if (!setState(State::Dragging))
+        return;
     touchesCancelled();
     emit willBeginDragging();
     emit draggingChanged(true);
@@ -722,148 +723,77 @@ void ScrollView::beginDrag(const QPointF &pos, qint64 timestamp)
 
 void ScrollView::dragTo(const QPointF &pos, qint64 timestamp)
 {
-    if (!m_dragging)
+    if (!isDragging())
         return;
     const QPointF delta = pos - m_lastDragPos;
     m_lastDragPos = pos;
-    m_samples.append(Sample{pos, timestamp});
-    while (m_samples.size() > 2 && m_samples.first().time < timestamp - 2 * kVelocityWindow)
-        m_samples.removeFirst();
+    m_samples.append(ScrollPhysics::Sample{pos, timestamp});
+    ScrollPhysics::trimSamples(m_samples, timestamp);
     const QPointF lo = minimumContentOffset();
     const QPointF hi = maximumContentOffset();
     QPointF next = m_offset;
     if (canScrollHorizontally())
-        next.setX(rubberBand(m_offset.x(), -delta.x(), lo.x(), hi.x()));
+        next.setX(ScrollPhysics::rubberBand(m_offset.x(), -delta.x(), lo.x(), hi.x(), m_bounces));
     if (canScrollVertically())
-        next.setY(rubberBand(m_offset.y(), -delta.y(), lo.y(), hi.y()));
+        next.setY(ScrollPhysics::rubberBand(m_offset.y(), -delta.y(), lo.y(), hi.y(), m_bounces));
     flashIndicators();
     m_userScroll = true;
     applyOffset(next, false);
     m_userScroll = false;
 }
 
-QPointF ScrollView::releaseVelocity(qint64 timestamp) const
-{
-    // Finger velocity over the samples of the last kVelocityWindow ms; the content moves the other way.
-    const Sample *reference = nullptr;
-    for (const Sample &s : m_samples) {
-        if (s.time >= timestamp - kVelocityWindow) {
-            reference = &s;
-            break;
-        }
-    }
-    if (!reference || timestamp <= reference->time)
-        return {};
-    const QPointF finger = (m_lastDragPos - reference->pos) / qreal(timestamp - reference->time);
-    QPointF v(-finger.x(), -finger.y());
-    v.setX(std::clamp(v.x(), -kMaxVelocity, kMaxVelocity));
-    v.setY(std::clamp(v.y(), -kMaxVelocity, kMaxVelocity));
-    if (!canScrollHorizontally())
-        v.setX(0);
-    if (!canScrollVertically())
-        v.setY(0);
-    return v;
-}
-
 void ScrollView::endDrag(const QPointF &pos, qint64 timestamp)
 {
-    if (!m_dragging)
+    if (!isDragging())
         return;
+    const QPointer<ScrollView> self(this); // an observer may delete this view
     if (pos != m_lastDragPos)
         dragTo(pos, timestamp);
-    QPointF velocity = releaseVelocity(timestamp);
-    m_dragging = false;
+    if (!self)
+        return;
+    const bool horizontal = canScrollHorizontally();
+    const bool vertical = canScrollVertically();
+    const QPointF velocity =
+        ScrollPhysics::releaseVelocity(m_samples, m_lastDragPos, timestamp, horizontal, vertical);
     m_tracking = false;
-
-    const QPointF lo = minimumContentOffset();
-    const QPointF hi = maximumContentOffset();
-    bool willDecelerate = false;
-    for (int a = 0; a < 2; ++a) {
-        const qreal v = axis(m_offset, a);
-        const bool outside = v < axis(lo, a) - kEpsilon || v > axis(hi, a) + kEpsilon;
-        if (outside)
-            setAxis(velocity, a, 0); // a release past an edge only bounces back
-        if (outside || std::abs(axis(velocity, a)) > kFlingVelocity)
-            willDecelerate = true;
-    }
-    QPointF pageTarget;
-    if (m_pagingEnabled) {
-        const QSizeF page(std::max(1, width()), std::max(1, height()));
-        pageTarget = m_offset;
-        for (int a = 0; a < 2; ++a) {
-            if (a == 0 ? !canScrollHorizontally() : !canScrollVertically())
-                continue;
-            const qreal size = a == 0 ? page.width() : page.height();
-            const qreal current = axis(m_offset, a) / size;
-            const qreal start = std::round(axis(m_dragStartOffset, a) / size);
-            const qreal v = axis(velocity, a);
-            qreal target = std::round(current);
-            if (v > kPagingFlickVelocity)
-                target = std::min(std::floor(current) + 1, start + 1);
-            else if (v < -kPagingFlickVelocity)
-                target = std::max(std::ceil(current) - 1, start - 1);
-            setAxis(pageTarget, a, std::clamp(target * size, axis(lo, a), axis(hi, a)));
-        }
-        willDecelerate = !nearlyEqual(pageTarget, m_offset);
-    }
+    const ScrollPhysics::Release release =
+        m_pagingEnabled ? ScrollPhysics::pagingRelease(m_offset, velocity, m_dragStartOffset,
+                                                       QSizeF(std::max(1, width()), std::max(1, height())),
+                                                       horizontal, vertical, range())
+                        : ScrollPhysics::release(m_offset, velocity, range());
 
     // Observers hear of the release before anything moves the offset.
-    const QPointer<ScrollView> self(this); // an observer may delete this view
+    if (!setState(isAnimating() ? State::Animating : State::Inactive))
+        return;
     emit draggingChanged(false);
     if (!self)
         return;
-    emit didEndDragging(willDecelerate);
-    if (!self || !willDecelerate || m_dragging)
+    emit didEndDragging(release.willDecelerate);
+    if (!self || !release.willDecelerate || isDragging())
         return;
-    setDecelerating(true);
     if (m_pagingEnabled)
-        startTween(pageTarget, m_zoomScale, kAnimationDuration, true);
+        startMotion(
+            ScrollPhysics::tween(m_offset, release.pageTarget, m_zoomScale, m_zoomScale, kAnimationDuration),
+            true);
     else
-        startDeceleration(velocity);
-}
-
-void ScrollView::setDecelerating(bool on)
-{
-    m_decelerating = on;
+        startMotion(ScrollPhysics::deceleration(m_offset, release.velocity), true);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Motion
 
-void ScrollView::startDeceleration(const QPointF &velocity)
+void ScrollView::startMotion(const ScrollPhysics &motion, bool fromDrag)
 {
-    stopMotion();
-    setDecelerating(true);
-    m_velocity = velocity;
-    for (int a = 0; a < 2; ++a) {
-        m_spring[a] = false;
-        m_axisDone[a] = false;
-    }
-    m_motionKind = MotionKind::Decelerate;
-    m_motionFromDrag = true;
-    m_motionTime = 0;
+    haltMotion();
+    m_physics = motion;
     m_motion = new ScrollMotion(this);
+    // The state is set before the first frame, which starting the animation runs at once.
+    if (!setState(fromDrag ? State::Decelerating : isDragging() ? State::Dragging : State::Animating))
+        return;
     m_motion->start();
 }
 
-void ScrollView::startTween(const QPointF &to, qreal toScale, int duration, bool fromDrag)
-{
-    stopMotion();
-    if (fromDrag)
-        setDecelerating(true);
-    m_tweenFrom = m_offset;
-    m_tweenTo = to;
-    m_tweenFromScale = m_zoomScale;
-    m_tweenToScale = toScale;
-    m_tweenDuration = std::max(1, duration);
-    m_motionKind = MotionKind::Tween;
-    m_motionFromDrag = fromDrag;
-    m_motionTime = 0;
-    m_motion = new ScrollMotion(this);
-    m_motion->start();
-}
-
-void ScrollView::stopMotion()
+void ScrollView::haltMotion()
 {
     if (m_motion) {
         ScrollMotion *motion = m_motion;
@@ -871,98 +801,55 @@ void ScrollView::stopMotion()
         motion->stop();
         motion->deleteLater();
     }
-    m_motionKind = MotionKind::None;
-    setDecelerating(false);
+    m_physics = ScrollPhysics();
+}
+
+bool ScrollView::stopMotion()
+{
+    haltMotion();
+    if (m_state == State::Decelerating || m_state == State::Animating)
+        return setState(State::Inactive);
+    return true;
 }
 
 bool ScrollView::stepMotion(int time)
 {
-    if (m_motionKind == MotionKind::Tween) {
-        const qreal p = std::clamp(qreal(time) / m_tweenDuration, 0.0, 1.0);
-        const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
-        const qreal scale = m_tweenFromScale + (m_tweenToScale - m_tweenFromScale) * e;
-        if (!qFuzzyCompare(scale, m_zoomScale))
-            applyZoomScale(scale);
-        const QPointer<ScrollView> self(this); // an observer may delete this view
-        m_userScroll = m_motionFromDrag;
-        applyOffset(m_tweenFrom + (m_tweenTo - m_tweenFrom) * e, false);
+    const ScrollPhysics::Kind kind = m_physics.kind();
+    if (kind == ScrollPhysics::Kind::None)
+        return false;
+    const ScrollPhysics::Frame frame = m_physics.advance(time, m_offset, range());
+    const QPointer<ScrollView> self(this); // an observer may delete this view
+    if (kind == ScrollPhysics::Kind::Tween) {
+        if (!qFuzzyCompare(frame.scale, m_zoomScale))
+            applyZoomScale(frame.scale);
+        if (!self)
+            return false;
+        m_userScroll = isDecelerating(); // a page snap after a drag is the user's scroll
+        applyOffset(frame.offset, false);
         if (self)
             m_userScroll = false;
-        return p < 1.0;
+        return !frame.done;
     }
-    if (m_motionKind != MotionKind::Decelerate)
-        return false;
-
-    const QPointF lo = minimumContentOffset();
-    const QPointF hi = maximumContentOffset();
-    QPointF x = m_offset;
-    const int steps = std::clamp(time - m_motionTime, 0, 10000);
-    m_motionTime = time;
-    for (int a = 0; a < 2; ++a) {
-        qreal p = axis(x, a);
-        qreal v = axis(m_velocity, a);
-        const qreal low = axis(lo, a);
-        const qreal high = axis(hi, a);
-        for (int i = 0; i < steps && !m_axisDone[a]; ++i) {
-            if (m_spring[a]) {
-                // The edge is read afresh each frame: an inset that changes during the bounce
-                // (a header that makes room for itself) moves where the content comes to rest.
-                const qreal target = m_springLow[a] ? low : high;
-                v += -kSpringK * (p - target) - kSpringC * v;
-                p += v;
-                if (std::abs(p - target) < 0.5 && std::abs(v) < 0.05) {
-                    p = target;
-                    v = 0;
-                    m_axisDone[a] = true;
-                }
-                continue;
-            }
-            if (p < low - kEpsilon || p > high + kEpsilon) {
-                if (m_bounces) {
-                    m_spring[a] = true;
-                    m_springLow[a] = p < low;
-                } else {
-                    p = std::clamp(p, low, high);
-                    v = 0;
-                    m_axisDone[a] = true;
-                }
-                continue;
-            }
-            p += v;
-            v *= kFriction;
-            if (!m_bounces && (p < low || p > high)) {
-                p = std::clamp(p, low, high);
-                v = 0;
-                m_axisDone[a] = true;
-            } else if (std::abs(v) < kStopVelocity && p >= low - kEpsilon && p <= high + kEpsilon) {
-                v = 0;
-                m_axisDone[a] = true;
-            }
-        }
-        setAxis(x, a, p);
-        setAxis(m_velocity, a, v);
-    }
-    const QPointer<ScrollView> self(this); // an observer may delete this view
     m_userScroll = true;
     flashIndicators();
-    applyOffset(x, false);
+    applyOffset(frame.offset, false);
     if (!self)
         return false;
     m_userScroll = false;
-    return !(m_axisDone[0] && m_axisDone[1]);
+    return !frame.done;
 }
 
 void ScrollView::finishMotion()
 {
-    const bool fromDrag = m_motionFromDrag;
+    const bool fromDrag = isDecelerating();
     if (m_motion) {
         m_motion->deleteLater();
         m_motion = nullptr;
     }
-    m_motionKind = MotionKind::None;
-    const bool wasDecelerating = m_decelerating;
-    setDecelerating(false);
-    if (fromDrag || wasDecelerating)
+    m_physics = ScrollPhysics();
+    if (!setState(isDragging() ? State::Dragging : State::Inactive))
+        return;
+    if (fromDrag)
         emit didEndDecelerating();
     else
         emit didEndScrollingAnimation();
@@ -1025,9 +912,10 @@ void ScrollView::zoomAbout(const QPointF &contentPoint, const QPointF &viewPoint
         size = QSizeF(f.right() * scale, f.bottom() * scale);
     }
     const QPointF target = clampedOffset(contentPoint * scale - viewPoint, size);
-    stopMotion();
+    if (!stopMotion())
+        return;
     if (animated) {
-        startTween(target, scale, kAnimationDuration, false);
+        startMotion(ScrollPhysics::tween(m_offset, target, m_zoomScale, scale, kAnimationDuration), false);
         return;
     }
     applyZoomScale(scale);
@@ -1104,7 +992,7 @@ void ScrollView::flashIndicators()
     m_indicatorTimer = Scheduler::after(
         600,
         [this] {
-            if (m_dragging || m_decelerating) {
+            if (isDragging() || isDecelerating()) {
                 flashIndicators();
                 return;
             }
@@ -1169,7 +1057,7 @@ void ScrollView::moveEvent(QMoveEvent *event)
 
 void ScrollView::wheelEvent(QWheelEvent *event)
 {
-    if (!m_scrollEnabled || m_dragging) {
+    if (!m_scrollEnabled || isDragging()) {
         event->ignore();
         return;
     }
@@ -1199,11 +1087,12 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     if (canScrollVertically())
         next.setY(std::clamp(m_offset.y() - delta.y(), std::min(lo.y(), m_offset.y()),
                              std::max(hi.y(), m_offset.y())));
-    if (nearlyEqual(next, m_offset)) {
+    if (ScrollPhysics::nearlyEqual(next, m_offset)) {
         event->ignore(); // at the edge: let an enclosing scroll view have it
         return;
     }
-    stopMotion();
+    if (!stopMotion())
+        return;
     flashIndicators();
     m_userScroll = true;
     applyOffset(next, false);

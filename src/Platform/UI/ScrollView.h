@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/EdgeInsets.h"
+#include "UI/ScrollPhysics.h"
 
 #include <QHash>
 #include <QPointF>
@@ -13,6 +14,7 @@
 #include <functional>
 
 class InfiniteScrollingView;
+class QPainter;
 class ScrollGestureRouter;
 class ScrollMotion;
 class ScrollIndicator;
@@ -40,11 +42,17 @@ class ScrollView : public QWidget
     Q_PROPERTY(QSizeF contentSize READ contentSize WRITE setContentSize NOTIFY contentSizeChanged)
     Q_PROPERTY(EdgeInsets contentInset READ contentInset WRITE setContentInset NOTIFY contentInsetChanged)
     Q_PROPERTY(bool dragging READ isDragging NOTIFY draggingChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(qreal zoomScale READ zoomScale WRITE setZoomScale NOTIFY zoomScaleChanged)
 
 public:
+    // Who moves the offset: nobody, the finger, the motion after a release (fling, bounce, page snap),
+    // or an animated change by code (setContentOffset, zoom).
+    enum class State { Inactive, Dragging, Decelerating, Animating };
+    Q_ENUM(State)
+
     // Share of the finger's movement that moves the content past an edge.
-    static constexpr qreal kRubberBandFactor = 0.5;
+    static constexpr qreal kRubberBandFactor = ScrollPhysics::kRubberBandFactor;
     // Distance a press must move before it becomes a drag (mouse only).
     static constexpr qreal kDragThreshold = 8;
     // Duration of animated offset and zoom changes, in milliseconds.
@@ -107,11 +115,14 @@ public:
     bool canScrollVertically() const;
 
     // State.
+    State state() const { return m_state; }
+    // A press over the view (or its content) is held, whether or not it became a drag.
     bool isTracking() const { return m_tracking; }
-    bool isDragging() const { return m_dragging; }
-    bool isDecelerating() const { return m_decelerating; }
-    // Whether an animation (deceleration, bounce, animated offset or zoom) moves the content.
-    bool isAnimating() const;
+    bool isDragging() const { return m_state == State::Dragging; }
+    bool isDecelerating() const { return m_state == State::Decelerating; }
+    // Whether an animation (deceleration, bounce, animated offset or zoom) moves the content; an
+    // animated change started during a drag runs under the finger while the state stays Dragging.
+    bool isAnimating() const { return m_motion != nullptr; }
 
     // Dragging, in this view's coordinates with event timestamps in milliseconds.
     void beginDrag(const QPointF &pos, qint64 timestamp);
@@ -140,6 +151,7 @@ public:
     void stopInfiniteScrollingAnimation();
 
 signals:
+    void stateChanged(ScrollView::State state);
     // Every change of the offset, whatever moved it.
     void contentOffsetChanged(const QPointF &offset);
     void didScroll();
@@ -163,6 +175,11 @@ protected:
     virtual void contentChildFrameChanged(QWidget *) {}
     // A touch that began in this view turned into a drag (here or in an enclosing scroll view).
     virtual void touchesCancelled() {}
+    // With opaque content, the content layer paints every pixel itself through
+    // paintContentBackground() (under the content children), so that a move of the offset alone
+    // scrolls the pixels already drawn and paints only the strip it uncovers.
+    void setOpaqueContent(bool on);
+    virtual void paintContentBackground(QPainter &, const QRect &) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -185,12 +202,6 @@ private:
         QRectF frame; // content coordinates (for the zoomed view: unscaled)
         QRect placed; // last geometry given, view coordinates
     };
-    struct Sample
-    {
-        QPointF pos;
-        qint64 time;
-    };
-    enum class MotionKind { None, Decelerate, Tween };
 
     void childAdded(QWidget *child);
     void childRemoved(QWidget *child);
@@ -207,13 +218,16 @@ private:
     QPointF minimumOffsetFor(const EdgeInsets &inset) const;
     QPointF maximumOffsetFor(const QSizeF &size, const EdgeInsets &inset) const;
     QPointF clampedOffset(const QPointF &offset, const QSizeF &size) const;
-    qreal rubberBand(qreal offset, qreal delta, qreal lo, qreal hi) const;
-    QPointF releaseVelocity(qint64 timestamp) const;
-    void setDecelerating(bool on);
+    ScrollPhysics::Range range() const;
+    // Moves the drawn pixels of the content by the whole-pixel part of an offset change.
+    void scrollContentPixels(const QPointF &from, const QPointF &to);
 
-    void startDeceleration(const QPointF &velocity);
-    void startTween(const QPointF &to, qreal toScale, int duration, bool fromDrag);
-    void stopMotion();
+    // Sets the state and notifies; false when an observer deleted the view.
+    bool setState(State state);
+    void startMotion(const ScrollPhysics &motion, bool fromDrag);
+    // Stops the motion; haltMotion() leaves the state alone, stopMotion() ends a motion's state.
+    void haltMotion();
+    bool stopMotion();
     bool stepMotion(int time); // returns false when done
     void finishMotion();
 
@@ -246,26 +260,16 @@ private:
     bool m_showsHorizontalIndicator = true;
     bool m_scrollsToTop = true;
 
+    State m_state = State::Inactive;
     bool m_tracking = false;
-    bool m_dragging = false;
-    bool m_decelerating = false;
     bool m_userScroll = false; // the current offset change comes from the user (drag, fling, wheel)
+    bool m_opaqueContent = false;
     QPointF m_lastDragPos;
     QPointF m_dragStartOffset;
-    QVector<Sample> m_samples;
+    QVector<ScrollPhysics::Sample> m_samples;
 
-    ScrollMotion *m_motion = nullptr;
-    MotionKind m_motionKind = MotionKind::None;
-    bool m_motionFromDrag = false;
-    int m_motionTime = 0;
-    QPointF m_velocity; // content px per ms, per axis
-    bool m_spring[2] = {false, false};
-    bool m_springLow[2] = {false, false};
-    bool m_axisDone[2] = {true, true};
-    QPointF m_pagingStart;
-    QPointF m_tweenFrom, m_tweenTo;
-    qreal m_tweenFromScale = 1, m_tweenToScale = 1;
-    int m_tweenDuration = 0;
+    ScrollMotion *m_motion = nullptr; // runs m_physics on the animation clock
+    ScrollPhysics m_physics;
 
     QPointer<QWidget> m_zoomView;
     qreal m_zoomScale = 1;

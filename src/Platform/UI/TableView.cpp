@@ -11,7 +11,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 const QColor kPlainBackground(Qt::white);
@@ -43,6 +42,7 @@ TableView::TableView(Style style, QWidget *parent) : ScrollView(parent), m_style
         m_sectionFooterHeight = 10;
     }
     setAlwaysBounceVertical(true);
+    setOpaqueContent(true);
 }
 
 TableView::~TableView()
@@ -462,53 +462,30 @@ void TableView::applyUpdates(const QList<Update> &updates)
         reloadData();
         return;
     }
-    const auto count = static_cast<size_t>(sections);
-    std::vector<std::set<int>> deleted(count), inserted(count), reloaded(count);
-    bool valid = true;
-    for (const Update &u : updates) {
-        for (const IndexPath &ip : u.paths) {
-            if (ip.section < 0 || ip.section >= sections || ip.row < 0) {
-                valid = false;
-                continue;
-            }
-            const auto s = size_t(ip.section);
-            if (u.kind == Update::Insert) {
-                inserted[s].insert(ip.row);
-            } else if (ip.row >= m_sections[s].rows()) {
-                valid = false;
-            } else {
-                (u.kind == Update::Delete ? deleted : reloaded)[s].insert(ip.row);
-            }
-        }
-    }
-    // The data source must already hold the new rows: its counts have to match the update.
-    std::vector<std::vector<int>> oldToNew(count);
-    for (int si = 0; valid && si < sections; ++si) {
-        const auto s = size_t(si);
-        const int oldRows = m_sections[s].rows();
+    std::vector<int> oldRows;
+    oldRows.reserve(m_sections.size());
+    for (const Section &s : m_sections)
+        oldRows.push_back(s.rows());
+    const auto changes = TableUpdates::collect(updates, oldRows);
+    std::vector<std::vector<int>> oldToNew;
+    for (int si = 0; changes && si < sections; ++si) {
         const int newRows = std::max(0, m_dataSource->numberOfRowsInSection(this, si));
-        if (newRows != oldRows - int(deleted[s].size()) + int(inserted[s].size()) ||
-            (!inserted[s].empty() && *inserted[s].rbegin() >= newRows)) {
-            valid = false;
+        auto map = TableUpdates::mapOldRowsToNew(oldRows[size_t(si)], newRows, (*changes)[size_t(si)]);
+        if (!map)
             break;
-        }
-        auto &map = oldToNew[s];
-        map.assign(size_t(oldRows), -1);
-        int next = 0;
-        for (int r = 0; r < oldRows; ++r) {
-            if (deleted[s].count(r))
-                continue;
-            while (inserted[s].count(next))
-                ++next;
-            map[size_t(r)] = next++;
-        }
+        oldToNew.push_back(std::move(*map));
     }
-    if (!valid) {
+    if (!changes || int(oldToNew.size()) != sections) {
         qCWarning(lcUI, "TableView: row update does not match the data source; reloading");
         reloadData();
         return;
     }
+    moveCells(*changes, oldToNew);
+}
 
+void TableView::moveCells(const std::vector<TableUpdates::SectionChanges> &changes,
+                          const std::vector<std::vector<int>> &oldToNew)
+{
     // Cells of surviving rows stay (renumbered); deleted and reloaded rows give theirs back.
     if (m_pressed) {
         if (TableViewCell *cell = cellForRowAtIndexPath(*m_pressed))
@@ -520,7 +497,7 @@ void TableView::applyUpdates(const QList<Update> &updates)
     for (auto &[ip, cell] : previous) {
         const auto s = size_t(ip.section);
         const int row = oldToNew[s][size_t(ip.row)];
-        if (row < 0 || reloaded[s].count(ip.row))
+        if (row < 0 || changes[s].reloaded.count(ip.row))
             m_cells.recycle(cell);
         else
             m_cells.visible()[IndexPath{ip.section, row}] = cell;
@@ -532,10 +509,9 @@ void TableView::applyUpdates(const QList<Update> &updates)
         else
             m_selected->row = row;
     }
-    for (int si = 0; si < sections; ++si) {
-        const auto s = size_t(si);
-        if (!deleted[s].empty() || !inserted[s].empty() || !reloaded[s].empty())
-            m_sections[s] = measureSection(si);
+    for (int si = 0; si < int(m_sections.size()); ++si) {
+        if (!changes[size_t(si)].isEmpty())
+            m_sections[size_t(si)] = measureSection(si);
     }
     layoutSections();
     relayout();
@@ -621,9 +597,8 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition posit
 // ---------------------------------------------------------------------------------------------------
 // Painting and taps
 
-void TableView::paintEvent(QPaintEvent *)
+void TableView::paintContentBackground(QPainter &painter, const QRect &)
 {
-    QPainter painter(this);
     painter.fillRect(rect(), m_style == Style::Grouped ? kGroupedBackground : kPlainBackground);
     // A plain table without a footer view lines the empty space below its rows.
     if (m_style != Style::Plain || m_separatorStyle != SeparatorStyle::SingleLine || m_tableFooterView ||

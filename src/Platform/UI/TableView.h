@@ -3,6 +3,7 @@
 #include "UI/IndexPath.h"
 #include "UI/ReusePool.h"
 #include "UI/ScrollView.h"
+#include "UI/TableUpdates.h"
 
 #include <QColor>
 #include <QHash>
@@ -111,7 +112,8 @@ protected:
     void layoutSubviews() override;
     void contentChildFrameChanged(QWidget *child) override;
     void touchesCancelled() override;
-    void paintEvent(QPaintEvent *event) override;
+    // The table's background and the separators of empty rows, drawn by the content layer.
+    void paintContentBackground(QPainter &painter, const QRect &dirty) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -125,11 +127,7 @@ private:
         qreal bottom() const { return rowTops.last() + footerHeight; }
         int rows() const { return int(rowTops.size()) - 1; }
     };
-    struct Update
-    {
-        enum Kind { Insert, Delete, Reload } kind;
-        QList<IndexPath> paths;
-    };
+    using Update = TableUpdates::RowUpdate;
 
     bool isValid(const IndexPath &indexPath) const;
     Section measureSection(int section) const;
@@ -140,7 +138,10 @@ private:
     void placeSupplementaryView(QHash<int, QPointer<QWidget>> &views, int section, bool header,
                                 const QRectF &visible);
     void addUpdate(const Update &update); // to the open batch, or applied at once
+    // Checks a batch against the data source and moves the cells; reloads when they do not agree.
     void applyUpdates(const QList<Update> &updates);
+    void moveCells(const std::vector<TableUpdates::SectionChanges> &changes,
+                   const std::vector<std::vector<int>> &oldToNew);
     void configureCell(TableViewCell *cell) const;
     void separatorsChanged(); // configures the visible cells again
 
