@@ -7,6 +7,7 @@
 #include "Common/EWPullToRefreshView.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "DemoNewsListViewController.h"
+#include "KitShowcaseViewController.h"
 #include "Portal.h"
 
 #include "Foundation/Scheduler.h"
@@ -58,6 +59,22 @@ void pullDown(TableView *table, qreal distance)
     table->beginDrag(start, t);
     for (qreal d = 10; d <= distance; d += 10)
         table->dragTo(start + QPointF(0, d), t += 16);
+}
+
+// Pushes the interface kit's showcase and waits (in real time) for its pictures from the portal.
+void showKit(TourContext &tour, KitShowcaseViewController::Content content)
+{
+    if (auto *presented = tour.tabs.presentedViewController())
+        presented->dismissViewControllerAnimated(false, nullptr);
+    auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    if (!nav)
+        return;
+    auto *kit = new KitShowcaseViewController(content, tour.portal.baseUrl(Portal::Service::Cache));
+    nav->pushViewController(kit, false);
+    tour.clock.flush();
+    QPointer<KitShowcaseViewController> guard(kit);
+    waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
+    tour.clock.advance(400); // the pictures fade in
 }
 
 void tapAlertButton(int index)
@@ -129,5 +146,8 @@ QList<TourStep> tourSteps()
              waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
          },
          300},
+        {"kit-cells", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Cells); }},
+        {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
+         500},
     };
 }
