@@ -150,8 +150,9 @@ qint64 memoryKiB(const char *field)
 
 double percentile(std::vector<double> sorted, double p);
 
-// Returns false when it cannot run (no portal, pictures that do not arrive).
-bool scrollNewsRowsWithPictures()
+// Returns false when it cannot run (no portal, pictures that do not arrive). plainP99 is the plain
+// rows' 99th percentile of this run: the floor the picture rows are read against.
+bool scrollNewsRowsWithPictures(double plainP99)
 {
     TestDataFolder folder;
     PortalFixture portal;
@@ -222,8 +223,8 @@ bool scrollNewsRowsWithPictures()
     std::printf("| measure                    | value    | goal       |\n");
     std::printf("|----------------------------|----------|------------|\n");
     std::printf("| median per step (ms)       | %8.3f |            |\n", median);
-    std::printf("| 99th percentile (ms)       | %8.3f | < 8        | %s\n", p99,
-                p99 < 8.0 ? "goal met" : "goal missed");
+    std::printf("| 99th percentile (ms)       | %8.3f | < 8        | %s (plain rows in this run: %.3f)\n",
+                p99, p99 < 8.0 ? "goal met" : "goal missed", plainP99);
     std::printf("| memory cache, most (KiB)   | %8lld | <= %-7lld | %s\n",
                 static_cast<long long>(mostCost / 1024), static_cast<long long>(limitKiB),
                 mostCost / 1024 <= limitKiB ? "goal met" : "goal missed");
@@ -292,5 +293,5 @@ int main(int argc, char **argv)
     std::printf("| most cell widgets       | %8d | < %-6d | %s\n", mostWidgets, 2 * mostVisible,
                 mostWidgets < 2 * mostVisible ? "goal met" : "goal missed");
     // A figure is information, never a failure: only a benchmark that cannot run exits non-zero.
-    return scrollNewsRowsWithPictures() ? 0 : 1;
+    return scrollNewsRowsWithPictures(p99) ? 0 : 1;
 }

@@ -138,6 +138,16 @@ bool KitShowcaseViewController::picturesSettled()
     return true;
 }
 
+void KitShowcaseViewController::scrollToEnd()
+{
+    if (!m_table)
+        return;
+    // The screen runs on under the tab bar (49 px): the rows end above it.
+    const int top = m_table->mapTo(m_table->window(), QPoint(0, 0)).y();
+    m_table->resize(m_table->width(), m_table->window()->height() - 49 - top);
+    m_table->setContentOffset(m_table->maximumContentOffset());
+}
+
 int KitShowcaseViewController::numberOfRowsInSection(TableView *, int)
 {
     return int(m_rows.size());

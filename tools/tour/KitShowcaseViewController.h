@@ -20,6 +20,8 @@ public:
 
     // Whether every picture shown has arrived (or failed).
     bool picturesSettled();
+    // Scrolls the rows to their end (the picture strip, search and special rows).
+    void scrollToEnd();
 
     int numberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;

@@ -62,6 +62,12 @@ void pullDown(TableView *table, qreal distance)
 }
 
 // Pushes the interface kit's showcase and waits (in real time) for its pictures from the portal.
+QPointer<KitShowcaseViewController> &shownKit()
+{
+    static QPointer<KitShowcaseViewController> kit;
+    return kit;
+}
+
 void showKit(TourContext &tour, KitShowcaseViewController::Content content)
 {
     if (auto *presented = tour.tabs.presentedViewController())
@@ -71,6 +77,7 @@ void showKit(TourContext &tour, KitShowcaseViewController::Content content)
         return;
     auto *kit = new KitShowcaseViewController(content, tour.portal.baseUrl(Portal::Service::Cache));
     nav->pushViewController(kit, false);
+    shownKit() = kit;
     tour.clock.flush();
     QPointer<KitShowcaseViewController> guard(kit);
     waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
@@ -147,6 +154,16 @@ QList<TourStep> tourSteps()
          },
          300},
         {"kit-cells", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Cells); }},
+        {"kit-cells-more",
+         [](TourContext &tour) {
+             auto *kit = shownKit().data();
+             if (!kit)
+                 return;
+             kit->scrollToEnd();
+             tour.clock.flush();
+             waitFor([kit] { return kit->picturesSettled(); }, 8000);
+             tour.clock.advance(400);
+         }},
         {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
          500},
     };
