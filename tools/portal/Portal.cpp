@@ -283,6 +283,11 @@ void Portal::clearFailures()
     m_switches.clear();
 }
 
+void Portal::setDelayRunner(DelayRunner runner)
+{
+    m_delayRunner = std::move(runner);
+}
+
 const QList<Portal::Request> &Portal::requests() const
 {
     return m_requests;
@@ -356,10 +361,13 @@ void Portal::handle(Service service, const QHttpServerRequest &httpRequest, QTcp
     const Switch *entry = findSwitch(request);
     if (!entry) {
         const Reply reply = answer(request);
-        if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, socket, [socket, reply] { send(socket, reply); });
+        auto sendReply = [socket, reply] { send(socket, reply); };
+        if (reply.delayMs <= 0)
+            sendReply();
+        else if (m_delayRunner)
+            m_delayRunner(reply.delayMs, socket, sendReply);
         else
-            send(socket, reply);
+            QTimer::singleShot(reply.delayMs, socket, sendReply);
         return;
     }
     const Failure failure = entry->failure;
@@ -388,7 +396,11 @@ void Portal::handle(Service service, const QHttpServerRequest &httpRequest, QTcp
     }
     case FailureKind::Delay: {
         const Reply reply = answer(request);
-        QTimer::singleShot(failure.delayMs, socket, [socket, reply] { send(socket, reply); });
+        auto sendReply = [socket, reply] { send(socket, reply); };
+        if (m_delayRunner)
+            m_delayRunner(failure.delayMs, socket, sendReply);
+        else
+            QTimer::singleShot(failure.delayMs, socket, sendReply);
         break;
     }
     case FailureKind::Custom:

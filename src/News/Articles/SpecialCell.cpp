@@ -36,7 +36,7 @@ void SpecialCell::bindData(const QVariantMap &data)
     bindSummary(data);
     const QString colour = text(data, "color");
     m_newsTagLabel->setProperty(kTagColorProperty,
-                                colour.isEmpty() ? kDefaultTagColor : HexColor::colorWithHexString(colour));
+                                colour.isEmpty() ? kDefaultTagColor : Colors::colorWithHexString(colour));
     m_newsTagLabel->update();
     const QString tag = text(data, "typename");
     m_newsTagLabel->setText(tag);

@@ -92,5 +92,5 @@ QImage JVImageHelper::unrotateImage(const QImage &image, QImageIOHandler::Transf
 
 QImage JVImageHelper::doUnrotateImage(const QImage &image, QImageIOHandler::Transformations transformation)
 {
-    return ImageResize::fixOrientation(image, transformation);
+    return Pictures::fixOrientation(image, transformation);
 }

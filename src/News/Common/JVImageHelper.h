@@ -29,7 +29,7 @@ public:
     static QImage imageFillView(const QImage &image, const QWidget *view);
     // The view drawn into a picture of its size.
     static QImage imageFromView(QWidget *view);
-    // The picture upright (see ImageResize::fixOrientation).
+    // The picture upright (see Pictures::fixOrientation).
     static QImage unrotateImage(const QImage &image, QImageIOHandler::Transformations transformation);
     static QImage doUnrotateImage(const QImage &image, QImageIOHandler::Transformations transformation);
 

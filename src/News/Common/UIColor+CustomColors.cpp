@@ -4,37 +4,37 @@
 
 #include <algorithm>
 
-QColor CustomColors::customGrayColor()
+QColor Colors::customGrayColor()
 {
     return QColor(84, 84, 84);
 }
 
-QColor CustomColors::customRedColor()
+QColor Colors::customRedColor()
 {
     return QColor(231, 76, 60);
 }
 
-QColor CustomColors::customYellowColor()
+QColor Colors::customYellowColor()
 {
     return QColor(241, 196, 15);
 }
 
-QColor CustomColors::customGreenColor()
+QColor Colors::customGreenColor()
 {
     return QColor(46, 204, 113);
 }
 
-QColor CustomColors::customBlueColor()
+QColor Colors::customBlueColor()
 {
     return QColor(52, 152, 219);
 }
 
-QColor CustomColors::colorWithRed(unsigned red, unsigned green, unsigned blue)
+QColor Colors::colorWithRed(unsigned red, unsigned green, unsigned blue)
 {
     return QColor(int(std::min(red, 255u)), int(std::min(green, 255u)), int(std::min(blue, 255u)));
 }
 
-QColor CustomColors::randomCustomColor()
+QColor Colors::randomCustomColor()
 {
     static int previous = -1;
     int draw = previous;

@@ -3,7 +3,7 @@
 #include <QColor>
 
 // The fixed palette of the interface kit.
-namespace CustomColors {
+namespace Colors {
 QColor customGrayColor();   // RGB(84,84,84)
 QColor customRedColor();    // RGB(231,76,60)
 QColor customYellowColor(); // RGB(241,196,15)
@@ -13,4 +13,4 @@ QColor customBlueColor();   // RGB(52,152,219)
 QColor colorWithRed(unsigned red, unsigned green, unsigned blue);
 // One of the five colours, drawn uniformly, never the colour of the previous draw in this run.
 QColor randomCustomColor();
-} // namespace CustomColors
+} // namespace Colors

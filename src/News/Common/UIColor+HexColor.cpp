@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-QColor HexColor::colorWithHexString(const QString &text, qreal alpha)
+QColor Colors::colorWithHexString(const QString &text, qreal alpha)
 {
     QString hex = text.trimmed().toUpper();
     if (hex.size() < 6)

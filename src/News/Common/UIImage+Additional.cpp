@@ -24,7 +24,7 @@ QImage canvas(const QSizeF &size, qreal scale)
 }
 } // namespace
 
-QImage GeneratedImage::imageWithColor(const QColor &color, const QSizeF &size)
+QImage Pictures::imageWithColor(const QColor &color, const QSizeF &size)
 {
     QImage image = canvas(size, 1.0);
     if (!image.isNull())
@@ -32,7 +32,7 @@ QImage GeneratedImage::imageWithColor(const QColor &color, const QSizeF &size)
     return image;
 }
 
-QImage GeneratedImage::imageWithColor(const QColor &color)
+QImage Pictures::imageWithColor(const QColor &color)
 {
     static QCache<QRgb, QImage> cache(256);
     const QRgb key = color.rgba();
@@ -43,7 +43,7 @@ QImage GeneratedImage::imageWithColor(const QColor &color)
     return image;
 }
 
-QImage GeneratedImage::dashesImageWithSize(const QSizeF &size)
+QImage Pictures::dashesImageWithSize(const QSizeF &size)
 {
     QImage image = canvas(size, screenScale());
     if (image.isNull())
@@ -60,14 +60,14 @@ QImage GeneratedImage::dashesImageWithSize(const QSizeF &size)
     return image;
 }
 
-QImage GeneratedImage::scaleToSize(const QImage &image, const QSizeF &size)
+QImage Pictures::scaleToSize(const QImage &image, const QSizeF &size)
 {
     if (image.isNull() || size.toSize().isEmpty())
         return imageWithColor(Qt::transparent, size);
     return image.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage GeneratedImage::menuImage()
+QImage Pictures::menuImage()
 {
     QImage image = canvas(QSizeF(20, 20), screenScale());
     QPainter painter(&image);
@@ -77,7 +77,7 @@ QImage GeneratedImage::menuImage()
     return image;
 }
 
-QImage GeneratedImage::popImageWithColor(const QColor &color)
+QImage Pictures::popImageWithColor(const QColor &color)
 {
     QImage image = canvas(QSizeF(40, 40), screenScale());
     QPainter painter(&image);

@@ -5,7 +5,7 @@
 #include <QSizeF>
 
 // Generated pictures: solid colours, a dashed outline, the menu and back icons.
-namespace GeneratedImage {
+namespace Pictures {
 // A picture of size (scale 1) filled with the colour; an empty size gives a null image.
 QImage imageWithColor(const QColor &color, const QSizeF &size);
 // A 1 x 1 picture of the colour from a process-wide cache (bounded), so equal colours give the same
@@ -20,4 +20,4 @@ QImage scaleToSize(const QImage &image, const QSizeF &size);
 QImage menuImage();
 // 40 x 40 at the screen's scale: a chevron pointing left and a circle of radius 17, in the colour.
 QImage popImageWithColor(const QColor &color);
-} // namespace GeneratedImage
+} // namespace Pictures

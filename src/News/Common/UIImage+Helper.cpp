@@ -2,17 +2,17 @@
 
 #include "UIImage+Additional.h"
 
-QImage ImageResize::imageWithImage(const QImage &image, const QSizeF &size)
+QImage Pictures::imageWithImage(const QImage &image, const QSizeF &size)
 {
-    return GeneratedImage::scaleToSize(image, size);
+    return Pictures::scaleToSize(image, size);
 }
 
-QImage ImageResize::scaleImage(const QImage &image, qreal proportion)
+QImage Pictures::scaleImage(const QImage &image, qreal proportion)
 {
     return imageWithImage(image, QSizeF(image.size()) * proportion);
 }
 
-QImage ImageResize::fixOrientation(const QImage &image, QImageIOHandler::Transformations transformation)
+QImage Pictures::fixOrientation(const QImage &image, QImageIOHandler::Transformations transformation)
 {
     if (transformation == QImageIOHandler::TransformationNone || image.isNull())
         return image;

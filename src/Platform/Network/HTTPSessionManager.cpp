@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 
 #include <cmath>
@@ -295,4 +296,12 @@ QJsonValue HTTPSessionManager::evaluate(QNetworkReply *reply, int status, HTTPEr
     if (document.isObject())
         return document.object();
     return document.array();
+}
+
+void HTTPSessionManager::setDiskCache(const QString &folder, qint64 maxBytes)
+{
+    auto *cache = new QNetworkDiskCache;
+    cache->setCacheDirectory(folder);
+    cache->setMaximumCacheSize(maxBytes);
+    m_network->setCache(cache); // the access manager takes ownership and deletes the previous cache
 }

@@ -36,44 +36,43 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QColor, expected);
-        QCOMPARE(HexColor::colorWithHexString(text).rgba(), expected.rgba());
+        QCOMPARE(Colors::colorWithHexString(text).rgba(), expected.rgba());
     }
 
-    void hexColorKeepsAlpha() { QCOMPARE(HexColor::colorWithHexString("#102030", 0.5).alpha(), 128); }
+    void hexColorKeepsAlpha() { QCOMPARE(Colors::colorWithHexString("#102030", 0.5).alpha(), 128); }
 
     void randomCustomColorNeverRepeats()
     {
-        const QList<QRgb> palette = {
-            CustomColors::customGrayColor().rgb(), CustomColors::customRedColor().rgb(),
-            CustomColors::customYellowColor().rgb(), CustomColors::customGreenColor().rgb(),
-            CustomColors::customBlueColor().rgb()};
-        QRgb previous = CustomColors::randomCustomColor().rgb();
+        const QList<QRgb> palette = {Colors::customGrayColor().rgb(), Colors::customRedColor().rgb(),
+                                     Colors::customYellowColor().rgb(), Colors::customGreenColor().rgb(),
+                                     Colors::customBlueColor().rgb()};
+        QRgb previous = Colors::randomCustomColor().rgb();
         for (int i = 0; i < 200; ++i) {
-            const QRgb next = CustomColors::randomCustomColor().rgb();
+            const QRgb next = Colors::randomCustomColor().rgb();
             QVERIFY(palette.contains(next));
             QVERIFY(next != previous);
             previous = next;
         }
-        QCOMPARE(CustomColors::colorWithRed(300, 0, 128), QColor(255, 0, 128));
+        QCOMPARE(Colors::colorWithRed(300, 0, 128), QColor(255, 0, 128));
     }
 
     void generatedPictures()
     {
-        const QImage solid = GeneratedImage::imageWithColor(Qt::red, QSizeF(4, 3));
+        const QImage solid = Pictures::imageWithColor(Qt::red, QSizeF(4, 3));
         QCOMPARE(solid.size(), QSize(4, 3));
         QCOMPARE(solid.pixelColor(3, 2), QColor(Qt::red));
-        QVERIFY(GeneratedImage::imageWithColor(Qt::red, QSizeF(0, 3)).isNull());
+        QVERIFY(Pictures::imageWithColor(Qt::red, QSizeF(0, 3)).isNull());
         // Equal colours share the cached picture.
-        const QImage first = GeneratedImage::imageWithColor(QColor(1, 2, 3));
-        const QImage second = GeneratedImage::imageWithColor(QColor(1, 2, 3));
+        const QImage first = Pictures::imageWithColor(QColor(1, 2, 3));
+        const QImage second = Pictures::imageWithColor(QColor(1, 2, 3));
         QCOMPARE(first.cacheKey(), second.cacheKey());
         QCOMPARE(first.size(), QSize(1, 1));
-        QCOMPARE(GeneratedImage::scaleToSize(solid, QSizeF(8, 8)).size(), QSize(8, 8));
-        const QImage dashes = GeneratedImage::dashesImageWithSize(QSizeF(40, 20));
+        QCOMPARE(Pictures::scaleToSize(solid, QSizeF(8, 8)).size(), QSize(8, 8));
+        const QImage dashes = Pictures::dashesImageWithSize(QSizeF(40, 20));
         QCOMPARE(dashes.deviceIndependentSize(), QSizeF(40, 20));
         QCOMPARE(dashes.pixelColor(20, 10).alpha(), 0); // transparent inside
-        QVERIFY(!GeneratedImage::menuImage().isNull());
-        QVERIFY(!GeneratedImage::popImageWithColor(Qt::black).isNull());
+        QVERIFY(!Pictures::menuImage().isNull());
+        QVERIFY(!Pictures::popImageWithColor(Qt::black).isNull());
     }
 
     void fitSizes_data()
@@ -143,9 +142,9 @@ private slots:
                  picture.cacheKey());
         const QImage turned = JVImageHelper::unrotateImage(picture, QImageIOHandler::TransformationRotate90);
         QCOMPARE(turned.size(), QSize(1, 2));
-        const QImage mirrored = ImageResize::fixOrientation(picture, QImageIOHandler::TransformationMirror);
+        const QImage mirrored = Pictures::fixOrientation(picture, QImageIOHandler::TransformationMirror);
         QCOMPARE(mirrored.pixelColor(0, 0), QColor(Qt::blue));
-        QCOMPARE(ImageResize::scaleImage(picture, 3).size(), QSize(6, 3));
+        QCOMPARE(Pictures::scaleImage(picture, 3).size(), QSize(6, 3));
     }
 
     void paramValues_data()

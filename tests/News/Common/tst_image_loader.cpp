@@ -293,4 +293,4 @@ private slots:
 };
 
 QTEST_MAIN(TestImageLoader)
-#include "tst_imageloader.moc"
+#include "tst_image_loader.moc"
