@@ -29,14 +29,15 @@ ImageLoader *ImageLoader::shared()
 {
     static QPointer<ImageLoader> loader;
     if (!loader)
-        loader = new ImageLoader(DataFolder::imageCache(), QCoreApplication::instance());
+        loader = new ImageLoader(QString(), QCoreApplication::instance());
     return loader;
 }
 
 ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)
     : QObject(parent), m_disk(std::make_unique<QNetworkDiskCache>())
 {
-    m_disk->setCacheDirectory(diskCacheFolder);
+    if (!diskCacheFolder.isEmpty())
+        m_disk->setCacheDirectory(diskCacheFolder);
     m_disk->setMaximumCacheSize(kDefaultDiskCapacity);
     m_memory.setMaxCost(kDefaultMemoryCapacity);
     m_decoders.setMaxThreadCount(2);
@@ -230,7 +231,7 @@ void ImageLoader::decoded(const QString &key, const QImage &image)
     if (image.isNull()) {
         // Bytes from the disk that no longer decode are dropped there; a fresh copy is fetched.
         if (found->source == CacheType::Disk) {
-            m_disk->remove(found->url);
+            disk()->remove(found->url);
             found->source = CacheType::None;
             startTransfer(*found, NoOption);
             return;
@@ -341,7 +342,16 @@ void ImageLoader::clearMemory()
 
 QString ImageLoader::diskCacheFolder() const
 {
-    return m_disk->cacheDirectory();
+    return disk()->cacheDirectory();
+}
+
+QNetworkDiskCache *ImageLoader::disk() const
+{
+    // The shared loader finds its folder when it first needs it, so that a loader made before the
+    // data folder is chosen (or one that never touches the disk) creates no folder.
+    if (m_disk->cacheDirectory().isEmpty())
+        m_disk->setCacheDirectory(DataFolder::imageCache());
+    return m_disk.get();
 }
 
 void ImageLoader::setDiskCacheFolder(const QString &folder)
@@ -365,17 +375,17 @@ void ImageLoader::setDiskCapacity(qint64 bytes)
 
 qint64 ImageLoader::diskCacheSize() const
 {
-    return m_disk->cacheSize();
+    return disk()->cacheSize();
 }
 
 void ImageLoader::clearDisk()
 {
-    m_disk->clear();
+    disk()->clear();
 }
 
 QByteArray ImageLoader::diskData(const QUrl &url) const
 {
-    std::unique_ptr<QIODevice> device(m_disk->data(url));
+    std::unique_ptr<QIODevice> device(disk()->data(url));
     if (!device)
         return {};
     return device->readAll();
@@ -387,7 +397,7 @@ void ImageLoader::storeOnDisk(const QUrl &url, const QByteArray &bytes)
     meta.setUrl(url);
     meta.setSaveToDisk(true);
     meta.setLastModified(QDateTime::currentDateTimeUtc());
-    QIODevice *device = m_disk->prepare(meta);
+    QIODevice *device = disk()->prepare(meta);
     if (!device)
         return;
     if (device->write(bytes) != bytes.size()) {

@@ -59,10 +59,11 @@ public:
     static constexpr qint64 kMaximumDownloadBytes = 32ll * 1024 * 1024;
 
     // The loader of the application: made at first use on the main thread, its disk cache in
-    // DataFolder::imageCache() as it is at that moment.
+    // DataFolder::imageCache() as it is when the disk is first used (unless set).
     static ImageLoader *shared();
 
-    // A loader of its own with its disk cache in diskCacheFolder (tests, benchmarks).
+    // A loader of its own with its disk cache in diskCacheFolder (tests, benchmarks); an empty folder
+    // means DataFolder::imageCache() at first use.
     explicit ImageLoader(const QString &diskCacheFolder, QObject *parent = nullptr);
     ~ImageLoader() override;
 
@@ -145,6 +146,7 @@ private:
     void decoded(const QString &key, const QImage &image);
     void fail(const QString &key);
     void finishJob(const QString &key, const QImage &image);
+    QNetworkDiskCache *disk() const;
     QByteArray diskData(const QUrl &url) const;
     void storeOnDisk(const QUrl &url, const QByteArray &bytes);
     Job *jobOfToken(Token token, QString *key = nullptr);
