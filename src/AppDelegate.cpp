@@ -13,6 +13,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "Network/ImageLoader.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "Services/Analytics.h"
 #include "Services/PushClient.h"
@@ -121,6 +122,10 @@ void AppDelegate::setUpURLCache()
     // The shared HTTP client keeps answers on disk as HTTP caching allows.
     APIClient::sharedClient()->setDiskCache(DataFolder::root() + QStringLiteral("/URLCache"),
                                             kURLCacheDiskBytes);
+    // Pictures go through the same access manager; the image loader keeps its own caches.
+    ImageLoader *images = ImageLoader::shared();
+    images->setDiskCacheFolder(DataFolder::imageCache());
+    images->setNetworkAccessManager(APIClient::sharedClient()->networkAccessManager());
 }
 
 void AppDelegate::setUpPush()

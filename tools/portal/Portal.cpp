@@ -363,7 +363,14 @@ void Portal::handle(Service service, const QHttpServerRequest &httpRequest, QTcp
 
     const Switch *entry = findSwitch(request);
     if (!entry) {
-        send(socket, answer(request));
+        const Reply reply = answer(request);
+        auto sendReply = [socket, reply] { send(socket, reply); };
+        if (reply.delayMs <= 0)
+            sendReply();
+        else if (m_delayRunner)
+            m_delayRunner(reply.delayMs, socket, sendReply);
+        else
+            QTimer::singleShot(reply.delayMs, socket, sendReply);
         return;
     }
     const Failure failure = entry->failure;
