@@ -86,6 +86,26 @@ bool isBlank(const QByteArray &body)
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// The reply's own buffer: it stops reading from the connection while this much waits in it.
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+// Moves what the reply holds to the end of body, keeping room after the end so that the JSON reader
+// reads the bytes in place (and growing geometrically, so a body that comes in many pieces is not
+// copied each time).
+void collectBody(QByteArray &body, QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype size = body.size();
+    const qsizetype needed = size + qsizetype(available) + Json::readPadding;
+    if (body.capacity() < needed)
+        body.reserve(std::max(needed, 2 * body.capacity()));
+    body.resize(size + qsizetype(available));
+    const qint64 read = reply->read(body.data() + size, available);
+    body.resize(size + qsizetype(std::max<qint64>(read, 0)));
+}
+
 // What the JSON reader made of a body.
 struct Parsed
 {
@@ -260,21 +280,25 @@ void HTTPSessionManager::watch(HTTPTask *task, QNetworkReply *reply)
         task->m_deadline = Scheduler::after(
             m_deadlineSeconds * 1000, [task] { task->stop(HTTPTask::Stop::Deadline); }, task);
     }
-    if (m_maximumBodySize <= 0)
-        return;
+    // The body is moved out of the reply as it comes, and the reply stops reading from the connection
+    // while its own buffer is full: a body that comes faster than the main loop turns cannot pile up
+    // unchecked.
+    reply->setReadBufferSize(readBufferBytes);
     const qint64 limit = m_maximumBodySize;
-    // A declared length past the limit stops the transfer before its body comes; a body without one
-    // (chunked, or a length that lies) is stopped as soon as it grows past the limit.
-    connect(reply, &QNetworkReply::metaDataChanged, task, [task, reply, limit] {
-        bool known = false;
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && declared > limit)
+    connect(reply, &QNetworkReply::readyRead, task, [task, reply, limit] {
+        collectBody(task->m_body, reply);
+        if (limit > 0 && task->m_body.size() > limit)
             task->stop(HTTPTask::Stop::TooLarge);
     });
-    connect(reply, &QNetworkReply::downloadProgress, task, [task, limit](qint64 received, qint64) {
-        if (received > limit)
-            task->stop(HTTPTask::Stop::TooLarge);
-    });
+    // A declared length past the limit stops the transfer before its body comes.
+    if (limit > 0) {
+        connect(reply, &QNetworkReply::metaDataChanged, task, [task, reply, limit] {
+            bool known = false;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && declared > limit)
+                task->stop(HTTPTask::Stop::TooLarge);
+        });
+    }
 }
 
 void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Success &success,
@@ -338,7 +362,7 @@ void HTTPSessionManager::deliver(HTTPTask *task, const QJsonValue &answer, const
         guard->release();
 }
 
-bool HTTPSessionManager::evaluate(const HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
+bool HTTPSessionManager::evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
                                   QByteArray &body) const
 {
     error.httpStatus = status;
@@ -379,10 +403,8 @@ bool HTTPSessionManager::evaluate(const HTTPTask *task, QNetworkReply *reply, in
         error.description = QStringLiteral("Request failed: unacceptable content-type: %1").arg(mimeType);
         return false;
     }
-    // Read with room after the end, so that the JSON reader reads the bytes in place.
-    const qint64 available = reply->bytesAvailable();
-    body.reserve(available + Json::readPadding);
-    body.resize(available);
-    body.resize(qMax<qint64>(reply->read(body.data(), available), 0));
+    collectBody(task->m_body, reply);
+    body = std::move(task->m_body);
+    task->m_body = QByteArray();
     return true;
 }

@@ -99,8 +99,7 @@ private:
     void watch(HTTPTask *task, QNetworkReply *reply);
     void finish(HTTPTask *task, QNetworkReply *reply, const Success &success, const Failure &failure);
     // Checks transfer, status and content type; on success the body (padded for the JSON reader).
-    bool evaluate(const HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
-                  QByteArray &body) const;
+    bool evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error, QByteArray &body) const;
     static void deliver(HTTPTask *task, const QJsonValue &answer, const HTTPError &error,
                         const Success &success, const Failure &failure);
 

@@ -44,6 +44,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     State m_state = State::Running;
     Stop m_stop = Stop::None;
+    QByteArray m_body; // what has come of the answer's body
     Scheduler::TimerId m_deadline = 0;
     int m_statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
