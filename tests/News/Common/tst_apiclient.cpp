@@ -433,6 +433,44 @@ private slots:
         QCOMPARE(activity.count(), before);
     }
 
+    void requestPastItsBoundsIsAnsweredFromTheCopy_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("past the deadline") << true;
+        QTest::newRow("past the body limit") << false;
+    }
+    void requestPastItsBoundsIsAnsweredFromTheCopy()
+    {
+        QFETCH(bool, stall);
+        VirtualClock clock;
+        APIClient *client = APIClient::sharedClient();
+        const qint64 deadline = client->deadlineInterval();
+        const qint64 limit = client->maximumBodySize();
+        m_server->setJson("/app/item", kAnswer);
+        Outcome first;
+        client->GET("item", {}, first.success(), first.failure());
+        QTRY_VERIFY(first.done);
+        QVERIFY(first.succeeded);
+
+        client->setDeadlineInterval(30);
+        client->setMaximumBodySize(1024);
+        if (stall)
+            m_server->setStalled("/app/item");
+        else
+            m_server->setEndless("/app/item");
+        Outcome offline;
+        client->GET("item", {}, offline.success(), offline.failure());
+        client->setDeadlineInterval(deadline);
+        client->setMaximumBodySize(limit);
+        if (stall) {
+            QTRY_COMPARE(m_server->requests().size(), 2);
+            clock.advance(30'000);
+        }
+        QTRY_VERIFY(offline.done);
+        QVERIFY(offline.succeeded);
+        QCOMPARE(offline.answer, json(kAnswer));
+    }
+
     void onlyWebUrls()
     {
         Outcome outcome;
