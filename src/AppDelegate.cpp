@@ -26,10 +26,10 @@
 #include "UI/Window.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 
 namespace {
+Q_LOGGING_CATEGORY(lcApp, "newsclient.app")
+
 constexpr qint64 kURLCacheDiskBytes = 20 * 1024 * 1024;
 const QColor kDarkBar(40, 32, 73);
 
@@ -112,12 +112,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
 
 void AppDelegate::setUpURLCache()
 {
-    // The shared HTTP client keeps answers on disk as HTTP caching allows. Qt's access manager has no
-    // memory tier of its own, so only the disk capacity is set.
-    auto *cache = new QNetworkDiskCache;
-    cache->setCacheDirectory(DataFolder::root() + QStringLiteral("/URLCache"));
-    cache->setMaximumCacheSize(kURLCacheDiskBytes);
-    APIClient::sharedClient()->networkAccessManager()->setCache(cache); // takes ownership
+    // The shared HTTP client keeps answers on disk as HTTP caching allows.
+    APIClient::sharedClient()->setDiskCache(DataFolder::root() + QStringLiteral("/URLCache"),
+                                            kURLCacheDiskBytes);
 }
 
 void AppDelegate::setUpPush()
@@ -177,7 +174,7 @@ void AppDelegate::didRegisterForRemoteNotifications(const QByteArray &deviceToke
 
 void AppDelegate::didFailToRegisterForRemoteNotifications(const QString &error)
 {
-    DEBUG_LOG_BOX(QStringLiteral("error:%1").arg(error));
+    DEBUG_LOG_BOX(lcApp(), QStringLiteral("error:%1").arg(error));
 }
 
 void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
@@ -188,7 +185,7 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
 void AppDelegate::recivedRemoteNotification(const QVariantMap &payload)
 {
     // The payload's type only: its texts and ids stay out of the log.
-    DebugLog::line(QStringLiteral("remote notification: %1").arg(PushClient::typeOf(payload)));
+    DebugLog::line(lcApp(), QStringLiteral("remote notification: %1").arg(PushClient::typeOf(payload)));
     const QString type = stringValue(payload.value(QStringLiteral("NotificationType")));
     if (type == QLatin1String("news")) {
         showPushAlert(payload, [payload] {
@@ -201,8 +198,9 @@ void AppDelegate::recivedRemoteNotification(const QVariantMap &payload)
             user->updateUserInfo();
     } else if (type == QLatin1String("garrison")) {
         // No crew-task screen is part of the client: the confirmation opens nothing.
-        showPushAlert(payload,
-                      [] { DebugLog::line(QStringLiteral("remote notification: no crew-task screen")); });
+        showPushAlert(payload, [] {
+            DebugLog::line(lcApp(), QStringLiteral("remote notification: no crew-task screen"));
+        });
     }
     Services::push()->handleRemoteNotification(payload);
 }
@@ -211,12 +209,12 @@ void AppDelegate::showPushAlert(const QVariantMap &payload, std::function<void()
 {
     const QString message =
         stringValue(payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")));
-    AlertView *alert = AlertViewBlock::initWithTitle(QStringLiteral("提示"), message,
-                                                     [onConfirm = std::move(onConfirm)](int index) {
-                                                         if (index == 1)
-                                                             onConfirm();
-                                                     },
-                                                     QStringLiteral("不了"), {QStringLiteral("现在查看")});
+    AlertView *alert = Alert::initWithTitle(QStringLiteral("提示"), message,
+                                            [onConfirm = std::move(onConfirm)](int index) {
+                                                if (index == 1)
+                                                    onConfirm();
+                                            },
+                                            QStringLiteral("不了"), {QStringLiteral("现在查看")});
     alert->show();
 }
 

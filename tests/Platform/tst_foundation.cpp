@@ -1,3 +1,4 @@
+#include "Foundation/AttachedObject.h"
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
@@ -6,7 +7,10 @@
 #include "TestDataFolder.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTest>
+
+#include <memory>
 
 class TestFoundation : public QObject
 {
@@ -141,6 +145,46 @@ private slots:
         QVERIFY(written.contains("文件:    tst_foundation.cpp"));
         QVERIFY(written.contains("信息:    未绑定方法"));
         QVERIFY(written.startsWith("\n┏"));
+    }
+
+    // Messages go out as info messages of their area's category, which logging rules can silence.
+    void debugLogGoesThroughItsCategory()
+    {
+        static QList<QPair<QString, QString>> received; // category, text
+        received.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (type == QtInfoMsg)
+                    received.append({QString::fromLatin1(context.category), text});
+            });
+        DebugLog::line(lcServices(), QStringLiteral("push: receipt (news)"));
+        DEBUG_LOG_BOX(lcUI(), QStringLiteral("未绑定方法"));
+        QLoggingCategory::setFilterRules(QStringLiteral("newsclient.services.info=false"));
+        DebugLog::line(lcServices(), QStringLiteral("silenced"));
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0],
+                 qMakePair(QStringLiteral("newsclient.services"), QStringLiteral("push: receipt (news)")));
+        QCOMPARE(received[1].first, QStringLiteral("newsclient.ui"));
+        QVERIFY(received[1].second.contains("信息:    未绑定方法"));
+    }
+
+    // State attached to an object is found through it, held weakly and replaced by a new attachment.
+    void attachedObjects()
+    {
+        QObject target;
+        auto first = std::make_unique<QObject>();
+        QVERIFY(!AttachedObject<QObject>::of(&target));
+        AttachedObject<QObject>::attach(&target, first.get());
+        QCOMPARE(AttachedObject<QObject>::of(&target), first.get());
+        QObject second;
+        AttachedObject<QObject>::attach(&target, &second);
+        QCOMPARE(AttachedObject<QObject>::of(&target), &second);
+        AttachedObject<QObject>::attach(&target, first.get());
+        first.reset();
+        QVERIFY(!AttachedObject<QObject>::of(&target)); // gone with the object
+        QVERIFY(!AttachedObject<QObject>::of(nullptr));
     }
 };
 

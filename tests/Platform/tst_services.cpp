@@ -14,6 +14,7 @@
 #include "Services/Services.h"
 #include "Services/ShareSheet.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -98,8 +99,8 @@ private slots:
         QString error;
         QFuture<bool> delivered =
             QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
-        QTRY_COMPARE(received.count(), 1);
-        QTRY_VERIFY(delivered.isFinished());
+        WAIT_COMPARE(received.count(), 1);
+        WAIT_VERIFY(delivered.isFinished());
         QVERIFY2(delivered.result(), qPrintable(error));
         const QVariantMap payload = received.first().first().toMap();
         QCOMPARE(payload.value("NotificationType").toString(), QStringLiteral("news"));
@@ -137,7 +138,7 @@ private slots:
         QString error;
         QFuture<bool> delivered =
             QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
-        QTRY_VERIFY(delivered.isFinished());
+        WAIT_VERIFY(delivered.isFinished());
         QVERIFY(!delivered.result());
         QVERIFY(!error.isEmpty());
         QCOMPARE(received.count(), 0);
@@ -195,9 +196,9 @@ private slots:
         QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
         QLocalSocket socket;
         socket.connectToServer(PushClient::socketPath());
-        QTRY_COMPARE(socket.state(), QLocalSocket::ConnectedState);
+        WAIT_COMPARE(socket.state(), QLocalSocket::ConnectedState);
         socket.write("\"just text\"\n");
-        QTRY_VERIFY(socket.canReadLine());
+        WAIT_VERIFY(socket.canReadLine());
         QCOMPARE(socket.readLine().trimmed(), QByteArray("ERR"));
         QCOMPARE(received.count(), 0);
     }

@@ -1,15 +1,51 @@
 #include "Foundation/Scheduler.h"
 #include "UI/Animation.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 class TestAnimation : public QObject
 {
     Q_OBJECT
 private slots:
+    // A loop repeats its period until stopped; stop() keeps the last step; a destroyed context ends it.
+    void loopRepeatsUntilStopped()
+    {
+        VirtualClock clock;
+        QList<qreal> steps;
+        QPointer<Animation> loop = Animation::loop(1000, [&steps](qreal progress) { steps << progress; });
+        clock.advance(250);
+        QVERIFY(!steps.isEmpty());
+        QVERIFY(qAbs(steps.last() - 0.25) < 0.02);
+        clock.advance(1000); // a whole period later: the same point of the next turn
+        QVERIFY(qAbs(steps.last() - 0.25) < 0.02);
+        const qsizetype count = steps.size();
+        loop->stop();
+        QCOMPARE(steps.size(), count); // no step to the end
+        clock.advance(500);
+        QCOMPARE(steps.size(), count);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(loop.isNull()); // deleted itself
+
+        auto context = std::make_unique<QObject>();
+        int runs = 0;
+        QPointer<Animation> owned = Animation::loop(
+            100, [&runs](qreal) { ++runs; }, context.get());
+        clock.advance(150);
+        QVERIFY(runs > 0);
+        context.reset();
+        const int before = runs;
+        clock.advance(500);
+        QCOMPARE(runs, before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(owned.isNull());
+    }
+
     void completesWhenFinished()
     {
         VirtualClock clock;

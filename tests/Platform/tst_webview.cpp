@@ -1,6 +1,7 @@
 #include "Foundation/DataFolder.h"
 #include "TestDataFolder.h"
 #include "UI/WebView.h"
+#include "Wait.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -154,7 +155,7 @@ private slots:
         QCOMPARE(started.count(), 1);
         QCOMPARE(delegate.finished, 1);
         QVERIFY(delegate.failures.isEmpty());
-        QTRY_COMPARE(view.title(), QStringLiteral("标题"));
+        WAIT_COMPARE(view.title(), QStringLiteral("标题"));
         QVERIFY(delegate.titles.contains(QStringLiteral("标题")));
         QCOMPARE(view.url(), serverUrl("/page"));
         QVERIFY(!view.isLoading());
@@ -181,7 +182,7 @@ private slots:
         view.setDelegate(&delegate);
         loadPage(view, "/page");
         run(view, QStringLiteral("location.href = '%1'").arg(target));
-        QTRY_VERIFY(delegate.saw(QUrl(target)));
+        WAIT_VERIFY(delegate.saw(QUrl(target)));
         const Request request = delegate.find(QUrl(target));
         QCOMPARE(request.type, WebView::NavigationType::LinkClicked);
         QVERIFY(request.mainFrame);
@@ -215,7 +216,7 @@ private slots:
         view.setDelegate(&delegate);
         loadPage(view, "/page");
         run(view, "document.getElementById('blank').click()");
-        QTRY_VERIFY(delegate.saw(serverUrl("/blank")));
+        WAIT_VERIFY(delegate.saw(serverUrl("/blank")));
         const Request request = delegate.find(serverUrl("/blank"));
         QCOMPARE(request.type, WebView::NavigationType::LinkClicked);
         QVERIFY(request.mainFrame);
@@ -229,7 +230,7 @@ private slots:
         RecordingDelegate delegate;
         view.setDelegate(&delegate);
         loadPage(view, "/framed");
-        QTRY_VERIFY(delegate.saw(serverUrl("/frame")));
+        WAIT_VERIFY(delegate.saw(serverUrl("/frame")));
         QVERIFY(!delegate.find(serverUrl("/frame")).mainFrame);
         QVERIFY(delegate.find(serverUrl("/framed")).mainFrame);
     }
@@ -259,7 +260,7 @@ private slots:
         view.setDelegate(&delegate);
         loadPage(view, "/page");
         run(view, script);
-        QTRY_VERIFY(delegate.saw(QUrl(target)));
+        WAIT_VERIFY(delegate.saw(QUrl(target)));
         run(view, "1");
         QCoreApplication::processEvents();
         QDesktopServices::unsetUrlHandler(scheme);
@@ -308,13 +309,13 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         loadPage(*view, "/page");
-        QTRY_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
+        WAIT_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
         QSignalSpy pointer(view, &WebView::pointerEvent);
         QWidget *input = view->inputWidget();
         QTest::mousePress(input, Qt::LeftButton, {}, QPoint(200, 300));
         QTest::mouseMove(input, QPoint(150, 300));
         QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(100, 300));
-        QTRY_COMPARE(pointer.count(), 3);
+        WAIT_COMPARE(pointer.count(), 3);
         QCOMPARE(pointer.at(0).at(0).value<QEvent::Type>(), QEvent::MouseButtonPress);
         QCOMPARE(pointer.at(0).at(1).toPointF(), QPointF(200, 300));
         QCOMPARE(pointer.at(1).at(0).value<QEvent::Type>(), QEvent::MouseMove);

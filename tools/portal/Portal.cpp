@@ -283,6 +283,11 @@ void Portal::clearFailures()
     m_switches.clear();
 }
 
+void Portal::setDelayRunner(DelayRunner runner)
+{
+    m_delayRunner = std::move(runner);
+}
+
 const QList<Portal::Request> &Portal::requests() const
 {
     return m_requests;
@@ -384,7 +389,11 @@ void Portal::handle(Service service, const QHttpServerRequest &httpRequest, QTcp
     }
     case FailureKind::Delay: {
         const Reply reply = answer(request);
-        QTimer::singleShot(failure.delayMs, socket, [socket, reply] { send(socket, reply); });
+        auto sendReply = [socket, reply] { send(socket, reply); };
+        if (m_delayRunner)
+            m_delayRunner(failure.delayMs, socket, sendReply);
+        else
+            QTimer::singleShot(failure.delayMs, socket, sendReply);
         break;
     }
     case FailureKind::Custom:

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,12 @@ public:
     void clearFailure(const QString &path);
     void clearFailures();
 
+    // Runs the send of a delayed answer (Failure::delay) after ms. The default is a real timer; a client
+    // that runs on a clock of its own (the screenshot tour on virtual time) hands the delay to that
+    // clock, so a slow service costs no real time. The send does nothing once context is gone.
+    using DelayRunner = std::function<void(int ms, QObject *context, std::function<void()> send)>;
+    void setDelayRunner(DelayRunner runner);
+
     // Every request received since start or the last clearRequests(), oldest first.
     const QList<Request> &requests() const;
     QList<Request> requests(Service service, const QString &path = QString()) const;
@@ -183,4 +190,5 @@ private:
     std::unique_ptr<CommentService> m_comments;
     std::unique_ptr<PointsService> m_points;
     std::unique_ptr<WebService> m_web;
+    DelayRunner m_delayRunner;
 };

@@ -5,9 +5,11 @@
 #include "Common/QXUser.h"
 
 #include "Common/EWPullToRefreshView.h"
+#include "Common/HTTPTableViewController.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "DemoNewsListViewController.h"
 #include "Portal.h"
+#include "Wait.h"
 
 #include "Foundation/Scheduler.h"
 #include "Services/FakePushClient.h"
@@ -15,8 +17,6 @@
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 
 namespace {
@@ -32,16 +32,6 @@ QVariantMap newsPayload()
             {"aid", "1024"},
             {"type", "news"},
             {"title", "全新版本今日上线"}};
-}
-
-// Lets real time pass (with the main loop running) until the condition holds: answers of the portal
-// arrive over real sockets, not on the virtual clock.
-void waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 QPointer<DemoNewsListViewController> &demoList()
@@ -98,7 +88,7 @@ QList<TourStep> tourSteps()
              list->setTitle(QStringLiteral("头条"));
              demoList() = list;
              nav->pushViewController(list, false);
-             EWPullToRefresh::triggerPullToRefresh(list->tableView());
+             PullToRefresh::triggerPullToRefresh(list->tableView());
              tour.clock.advance(300);
              waitFor([list] { return !list->list().isEmpty(); });
          }},
@@ -109,24 +99,28 @@ QList<TourStep> tourSteps()
          }},
         {"list-loading",
          [](TourContext &tour) {
-             // A slow service keeps the list loading while the picture is taken.
+             // A slow service keeps the list loading while the picture is taken. The portal holds the
+             // answer for 3 s of virtual time (see main.cpp), released by the next step.
              tour.portal.setFailure(QStringLiteral("/app/"), Portal::Failure::delay(3000));
+             const qsizetype received = tour.portal.requests().size();
              auto *table = demoList()->tableView();
              table->endDrag(QPointF(table->width() / 2.0, 220), 2000);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the refresh's request goes out
+             waitFor([&tour, received] { return tour.portal.requests().size() > received; });
          },
          400},
         {"list-error-hud",
          [](TourContext &tour) {
              // The list answer holds no rows: the list keeps its rows and says "数据错误".
              auto *list = demoList().data();
-             waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; },
-                     6000);
+             tour.clock.advance(3000); // the slow answer of the step before goes out
+             waitFor([list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
              tour.clock.advance(1000);
              tour.portal.setFailure(QStringLiteral("/app/"),
                                     Portal::Failure::custom(R"({"data":{"list":{"broken":true}}})"));
-             EWPullToRefresh::triggerPullToRefresh(list->tableView());
+             PullToRefresh::triggerPullToRefresh(list->tableView());
              tour.clock.advance(300);
-             waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
+             waitFor([list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
          },
          300},
     };

@@ -96,6 +96,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Slow answers wait on the virtual clock of the width being shown, not in real time.
+    portal->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
+        Scheduler::after(ms, std::move(send), context);
+    });
+
     bool ok = true;
     for (const Screen &screen : kScreens) {
         ok = runAtWidth(screen, QDir(folder).absolutePath(), portal.portal()) && ok;

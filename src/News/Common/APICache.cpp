@@ -1,8 +1,8 @@
 #include "APICache.h"
 
+#include "Common/Log.h"
 #include "Common/NSString+MD5.h"
 #include "Foundation/DataFolder.h"
-#include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
 
@@ -68,7 +68,7 @@ public:
         if (open())
             return true;
         close();
-        DEBUG_LOG_BOX(QStringLiteral("cannot open the offline cache"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("cannot open the offline cache"));
         return false;
     }
 
@@ -308,7 +308,7 @@ private:
         QDir().rename(m_path, aside);
         QFile::remove(m_path + QStringLiteral("-wal"));
         QFile::remove(m_path + QStringLiteral("-shm"));
-        DEBUG_LOG_BOX(QStringLiteral("offline cache unreadable, replaced"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unreadable, replaced"));
     }
 
     bool run(QSqlQuery &query)
@@ -408,7 +408,7 @@ QString APICache::urlTextOfRequest(const QNetworkRequest &request)
 
 QString APICache::getCachedKeyForRequest(const QNetworkRequest &request)
 {
-    return MD5::md5(keyTextForURL(urlTextOfRequest(request)));
+    return Digest::md5(keyTextForURL(urlTextOfRequest(request)));
 }
 
 bool APICache::cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request)

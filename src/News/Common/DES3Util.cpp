@@ -1,6 +1,6 @@
 #include "DES3Util.h"
 
-#include "Foundation/DebugLog.h"
+#include "Common/Log.h"
 #include "Foundation/Settings.h"
 
 #include <openssl/crypto.h>
@@ -32,7 +32,8 @@ QString DES3Util::encrypt(const QString &text, const QString &keySetting)
 {
     const QByteArray setting = keySetting.toUtf8();
     if (setting.size() != settingBytes) {
-        DEBUG_LOG_BOX(QStringLiteral("DES3Util: the key setting has %1 bytes, it needs %2; nothing encrypted")
+        DEBUG_LOG_BOX(lcCommon(),
+                      QStringLiteral("DES3Util: the key setting has %1 bytes, it needs %2; nothing encrypted")
                           .arg(setting.size())
                           .arg(settingBytes));
         return {};
@@ -53,7 +54,7 @@ QString DES3Util::encrypt(const QString &text, const QString &keySetting)
     OPENSSL_cleanse(key.data(), key.size());
     OPENSSL_cleanse(iv.data(), iv.size());
     if (!ok) {
-        DEBUG_LOG_BOX(QStringLiteral("DES3Util: the triple-DES cipher is not available"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("DES3Util: the triple-DES cipher is not available"));
         return {};
     }
 

@@ -8,8 +8,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSvgRenderer>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cfloat>
@@ -67,25 +67,23 @@ public:
     {
         if (m_rotation)
             return;
-        m_rotation = new QVariantAnimation(this);
-        m_rotation->setStartValue(0.0);
-        m_rotation->setEndValue(2 * M_PI);
-        m_rotation->setDuration(kTurnMs);
-        m_rotation->setLoopCount(-1);
-        QObject::connect(m_rotation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_angle = value.toReal();
-            update();
-        });
-        m_rotation->start();
+        m_rotation = Animation::loop(
+            kTurnMs,
+            [this](qreal progress) {
+                m_angle = 2 * M_PI * progress;
+                update();
+            },
+            this);
     }
     void stopRotation()
     {
-        delete m_rotation;
+        if (m_rotation)
+            m_rotation->stop();
         m_rotation = nullptr;
         m_angle = 0;
         update();
     }
-    bool isRotating() const { return m_rotation != nullptr; }
+    bool isRotating() const { return !m_rotation.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -111,7 +109,7 @@ protected:
 private:
     QPixmap m_image;
     QPainterPath m_ring;
-    QVariantAnimation *m_rotation = nullptr;
+    QPointer<Animation> m_rotation;
     qreal m_angle = 0;
 };
 

@@ -30,7 +30,7 @@ void HTTPTableViewController::viewDidLoad()
     // No separator lines under the last row.
     table->setTableFooterView(new QWidget);
     QPointer<HTTPTableViewController> self(this);
-    EWPullToRefresh::addPullToRefreshWithActionHandler(table, [self] {
+    PullToRefresh::addPullToRefreshWithActionHandler(table, [self] {
         if (!self)
             return;
         // A screen closed within the delay sends nothing.
@@ -59,8 +59,8 @@ void HTTPTableViewController::pullToRefresh()
     const quint64 epoch = ++m_listEpoch;
     QPointer<HTTPTableViewController> self(this);
     const auto finish = [self] {
-        Additional::hideLoadingIndicator(self);
-        if (EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(self->tableView()))
+        ScreenCover::hideLoadingIndicator(self);
+        if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
             header->stopAnimating();
     };
     APIClient::sharedClient()->GET(
@@ -70,7 +70,7 @@ void HTTPTableViewController::pullToRefresh()
                 return;
             ++self->m_listEpoch;
             finish();
-            if (EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(self->tableView()))
+            if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
                 header->resetRefreshDate();
             self->bindResponseObject(responseObject, true);
         },
@@ -78,7 +78,7 @@ void HTTPTableViewController::pullToRefresh()
             if (!self || epoch != self->m_listEpoch)
                 return;
             finish();
-            HUD::showMessageHUD(self, kDataError, kDataErrorSeconds);
+            Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds);
         });
 }
 
@@ -115,7 +115,7 @@ void HTTPTableViewController::bindResponseObject(const QJsonValue &responseObjec
                                 ? responseObject
                                 : responseObject.toObject().value(m_dataKeyInResponseObject);
     if (!rows.isArray()) {
-        HUD::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }
     const QJsonArray array = rows.toArray();

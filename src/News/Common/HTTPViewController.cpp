@@ -22,8 +22,8 @@ void HTTPViewController::fetchData()
     if (m_fetching)
         return;
     m_fetching = true;
-    Additional::showLoadingIndicator(this);
-    Additional::hideEmptyView(this);
+    ScreenCover::showLoadingIndicator(this);
+    ScreenCover::hideEmptyView(this);
     // The handlers may run after the screen is gone: they touch it only while it exists.
     QPointer<HTTPViewController> self(this);
     APIClient::sharedClient()->GET(
@@ -32,15 +32,15 @@ void HTTPViewController::fetchData()
             if (!self)
                 return;
             self->m_fetching = false;
-            Additional::hideLoadingIndicator(self);
+            ScreenCover::hideLoadingIndicator(self);
             self->bindResponseObject(responseObject);
         },
         [self](HTTPTask *, const HTTPError &) {
             if (!self)
                 return;
             self->m_fetching = false;
-            Additional::hideLoadingIndicator(self);
-            Additional::showEmptyWithAction(self.data(), &HTTPViewController::fetchData);
+            ScreenCover::hideLoadingIndicator(self);
+            ScreenCover::showEmptyWithAction(self.data(), &HTTPViewController::fetchData);
         });
 }
 

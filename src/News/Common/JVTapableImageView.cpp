@@ -2,7 +2,7 @@
 
 #include "Common/TapGestureRecognizer.h"
 
-#include "Foundation/DebugLog.h"
+#include "Common/Log.h"
 
 JVTapableImageView::JVTapableImageView(QWidget *parent) : ImageView(parent)
 {
@@ -13,7 +13,7 @@ JVTapableImageView::JVTapableImageView(QWidget *parent) : ImageView(parent)
 void JVTapableImageView::tapRecognizerHandler(TapGestureRecognizer *)
 {
     if (!m_tapHandler) {
-        DEBUG_LOG_BOX(QStringLiteral("未绑定方法"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("未绑定方法"));
         return;
     }
     const TapHandler handler = m_tapHandler; // the handler may replace itself

@@ -2,7 +2,7 @@
 
 #include "Common/TapGestureRecognizer.h"
 
-#include "Foundation/DebugLog.h"
+#include "Common/Log.h"
 
 JVTapableLabel::JVTapableLabel(QWidget *parent) : Label(parent)
 {
@@ -13,7 +13,7 @@ JVTapableLabel::JVTapableLabel(QWidget *parent) : Label(parent)
 void JVTapableLabel::tapRecognizerHandler(TapGestureRecognizer *)
 {
     if (!m_tapHandler) {
-        DEBUG_LOG_BOX(QStringLiteral("未绑定方法"));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("未绑定方法"));
         return;
     }
     const TapHandler handler = m_tapHandler; // the handler may replace itself

@@ -15,5 +15,5 @@ QDateTime JVURLCache::getCachedDateForRequest(const QNetworkRequest &request)
 
 QString JVURLCache::keyForRequest(const QNetworkRequest &request)
 {
-    return MD5::md5(APICache::urlTextOfRequest(request));
+    return Digest::md5(APICache::urlTextOfRequest(request));
 }

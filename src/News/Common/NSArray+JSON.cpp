@@ -1,13 +1,13 @@
 #include "NSArray+JSON.h"
 
-#include "Foundation/DebugLog.h"
+#include "Common/Log.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
 
-namespace JSON {
+namespace Json {
 
 QString writeError(const QJsonValue &value)
 {
@@ -47,11 +47,11 @@ QString jsonStringWithPrettyPrint(const QJsonArray &array, bool prettyPrint)
 {
     const QString error = writeError(array);
     if (!error.isEmpty()) {
-        DebugLog::line(QStringLiteral("NSArray+JSON error: %1").arg(error));
+        DebugLog::line(lcCommon(), QStringLiteral("NSArray+JSON error: %1").arg(error));
         return QStringLiteral("[]");
     }
     return QString::fromUtf8(
         QJsonDocument(array).toJson(prettyPrint ? QJsonDocument::Indented : QJsonDocument::Compact));
 }
 
-} // namespace JSON
+} // namespace Json

@@ -1,6 +1,6 @@
 #include "NSData+AES256.h"
 
-#include "Foundation/DebugLog.h"
+#include "Common/Log.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace AES256 {
+namespace Cipher {
 
 namespace {
 
@@ -26,9 +26,9 @@ std::optional<QByteArray> crypt(const QByteArray &data, const QString &key, bool
 {
     const QByteArray keyText = key.toUtf8();
     if (keyText.size() > keyBytes) {
-        DEBUG_LOG_BOX(QStringLiteral("AES-256 key text of %1 bytes refused: at most %2 bytes fit")
-                          .arg(keyText.size())
-                          .arg(keyBytes));
+        DEBUG_LOG_BOX(lcCommon(), QStringLiteral("AES-256 key text of %1 bytes refused: at most %2 bytes fit")
+                                      .arg(keyText.size())
+                                      .arg(keyBytes));
         return std::nullopt;
     }
     if (data.size() > INT_MAX - blockBytes)
@@ -70,4 +70,4 @@ std::optional<QByteArray> AES256DecryptWithKey(const QByteArray &data, const QSt
     return crypt(data, key, false);
 }
 
-} // namespace AES256
+} // namespace Cipher

@@ -14,9 +14,9 @@
 // Both functions answer std::nullopt on failure (a key that does not fit, any cipher error such as
 // broken padding on decryption, which a wrong key usually gives) and the bytes otherwise; an empty plain text
 // is a valid result of decryption.
-namespace AES256 {
+namespace Cipher {
 
 std::optional<QByteArray> AES256EncryptWithKey(const QByteArray &data, const QString &key);
 std::optional<QByteArray> AES256DecryptWithKey(const QByteArray &data, const QString &key);
 
-} // namespace AES256
+} // namespace Cipher

@@ -2,11 +2,11 @@
 
 #include <QCryptographicHash>
 
-namespace MD5 {
+namespace Digest {
 
 QString md5(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
 }
 
-} // namespace MD5
+} // namespace Digest

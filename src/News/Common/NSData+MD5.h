@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace MD5 {
+namespace Digest {
 
 // MD5 of the bytes as 32 upper-case hexadecimal digits.
 QString md5(const QByteArray &data);
 
-} // namespace MD5
+} // namespace Digest

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-namespace DateHelper {
+namespace Dates {
 
 namespace {
 
@@ -270,4 +270,4 @@ bool isThisYear(const QDateTime &date)
     return year(date) == Scheduler::now().toLocalTime().date().year();
 }
 
-} // namespace DateHelper
+} // namespace Dates

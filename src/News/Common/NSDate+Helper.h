@@ -14,7 +14,7 @@
 //
 // "Now" is Scheduler::now(); the elapsed time n below is the absolute distance of the date from now,
 // in whole seconds. Divisions truncate.
-namespace DateHelper {
+namespace Dates {
 
 // Today (respectively the date) at the start of its day.
 QDateTime dateWithToday();
@@ -50,4 +50,4 @@ bool isThisYear(const QDateTime &date);
 // never show the next year.
 QString formatWithPattern(const QDateTime &date, const QString &pattern, const QLocale &locale);
 
-} // namespace DateHelper
+} // namespace Dates

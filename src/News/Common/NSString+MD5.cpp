@@ -4,12 +4,16 @@
 
 #include <QUrl>
 
-namespace MD5 {
+namespace Digest {
 
 QString md5(const QString &text)
 {
     return md5(text.toUtf8());
 }
+
+} // namespace Digest
+
+namespace Text {
 
 QString urlEncoding(const QString &text)
 {
@@ -29,4 +33,4 @@ int chineseTextLength(const QString &text)
     return (nonZero + 1) / 2;
 }
 
-} // namespace MD5
+} // namespace Text

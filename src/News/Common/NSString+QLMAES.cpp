@@ -2,11 +2,11 @@
 
 #include <QCryptographicHash>
 
-namespace QLMAES {
+namespace Digest {
 
 QByteArray sha256(const QString &text)
 {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
-} // namespace QLMAES
+} // namespace Digest

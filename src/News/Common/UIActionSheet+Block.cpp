@@ -1,9 +1,8 @@
 #include "UIActionSheet+Block.h"
 
-ActionSheet *ActionSheetBlock::initWithTitle(const QString &title, ActionSheet::Completion clickBlock,
-                                             const QString &cancelButtonTitle,
-                                             const QString &destructiveButtonTitle,
-                                             const QStringList &otherButtonTitles)
+ActionSheet *Sheet::initWithTitle(const QString &title, ActionSheet::Completion clickBlock,
+                                  const QString &cancelButtonTitle, const QString &destructiveButtonTitle,
+                                  const QStringList &otherButtonTitles)
 {
     return new ActionSheet(title, std::move(clickBlock), cancelButtonTitle, destructiveButtonTitle,
                            otherButtonTitles);

@@ -1,12 +1,12 @@
 #include "UIButton+TouchAnimation.h"
 
+#include "UI/Animation.h"
 #include "UI/Button.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPointer>
-#include <QVariantAnimation>
 
 namespace {
 constexpr int kDurationMs = 500;
@@ -71,7 +71,7 @@ qreal scaleAt(qreal progress)
 }
 } // namespace
 
-void TouchAnimation::showTouchAnimation(Button *button)
+void Bounce::showTouchAnimation(Button *button)
 {
     if (!button)
         return;
@@ -82,25 +82,26 @@ void TouchAnimation::showTouchAnimation(Button *button)
         effect = new TouchScaleEffect;
         button->setGraphicsEffect(effect);
     }
-    if (auto *running = button->findChild<QVariantAnimation *>(kAnimationName, Qt::FindDirectChildrenOnly)) {
+    // A running bounce (a child of the button under the key's name) is cut short; the new one takes
+    // over the same effect.
+    if (auto *running = button->findChild<Animation *>(kAnimationName, Qt::FindDirectChildrenOnly)) {
         running->setObjectName(QString());
         running->stop(); // deletes itself
     }
 
-    auto *animation = new QVariantAnimation(button);
-    animation->setObjectName(kAnimationName);
-    animation->setDuration(kDurationMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
     QPointer<TouchScaleEffect> target = effect;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [target](const QVariant &value) {
-        if (target)
-            target->setScale(scaleAt(value.toReal()));
-    });
     QPointer<Button> owner = button;
-    QObject::connect(animation, &QVariantAnimation::finished, animation, [owner, target] {
-        if (owner && target && owner->graphicsEffect() == target)
-            owner->setGraphicsEffect(nullptr);
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    Animation *animation = Animation::animate(
+        kDurationMs, 0, Animation::Linear,
+        [target](qreal progress) {
+            if (target)
+                target->setScale(scaleAt(progress));
+        },
+        [owner, target](bool finished) {
+            if (finished && owner && target && owner->graphicsEffect() == target)
+                owner->setGraphicsEffect(nullptr);
+        },
+        button);
+    animation->setObjectName(kAnimationName);
+    animation->setParent(button);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sys/utsname.h>
 
-namespace DeviceType {
+namespace Device {
 
 QString getSysInfoByName(const char *name)
 {
@@ -153,4 +153,4 @@ int deviceFamily(const QString &identifier)
     return 4;
 }
 
-} // namespace DeviceType
+} // namespace Device

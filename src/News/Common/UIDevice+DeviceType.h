@@ -3,7 +3,7 @@
 #include <QString>
 
 // The kind of device the client runs on, from the machine's hardware identifier.
-namespace DeviceType {
+namespace Device {
 
 // The value of a system-information name as UTF-8 text, or an empty text for a name this system does
 // not know. Known names: "hw.machine" (the hardware identifier, e.g. "x86_64"), "kern.ostype",
@@ -31,4 +31,4 @@ QString platformString(int type);
 int deviceFamily();
 int deviceFamily(const QString &identifier);
 
-} // namespace DeviceType
+} // namespace Device

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-QSizeF StringFrame::boundingRectWithSize(const QLabel *label, const QSizeF &size)
+QSizeF Text::boundingRectWithSize(const QLabel *label, const QSizeF &size)
 {
     if (!label || label->text().isEmpty())
         return QSizeF(0, 0);

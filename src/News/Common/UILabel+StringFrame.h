@@ -5,9 +5,9 @@
 class QLabel;
 
 // Measuring a label's text.
-namespace StringFrame {
+namespace Text {
 // The size of the label's text drawn in the label's font within size: lines wrap at the width, each
 // line is as tall as the font's line spacing (leading included), and lines that do not fit in the
 // height are left out (at least one line is measured). A label without text gives (0, 0).
 QSizeF boundingRectWithSize(const QLabel *label, const QSizeF &size);
-} // namespace StringFrame
+} // namespace Text

@@ -2,17 +2,10 @@
 
 #include "Common/EWPullToRefreshView.h"
 
+#include "Foundation/AttachedObject.h"
 #include "UI/ScrollView.h"
 
-#include <QPointer>
-#include <QVariant>
-
-namespace {
-constexpr char kHeaderKey[] = "EWPullToRefreshView";
-using HeaderRef = QPointer<EWPullToRefreshView>;
-} // namespace
-
-namespace EWPullToRefresh {
+namespace PullToRefresh {
 
 void addPullToRefreshWithActionHandler(ScrollView *scrollView, std::function<void()> handler)
 {
@@ -30,15 +23,12 @@ void addPullToRefreshWithActionHandler(ScrollView *scrollView, std::function<voi
 
 EWPullToRefreshView *pullToRefreshView(const ScrollView *scrollView)
 {
-    if (!scrollView)
-        return nullptr;
-    return scrollView->property(kHeaderKey).value<HeaderRef>().data();
+    return AttachedObject<EWPullToRefreshView>::of(scrollView);
 }
 
 void setPullToRefreshView(ScrollView *scrollView, EWPullToRefreshView *view)
 {
-    if (scrollView)
-        scrollView->setProperty(kHeaderKey, QVariant::fromValue(HeaderRef(view)));
+    AttachedObject<EWPullToRefreshView>::attach(scrollView, view);
 }
 
 void setShowsPullToRefresh(ScrollView *scrollView, bool shows)
@@ -74,4 +64,4 @@ void triggerPullToRefresh(ScrollView *scrollView)
     view->startAnimating();
 }
 
-} // namespace EWPullToRefresh
+} // namespace PullToRefresh

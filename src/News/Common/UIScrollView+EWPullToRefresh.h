@@ -5,10 +5,10 @@
 class EWPullToRefreshView;
 class ScrollView;
 
-// The pull-to-refresh header of a scroll view (see EWPullToRefreshView). The scroll view keeps its
-// header in the dynamic property "EWPullToRefreshView" (a weak reference; the header is a content
-// child of the scroll view), so a change of it reaches the scroll view as a property-change event.
-namespace EWPullToRefresh {
+// The pull-to-refresh header of a scroll view (see EWPullToRefreshView). The header is attached to the
+// scroll view (AttachedObject: held weakly; the header is a content child of the scroll view), so a
+// change of it reaches the scroll view as a property-change event; pullToRefreshView() finds it.
+namespace PullToRefresh {
 
 // Adds a header running handler on each refresh and shows it; a scroll view that has a header keeps
 // it (and its handler).
@@ -27,4 +27,4 @@ bool showsPullToRefresh(const ScrollView *scrollView);
 // the handler once.
 void triggerPullToRefresh(ScrollView *scrollView);
 
-} // namespace EWPullToRefresh
+} // namespace PullToRefresh

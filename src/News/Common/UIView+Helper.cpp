@@ -38,92 +38,92 @@ void setFrame(QWidget *view, const QRectF &frame)
 }
 } // namespace
 
-qreal Helper::x(const QWidget *view)
+qreal Frame::x(const QWidget *view)
 {
     return frame(view).x();
 }
 
-void Helper::setX(QWidget *view, qreal x)
+void Frame::setX(QWidget *view, qreal x)
 {
     QRectF f = frame(view);
     f.moveLeft(x);
     setFrame(view, f);
 }
 
-qreal Helper::y(const QWidget *view)
+qreal Frame::y(const QWidget *view)
 {
     return frame(view).y();
 }
 
-void Helper::setY(QWidget *view, qreal y)
+void Frame::setY(QWidget *view, qreal y)
 {
     QRectF f = frame(view);
     f.moveTop(y);
     setFrame(view, f);
 }
 
-qreal Helper::width(const QWidget *view)
+qreal Frame::width(const QWidget *view)
 {
     return frame(view).width();
 }
 
-void Helper::setWidth(QWidget *view, qreal width)
+void Frame::setWidth(QWidget *view, qreal width)
 {
     QRectF f = frame(view);
     f.setWidth(width);
     setFrame(view, f);
 }
 
-qreal Helper::height(const QWidget *view)
+qreal Frame::height(const QWidget *view)
 {
     return frame(view).height();
 }
 
-void Helper::setHeight(QWidget *view, qreal height)
+void Frame::setHeight(QWidget *view, qreal height)
 {
     QRectF f = frame(view);
     f.setHeight(height);
     setFrame(view, f);
 }
 
-qreal Helper::right(const QWidget *view)
+qreal Frame::right(const QWidget *view)
 {
     const QRectF f = frame(view);
     return f.x() + f.width();
 }
 
-qreal Helper::bottom(const QWidget *view)
+qreal Frame::bottom(const QWidget *view)
 {
     const QRectF f = frame(view);
     return f.y() + f.height();
 }
 
-QWidget *Helper::viewWithTag(QWidget *view, int tag)
+QWidget *Subview::viewWithTag(QWidget *view, int tag)
 {
     return ViewTag::find(view, tag);
 }
 
-Label *Helper::labelViewWithTag(QWidget *view, int tag)
+Label *Subview::labelViewWithTag(QWidget *view, int tag)
 {
     return qobject_cast<Label *>(ViewTag::find(view, tag));
 }
 
-ImageView *Helper::imageViewWithTag(QWidget *view, int tag)
+ImageView *Subview::imageViewWithTag(QWidget *view, int tag)
 {
     return qobject_cast<ImageView *>(ViewTag::find(view, tag));
 }
 
-TextField *Helper::textFieldViewWithTag(QWidget *view, int tag)
+TextField *Subview::textFieldViewWithTag(QWidget *view, int tag)
 {
     return qobject_cast<TextField *>(ViewTag::find(view, tag));
 }
 
-Button *Helper::buttonWithTag(QWidget *view, int tag)
+Button *Subview::buttonWithTag(QWidget *view, int tag)
 {
     return qobject_cast<Button *>(ViewTag::find(view, tag));
 }
 
-ActivityIndicator *Helper::activityIndicatorViewWithTag(QWidget *view, int tag)
+ActivityIndicator *Subview::activityIndicatorViewWithTag(QWidget *view, int tag)
 {
     return qobject_cast<ActivityIndicator *>(ViewTag::find(view, tag));
 }

@@ -11,32 +11,32 @@ QWidget *viewOf(ViewController *vc)
 }
 } // namespace
 
-ProgressHUD *HUD::showProgressHUD(ViewController *vc)
+ProgressHUD *Feedback::showProgressHUD(ViewController *vc)
 {
     return AAAHUD::showProgressHUDToView(viewOf(vc));
 }
 
-ProgressHUD *HUD::showProgressHUDWithDuration(ViewController *vc, double seconds)
+ProgressHUD *Feedback::showProgressHUDWithDuration(ViewController *vc, double seconds)
 {
     return AAAHUD::showProgressHUDToView(viewOf(vc), seconds);
 }
 
-ProgressHUD *HUD::showMessageHUD(ViewController *vc, const QString &message)
+ProgressHUD *Feedback::showMessageHUD(ViewController *vc, const QString &message)
 {
     return AAAHUD::showMessageHUD(message, viewOf(vc));
 }
 
-ProgressHUD *HUD::showMessageHUD(ViewController *vc, const QString &message, double seconds)
+ProgressHUD *Feedback::showMessageHUD(ViewController *vc, const QString &message, double seconds)
 {
     return AAAHUD::showMessageHUD(message, viewOf(vc), seconds);
 }
 
-bool HUD::hideHUD(ViewController *vc)
+bool Feedback::hideHUD(ViewController *vc)
 {
     return AAAHUD::hideHUDForView(viewOf(vc));
 }
 
-bool HUD::hideAllHUDs(ViewController *vc)
+bool Feedback::hideAllHUDs(ViewController *vc)
 {
     return AAAHUD::hideAllHUDsForView(viewOf(vc));
 }

@@ -8,7 +8,7 @@ class ViewController;
 // The HUD calls of AAAHUD applied to a screen's view (which is loaded if it is not yet). The usual
 // pattern: showProgressHUD() when a request starts, showMessageHUD(vc, outcome, seconds) when it ends;
 // the message replaces the spinner.
-namespace HUD {
+namespace Feedback {
 // A spinner that stays until hidden (AAAHUD::kDefaultDuration).
 ProgressHUD *showProgressHUD(ViewController *vc);
 ProgressHUD *showProgressHUDWithDuration(ViewController *vc, double seconds);
@@ -19,4 +19,4 @@ ProgressHUD *showMessageHUD(ViewController *vc, const QString &message, double s
 bool hideHUD(ViewController *vc);
 // Hides every HUD of the screen's view; false when it has none.
 bool hideAllHUDs(ViewController *vc);
-} // namespace HUD
+} // namespace Feedback

@@ -35,7 +35,7 @@ void styleBar(ViewController *vc, StatusBar::Style status, const QColor &bar, co
     navigationBar->setTitleFont(Font::bold(kBarTitleSize));
 }
 
-// The screen's view coordinates that the platform calls its bounds: for a scroll view the content
+// The bounds of the screen's view: for a scroll view the content
 // rectangle it shows, otherwise its own rectangle.
 QRectF boundsOf(QWidget *view)
 {
@@ -83,8 +83,8 @@ void disableScrolling(QWidget *view)
 void restoreScrolling(QWidget *view)
 {
     auto *scroll = qobject_cast<ScrollView *>(view);
-    if (scroll && !ViewTag::find(view, Additional::kEmptyViewTag) &&
-        !ViewTag::find(view, Additional::kLoadingViewTag))
+    if (scroll && !ViewTag::find(view, ScreenCover::kEmptyViewTag) &&
+        !ViewTag::find(view, ScreenCover::kLoadingViewTag))
         scroll->setScrollEnabled(true);
 }
 
@@ -109,7 +109,7 @@ QWidget *viewForEmptyCover(ViewController *vc)
     QWidget *view = screenView(vc);
     if (!view)
         return nullptr;
-    if (QWidget *old = ViewTag::find(view, Additional::kEmptyViewTag))
+    if (QWidget *old = ViewTag::find(view, ScreenCover::kEmptyViewTag))
         removeCover(old);
     disableScrolling(view);
     return view;
@@ -126,17 +126,17 @@ void hideCover(ViewController *vc, int tag)
 }
 } // namespace
 
-void Additional::makeNavigationBarLight(ViewController *vc)
+void BarStyle::makeNavigationBarLight(ViewController *vc)
 {
     styleBar(vc, StatusBar::Default, kLightBarColor, kBrandColor);
 }
 
-void Additional::makeNavigationBarDark(ViewController *vc)
+void BarStyle::makeNavigationBarDark(ViewController *vc)
 {
     styleBar(vc, StatusBar::Light, kBrandColor, Qt::white);
 }
 
-void Additional::showEmptyViewWithMessage(ViewController *vc, const QString &message)
+void ScreenCover::showEmptyViewWithMessage(ViewController *vc, const QString &message)
 {
     QWidget *view = viewForEmptyCover(vc);
     if (!view)
@@ -145,7 +145,7 @@ void Additional::showEmptyViewWithMessage(ViewController *vc, const QString &mes
     QRectF frame = boundsOf(view);
     auto *table = qobject_cast<TableView *>(view);
     if (QWidget *header = table ? table->tableHeaderView() : nullptr)
-        frame = QRectF(0, Helper::bottom(header), table->width(), table->height() - Helper::height(header));
+        frame = QRectF(0, Frame::bottom(header), table->width(), table->height() - Frame::height(header));
 
     auto *label = new Label;
     label->setText(message);
@@ -154,12 +154,13 @@ void Additional::showEmptyViewWithMessage(ViewController *vc, const QString &mes
     addCover(view, label, frame);
 }
 
-void Additional::hideEmptyView(ViewController *vc)
+void ScreenCover::hideEmptyView(ViewController *vc)
 {
     hideCover(vc, kEmptyViewTag);
 }
 
-void Additional::showEmptyWithAction(ViewController *vc, std::function<void()> action, const QString &message)
+void ScreenCover::showEmptyWithAction(ViewController *vc, std::function<void()> action,
+                                      const QString &message)
 {
     QWidget *view = viewForEmptyCover(vc);
     if (!view)
@@ -179,7 +180,7 @@ void Additional::showEmptyWithAction(ViewController *vc, std::function<void()> a
     addCover(view, retry, frame);
 }
 
-void Additional::showLoadingIndicator(ViewController *vc)
+void ScreenCover::showLoadingIndicator(ViewController *vc)
 {
     QWidget *view = screenView(vc);
     if (!view)
@@ -198,7 +199,7 @@ void Additional::showLoadingIndicator(ViewController *vc)
     addCover(view, overlay, frame);
 }
 
-void Additional::hideLoadingIndicator(ViewController *vc)
+void ScreenCover::hideLoadingIndicator(ViewController *vc)
 {
     hideCover(vc, kLoadingViewTag);
 }

@@ -3,6 +3,12 @@
 #include <QDebug>
 #include <QFileInfo>
 
+Q_LOGGING_CATEGORY(lcClient, "newsclient")
+Q_LOGGING_CATEGORY(lcFoundation, "newsclient.foundation")
+Q_LOGGING_CATEGORY(lcUI, "newsclient.ui")
+Q_LOGGING_CATEGORY(lcNetwork, "newsclient.network")
+Q_LOGGING_CATEGORY(lcServices, "newsclient.services")
+
 namespace {
 DebugLog::Sink &sink()
 {
@@ -10,12 +16,15 @@ DebugLog::Sink &sink()
     return s;
 }
 
-void write(const QString &text)
+void write(const QLoggingCategory &category, const char *file, int line, const char *function,
+           const QString &text)
 {
+    if (!category.isInfoEnabled())
+        return;
     if (sink())
         sink()(text);
     else
-        qInfo().noquote() << text;
+        QMessageLogger(file, line, function, category.categoryName()).info().noquote() << text;
 }
 } // namespace
 
@@ -29,14 +38,15 @@ QString DebugLog::boxText(const char *file, const char *function, int line, cons
         .arg(message);
 }
 
-void DebugLog::box(const char *file, const char *function, int line, const QString &message)
+void DebugLog::box(const char *file, const char *function, int line, const QLoggingCategory &category,
+                   const QString &message)
 {
-    write(boxText(file, function, line, message));
+    write(category, file, line, function, boxText(file, function, line, message));
 }
 
-void DebugLog::line(const QString &message)
+void DebugLog::line(const QLoggingCategory &category, const QString &message)
 {
-    write(message);
+    write(category, nullptr, 0, nullptr, message);
 }
 
 void DebugLog::setSink(Sink s)

@@ -5,8 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
-// Lenient reads of JSON answers, as the screens of the original read their dictionaries: a value of
-// the wrong type reads as zero, empty or false instead of failing.
+// Lenient reads of the values of JSON answers, as the screens read them: a value of the wrong type
+// reads as zero, empty or false instead of failing, so one odd field never stops a whole screen.
 namespace Json {
 
 // "%@" of a value: a string as it is, a number as its decimal text ("12", "1.5"), a bool as "1" or

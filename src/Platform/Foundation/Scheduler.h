@@ -14,8 +14,8 @@ class VirtualAnimationDriver;
 // Every delay, repeating timer and "next pass of the main loop" of the client goes through here, so
 // that tests can replace real time by a virtual clock (see VirtualClock) and run delays in order.
 //
-// A task bound to a context object is dropped when that object is destroyed before it runs
-// (the original's weak references to the owner of a block).
+// A task bound to a context object is dropped when that object is destroyed before it runs, so a
+// delayed step never reaches a screen or view that is gone.
 class Scheduler : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QHttpMultiPart>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -407,4 +408,12 @@ bool HTTPSessionManager::evaluate(HTTPTask *task, QNetworkReply *reply, int stat
     body = std::move(task->m_body);
     task->m_body = QByteArray();
     return true;
+}
+
+void HTTPSessionManager::setDiskCache(const QString &folder, qint64 maxBytes)
+{
+    auto *cache = new QNetworkDiskCache;
+    cache->setCacheDirectory(folder);
+    cache->setMaximumCacheSize(maxBytes);
+    m_network->setCache(cache); // the access manager takes ownership and deletes the previous cache
 }

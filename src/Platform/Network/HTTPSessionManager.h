@@ -79,6 +79,10 @@ public:
     // a frame).
     static constexpr qsizetype parseOnMainThreadBytes = 64 * 1024;
 
+    // Keeps answers on disk in the folder, at most maxBytes, as HTTP caching allows; replaces any disk
+    // cache set before. The access manager has no memory tier, so a disk size is all there is to set.
+    void setDiskCache(const QString &folder, qint64 maxBytes);
+
     HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
     // Form POST: the parameters as an "application/x-www-form-urlencoded" body.
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);

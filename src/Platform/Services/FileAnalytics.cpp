@@ -76,7 +76,7 @@ void FileAnalytics::rotateBefore(qint64 bytesToAdd)
         return;
     QFile::remove(previousLogPath());
     if (!QFile::rename(logPath(), previousLogPath()))
-        DebugLog::line(QStringLiteral("analytics: cannot move %1 aside").arg(logPath()));
+        DebugLog::line(lcServices(), QStringLiteral("analytics: cannot move %1 aside").arg(logPath()));
 }
 
 void FileAnalytics::write(const QStringList &fields)
@@ -90,7 +90,7 @@ void FileAnalytics::write(const QStringList &fields)
     // Made with owner-only access from the start; an existing file keeps its mode.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        DebugLog::line(QStringLiteral("analytics: cannot write %1").arg(logPath()));
+        DebugLog::line(lcServices(), QStringLiteral("analytics: cannot write %1").arg(logPath()));
         return;
     }
     file.write(record);

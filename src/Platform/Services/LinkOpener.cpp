@@ -19,7 +19,8 @@ bool LinkOpener::isAllowed(const QUrl &url)
 bool LinkOpener::open(const QUrl &url)
 {
     if (!isAllowed(url)) {
-        DebugLog::line(QStringLiteral("link refused: scheme \"%1\"").arg(url.scheme().left(32)));
+        DebugLog::line(lcServices(),
+                       QStringLiteral("link refused: scheme \"%1\"").arg(url.scheme().left(32)));
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -147,7 +147,7 @@ int LinuxSocialClient::share(const QString &platform, const ShareContent &conten
     const bool opened =
         url.scheme() == QLatin1String("https") ? LinkOpener::open(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        DebugLog::line(QStringLiteral("share: %1 could not be opened").arg(platform));
+        DebugLog::line(lcServices(), QStringLiteral("share: %1 could not be opened").arg(platform));
     return opened ? Success : Failed;
 }
 

@@ -62,7 +62,7 @@ QByteArray LocalPushClient::deviceToken()
     QByteArray token(tokenBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(token.data()), tokenBytes / 4);
     if (!DataFolder::writeFileAtomically(tokenFile(), token))
-        DebugLog::line(QStringLiteral("push: the device token could not be stored"));
+        DebugLog::line(lcServices(), QStringLiteral("push: the device token could not be stored"));
     return token;
 }
 
@@ -76,7 +76,7 @@ void LocalPushClient::start(const QString &appKey)
     Q_UNUSED(appKey) // the local channel needs no key
     QString error;
     if (!listen(&error))
-        DebugLog::line(QStringLiteral("push: %1").arg(error));
+        DebugLog::line(lcServices(), QStringLiteral("push: %1").arg(error));
 }
 
 bool LocalPushClient::listen(QString *error)
@@ -111,7 +111,7 @@ void LocalPushClient::acceptConnections()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket)) {
-            DebugLog::line(QStringLiteral("push: refused a connection of another user"));
+            DebugLog::line(lcServices(), QStringLiteral("push: refused a connection of another user"));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -135,7 +135,7 @@ void LocalPushClient::readPayload(QLocalSocket *socket)
         return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxPayloadBytes) {
-            DebugLog::line(QStringLiteral("push: payload rejected (too large)"));
+            DebugLog::line(lcServices(), QStringLiteral("push: payload rejected (too large)"));
             answer(socket, "ERR");
         }
         return;
@@ -143,13 +143,13 @@ void LocalPushClient::readPayload(QLocalSocket *socket)
     const QByteArray line = socket->readLine(maxPayloadBytes + 2);
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isObject()) {
-        DebugLog::line(QStringLiteral("push: payload rejected (not a JSON object)"));
+        DebugLog::line(lcServices(), QStringLiteral("push: payload rejected (not a JSON object)"));
         answer(socket, "ERR");
         return;
     }
     answer(socket, "OK");
     const QVariantMap payload = document.object().toVariantMap();
-    DebugLog::line(QStringLiteral("push: payload received (%1)").arg(typeOf(payload)));
+    DebugLog::line(lcServices(), QStringLiteral("push: payload received (%1)").arg(typeOf(payload)));
     emit didReceiveRemoteNotification(payload);
 }
 
@@ -178,23 +178,23 @@ void LocalPushClient::registerDeviceToken(const QByteArray &token)
 void LocalPushClient::setAlias(const QString &alias, const QString &type)
 {
     Q_UNUSED(alias)
-    DebugLog::line(QStringLiteral("push: alias of type %1 set").arg(type));
+    DebugLog::line(lcServices(), QStringLiteral("push: alias of type %1 set").arg(type));
 }
 
 void LocalPushClient::removeAlias(const QString &alias, const QString &type)
 {
     Q_UNUSED(alias)
-    DebugLog::line(QStringLiteral("push: alias of type %1 removed").arg(type));
+    DebugLog::line(lcServices(), QStringLiteral("push: alias of type %1 removed").arg(type));
 }
 
 void LocalPushClient::handleRemoteNotification(const QVariantMap &payload)
 {
-    DebugLog::line(QStringLiteral("push: receipt (%1)").arg(typeOf(payload)));
+    DebugLog::line(lcServices(), QStringLiteral("push: receipt (%1)").arg(typeOf(payload)));
 }
 
 void LocalPushClient::reportClick(const QVariantMap &payload)
 {
-    DebugLog::line(QStringLiteral("push: opened (%1)").arg(typeOf(payload)));
+    DebugLog::line(lcServices(), QStringLiteral("push: opened (%1)").arg(typeOf(payload)));
 }
 
 void LocalPushClient::setAutoAlert(bool enabled)

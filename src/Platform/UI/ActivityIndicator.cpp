@@ -1,25 +1,14 @@
 #include "ActivityIndicator.h"
 
+#include "UI/Animation.h"
+
 #include <QPainter>
-#include <QVariantAnimation>
 
 ActivityIndicator::ActivityIndicator(Style style, QWidget *parent) : QWidget(parent), m_style(style)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_color = style == Gray ? QColor(128, 128, 128) : QColor(Qt::white);
     resize(sizeHint());
-    m_spin = new QVariantAnimation(this);
-    m_spin->setStartValue(0);
-    m_spin->setEndValue(12);
-    m_spin->setDuration(1000);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        const int phase = value.toInt() % 12;
-        if (phase != m_phase) {
-            m_phase = phase;
-            update();
-        }
-    });
     setVisible(false);
 }
 
@@ -47,7 +36,17 @@ void ActivityIndicator::startAnimating()
     if (m_animating)
         return;
     m_animating = true;
-    m_spin->start();
+    // One turn of the twelve spokes a second; only a change of the leading spoke repaints.
+    m_spin = Animation::loop(
+        1000,
+        [this](qreal progress) {
+            const int phase = int(progress * 12) % 12;
+            if (phase != m_phase) {
+                m_phase = phase;
+                update();
+            }
+        },
+        this);
     show();
 }
 
@@ -56,7 +55,8 @@ void ActivityIndicator::stopAnimating()
     if (!m_animating)
         return;
     m_animating = false;
-    m_spin->stop();
+    if (m_spin)
+        m_spin->stop();
     if (m_hidesWhenStopped)
         hide();
     update();

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
+class Animation;
 
-// The spinning indicator of the phone platform: twelve spokes that fade round once a second.
+// A spinning activity indicator: twelve spokes that fade round once a second.
 class ActivityIndicator : public QWidget
 {
     Q_OBJECT
@@ -37,5 +38,5 @@ private:
     bool m_animating = false;
     bool m_hidesWhenStopped = true;
     int m_phase = 0;
-    QVariantAnimation *m_spin = nullptr;
+    QPointer<Animation> m_spin;
 };

@@ -140,6 +140,15 @@ Animation *Animation::animate(int durationMs, int delayMs, Curve curve, Step ste
     return animation;
 }
 
+Animation *Animation::loop(int periodMs, Step step, QObject *context)
+{
+    auto *animation = new Animation(std::max(periodMs, 1), Linear, context);
+    animation->m_step = std::move(step);
+    animation->m_loops = true;
+    animation->beginAfter(0);
+    return animation;
+}
+
 void Animation::beginAfter(int delayMs)
 {
     if (delayMs > 0) {
@@ -203,6 +212,7 @@ void Animation::begin()
         driver->setStartValue(0.0);
         driver->setEndValue(1.0);
         driver->setEasingCurve(easing);
+        driver->setLoopCount(m_loops ? -1 : 1);
         connect(driver, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
             if (!m_done && m_step)
                 m_step(value.toReal());
@@ -234,7 +244,7 @@ void Animation::finish(bool finished, bool jumpToEnd)
             if (target.object)
                 target.object->setProperty(target.property, target.to);
         }
-        if (m_step)
+        if (m_step && !m_loops)
             m_step(1.0);
     }
     for (const Target &target : std::as_const(m_targets)) {

@@ -62,6 +62,10 @@ public:
                               Completion completion = {}, QObject *context = nullptr);
     static Animation *animate(int durationMs, int delayMs, Curve curve, Step step, Completion completion = {},
                               QObject *context = nullptr);
+    // A loop without end: calls step with the linear progress through each period (0 to 1, again and
+    // again) until stop() or until the context is destroyed. stop() leaves the last step as it is (it
+    // does not call step(1)); the holder resets what it draws. Spinners and rotations use it.
+    static Animation *loop(int periodMs, Step step, QObject *context = nullptr);
 
     // Cuts the animation short: properties jump to their end values, the completion runs with false.
     void stop();
@@ -95,6 +99,7 @@ private:
     bool m_waiting = false;
     bool m_done = false;
     bool m_starting = false;
+    bool m_loops = false;
     quint64 m_delayId = 0;
     QParallelAnimationGroup *m_group = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-// A button with a title, an image and a background image per state, drawn as on the phone platform:
+// A button with a title, an image and a background image per state, drawn in this way:
 // the background image stretched over the button, the image and the title side by side in the centre.
 // A value not set for a state falls back to the selected state's (for selected combinations), then to
 // the normal state's. Titles are plain text ("&" is drawn as is).

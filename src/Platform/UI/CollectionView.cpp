@@ -1,5 +1,6 @@
 #include "CollectionView.h"
 
+#include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
 #include "UI/CollectionViewCell.h"
 #include "UI/CollectionViewDataSource.h"
@@ -195,7 +196,7 @@ void CollectionView::layoutSubviews()
         if (fresh) {
             cell = m_dataSource ? m_dataSource->cellForItemAtIndexPath(this, ip) : nullptr;
             if (!cell) {
-                qWarning("CollectionView: no cell for item %d of section %d", ip.row, ip.section);
+                qCWarning(lcUI, "CollectionView: no cell for item %d of section %d", ip.row, ip.section);
                 cell = new CollectionViewCell;
             }
             cell->setSelected(m_selected.count(ip) > 0);

@@ -1,8 +1,9 @@
 #include "ImageView.h"
 
+#include "UI/Animation.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
 
@@ -24,18 +25,14 @@ void ImageView::setImage(const QPixmap &image)
         m_fade->stop();
     m_imageOpacity = 1.0;
     if (m_fadeInMs > 0 && !image.isNull()) {
-        if (!m_fade) {
-            m_fade = new QVariantAnimation(this);
-            m_fade->setStartValue(0.0);
-            m_fade->setEndValue(1.0);
-            connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-                m_imageOpacity = value.toReal();
-                update();
-            });
-        }
-        m_fade->setDuration(m_fadeInMs);
         m_imageOpacity = 0.0;
-        m_fade->start();
+        m_fade = Animation::animate(
+            m_fadeInMs, 0, Animation::Linear,
+            [this](qreal progress) {
+                m_imageOpacity = progress;
+                update();
+            },
+            {}, this);
     }
     updateGeometry();
     update();

@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
+class Animation;
 
-// Shows a picture in one of the phone platform's content modes, optionally fading it in when it is
-// set, with an optional background colour, rounded corners and border.
+// Shows a picture in one of the content modes below (scale to fill, aspect fit, aspect fill, ...), optionally
+// fading it in when it is set, with an optional background colour, rounded corners and border.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
     ContentMode m_contentMode = ScaleToFill;
     int m_fadeInMs = 0;
     qreal m_imageOpacity = 1.0;
-    QVariantAnimation *m_fade = nullptr;
+    QPointer<Animation> m_fade;
     QColor m_backgroundColor;
     qreal m_cornerRadius = 0;
     qreal m_borderWidth = 0;

@@ -1,7 +1,8 @@
 #include "InfiniteScrollingView.h"
 
+#include "UI/Animation.h"
+
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -18,22 +19,17 @@ void InfiniteScrollingView::startAnimating()
     if (m_state == State::Loading)
         return;
     m_state = State::Loading;
-    if (!m_spin) {
-        m_spin = new QVariantAnimation(this);
-        m_spin->setStartValue(0.0);
-        m_spin->setEndValue(360.0);
-        m_spin->setDuration(1000);
-        m_spin->setLoopCount(-1);
-        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+    m_spin = Animation::loop(
+        1000,
+        [this](qreal progress) {
             // Twelve spokes: the picture changes only when the leading spoke moves on.
-            const qreal stepped = std::floor(value.toReal() / 30.0) * 30.0;
+            const qreal stepped = std::floor(progress * 12) * 30.0;
             if (stepped != m_angle) {
                 m_angle = stepped;
                 update();
             }
-        });
-    }
-    m_spin->start();
+        },
+        this);
     update();
     emit stateChanged(m_state);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
+class Animation;
 
 // The footer of a scroll view's infinite scrolling: a strip below the content that shows a spinning
 // activity indicator while more content loads. The scroll view places it and runs its handler; see
@@ -32,6 +33,6 @@ protected:
 
 private:
     State m_state = State::Stopped;
-    QVariantAnimation *m_spin = nullptr;
+    QPointer<Animation> m_spin;
     qreal m_angle = 0;
 };

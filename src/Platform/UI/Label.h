@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-// A label as on the phone platform: plain text (outside text is never read as markup), a font in
+// A label of plain text (outside text is never read as markup), a font in
 // pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off at its end
 // with "…"; 0 wraps over as many lines as the label's height holds, n over at most n of them; text
 // that does not fit cuts the last line drawn off with "…".

@@ -1,6 +1,7 @@
 #include "ModalButtonPanel.h"
 
 #include "Button.h"
+#include "Foundation/DebugLog.h"
 #include "Window.h"
 
 #include "Foundation/Scheduler.h"
@@ -97,7 +98,7 @@ void ModalButtonPanel::present()
         setGeometry(window->overlayLayer()->rect());
         window->overlayLayer()->installEventFilter(this);
     } else {
-        qWarning("%s: no window; shown on its own", metaObject()->className());
+        qCWarning(lcUI, "%s: no window; shown on its own", metaObject()->className());
         resize(Window::kDefaultSize);
     }
     build();

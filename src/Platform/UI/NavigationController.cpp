@@ -1,6 +1,7 @@
 #include "NavigationController.h"
 
 #include "Animation.h"
+#include "Foundation/DebugLog.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "TabBarController.h"
@@ -302,8 +303,8 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
         return;
     finishTransition();
     if (m_stack.contains(vc) || vc == this || vc->parentViewController() || vc->presentingViewController()) {
-        qWarning("NavigationController: cannot push %s: it is already shown elsewhere",
-                 vc->metaObject()->className());
+        qCWarning(lcUI, "NavigationController: cannot push %s: it is already shown elsewhere",
+                  vc->metaObject()->className());
         return;
     }
     ViewController *from = topViewController();

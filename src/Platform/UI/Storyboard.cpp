@@ -1,5 +1,6 @@
 #include "Storyboard.h"
 
+#include "Foundation/DebugLog.h"
 #include "ViewController.h"
 
 #include <QDebug>
@@ -50,8 +51,8 @@ ViewController *Storyboard::instantiate(const QString &storyboard, const QString
     const auto it = screens().constFind({storyboard, identifier});
     ViewController *screen = it != screens().constEnd() && *it ? (*it)() : nullptr;
     if (!screen) {
-        qWarning().noquote() << QStringLiteral("Storyboard: no screen \"%1\" in storyboard \"%2\"")
-                                    .arg(identifier, storyboard);
+        qCWarning(lcUI).noquote() << QStringLiteral("Storyboard: no screen \"%1\" in storyboard \"%2\"")
+                                         .arg(identifier, storyboard);
         return nullptr;
     }
     screen->m_storyboardName = storyboard;
@@ -64,7 +65,7 @@ ViewController *Storyboard::instantiateInitial(const QString &storyboard)
     const auto it = screens().constFind({storyboard, kInitial});
     ViewController *screen = it != screens().constEnd() && *it ? (*it)() : nullptr;
     if (!screen) {
-        qWarning().noquote()
+        qCWarning(lcUI).noquote()
             << QStringLiteral("Storyboard: no initial screen in storyboard \"%1\"").arg(storyboard);
         return nullptr;
     }
@@ -96,14 +97,16 @@ bool Storyboard::performSegue(ViewController *source, const QString &identifier,
         }
     }
     if (!segue || !segue->destination) {
-        qWarning().noquote() << QStringLiteral("Storyboard: %1 has no segue \"%2\"")
-                                    .arg(QString::fromLatin1(source->metaObject()->className()), identifier);
+        qCWarning(lcUI).noquote() << QStringLiteral("Storyboard: %1 has no segue \"%2\"")
+                                         .arg(QString::fromLatin1(source->metaObject()->className()),
+                                              identifier);
         return false;
     }
     const Segue copy = *segue; // the hooks may register more segues
     ViewController *destination = copy.destination();
     if (!destination) {
-        qWarning().noquote() << QStringLiteral("Storyboard: segue \"%1\" made no screen").arg(identifier);
+        qCWarning(lcUI).noquote()
+            << QStringLiteral("Storyboard: segue \"%1\" made no screen").arg(identifier);
         return false;
     }
     StoryboardSegue run(identifier, source, destination);

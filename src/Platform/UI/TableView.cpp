@@ -1,5 +1,6 @@
 #include "TableView.h"
 
+#include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
 #include "UI/TableViewCell.h"
 #include "UI/TableViewDataSource.h"
@@ -337,7 +338,7 @@ void TableView::layoutSubviews()
         if (fresh) {
             cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(this, ip) : nullptr;
             if (!cell) {
-                qWarning("TableView: no cell for row %d of section %d", ip.row, ip.section);
+                qCWarning(lcUI, "TableView: no cell for row %d of section %d", ip.row, ip.section);
                 cell = new TableViewCell;
             }
             configureCell(cell);
@@ -503,7 +504,7 @@ void TableView::applyUpdates(const QList<Update> &updates)
         }
     }
     if (!valid) {
-        qWarning("TableView: row update does not match the data source; reloading");
+        qCWarning(lcUI, "TableView: row update does not match the data source; reloading");
         reloadData();
         return;
     }

@@ -51,7 +51,7 @@ public:
     // Above the first section and below the last, as tall as the view was sized (its size hint when
     // it never was, so an empty QWidget takes no room), following later resizes; the table owns
     // them and deletes a replaced one. A plain table without a footer view draws separators for
-    // empty rows below its last row, as the platform did; an empty footer view removes them.
+    // empty rows below its last row, so the list reads as a list; an empty footer view removes them.
     QWidget *tableHeaderView() const { return m_tableHeaderView; }
     void setTableHeaderView(QWidget *view);
     QWidget *tableFooterView() const { return m_tableFooterView; }

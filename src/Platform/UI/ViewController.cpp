@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Animation.h"
+#include "Foundation/DebugLog.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "Storyboard.h"
@@ -57,7 +58,7 @@ QWidget *ViewController::view()
 {
     if (!m_view) {
         if (m_loadingView) {
-            qWarning("ViewController: view() called while the view is being made");
+            qCWarning(lcUI, "ViewController: view() called while the view is being made");
             return nullptr;
         }
         m_loadingView = true;
@@ -260,7 +261,7 @@ void ViewController::presentViewController(ViewController *vc, bool animated, Co
     else if (vc == presenter || vc->m_parent || vc->m_presenting || vc->isOnScreen())
         problem = "the screen is already shown elsewhere";
     if (problem) {
-        qWarning("ViewController: cannot present %s: %s", vc->metaObject()->className(), problem);
+        qCWarning(lcUI, "ViewController: cannot present %s: %s", vc->metaObject()->className(), problem);
         if (!vc->parent() && vc != presenter && !vc->m_parent && !vc->m_presenting)
             vc->deleteLater();
         return;
@@ -277,7 +278,8 @@ void ViewController::presentViewController(ViewController *vc, bool animated, Co
     QPointer<ViewController> from = presenter;
     QPointer<ViewController> to = vc;
     auto finish = [from, to, completion](bool) {
-        // The presenter's view is covered now; it is taken off screen as the platform does.
+        // The presenter's view is covered now; it is taken off screen so that it neither paints nor
+        // takes input behind the presented screen.
         if (from && to && from->m_presented == to && from->m_view)
             from->m_view->hide();
         if (from)

@@ -52,8 +52,8 @@ WebViewBackendFactory *engineFactory()
         delete loader;
     }
     DebugLog::line(
-        QStringLiteral("web engine plugin not available: %1")
-            .arg(errors.isEmpty() ? QStringLiteral("not found") : errors.join(QStringLiteral("; "))));
+        lcUI(), QStringLiteral("web engine plugin not available: %1")
+                    .arg(errors.isEmpty() ? QStringLiteral("not found") : errors.join(QStringLiteral("; "))));
     return nullptr;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Network/NetworkActivityIndicator.h"
 #include "ScriptedServer.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -124,7 +125,7 @@ private slots:
         m_server->setJson(path, kAnswer);
         Outcome outcome;
         APIClient::sharedClient()->GET(url, parameters, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.succeeded);
         QCOMPARE(outcome.answer, json(kAnswer));
         QCOMPARE(m_server->requests().size(), 1);
@@ -143,7 +144,7 @@ private slots:
         Outcome form;
         APIClient::sharedClient()->POST("post", QVariantMap{{"b", "中"}, {"a", "1+1"}}, form.success(),
                                         form.failure());
-        QTRY_VERIFY(form.done);
+        WAIT_VERIFY(form.done);
         QVERIFY(form.succeeded);
         ScriptedServer::Request sent = m_server->lastRequest();
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -167,7 +168,7 @@ private slots:
                 lastTotal = total;
             },
             multipart.success(), multipart.failure());
-        QTRY_VERIFY(multipart.done);
+        WAIT_VERIFY(multipart.done);
         QVERIFY(multipart.succeeded);
         sent = m_server->lastRequest();
         QCOMPARE(sent.query, QString());
@@ -205,7 +206,7 @@ private slots:
         m_server->setJson("/app/item", kAnswer, contentType);
         Outcome outcome;
         APIClient::sharedClient()->GET("item", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QCOMPARE(outcome.succeeded, accepted);
         if (!accepted)
             QCOMPARE(outcome.error.code, HTTPError::BadContentType);
@@ -240,13 +241,13 @@ private slots:
         m_server->setAnswer("/app/other", failing);
         Outcome never;
         client->GET("other", {{"aid", 1}}, never.success(), never.failure());
-        QTRY_VERIFY(never.done);
+        WAIT_VERIFY(never.done);
         QVERIFY(!never.succeeded);
         QCOMPARE(int(never.error.code), code);
 
         Outcome first;
         client->GET("item", {{"aid", 7}, {"appver", "2.1"}}, first.success(), first.failure());
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         QVERIFY(first.succeeded);
         QCOMPARE(QXCommon::getCachedDateForRequest(first.request), Scheduler::now());
 
@@ -254,7 +255,7 @@ private slots:
         m_server->setAnswer("/app/item", failing);
         Outcome offline;
         client->GET("item", {{"aid", 7}, {"appver", "2.1"}}, offline.success(), offline.failure());
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(offline.succeeded);
         QCOMPARE(offline.answer, json(kAnswer));
         if (code == HTTPError::BadStatus)
@@ -266,7 +267,7 @@ private slots:
         Outcome strict;
         client->GET("item", {{"aid", 7}, {"appver", "2.1"}}, strict.success(), strict.failure(),
                     APIClient::NoOfflineFallback);
-        QTRY_VERIFY(strict.done);
+        WAIT_VERIFY(strict.done);
         QVERIFY(!strict.succeeded);
         QCOMPARE(int(strict.error.code), code);
     }
@@ -277,12 +278,12 @@ private slots:
         Outcome first;
         APIClient::sharedClient()->GET("item", {}, first.success(), first.failure(),
                                        APIClient::NoOfflineFallback);
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         QVERIFY(first.succeeded);
         m_server->setAnswer("/app/item", {500, "text/html", "", false});
         Outcome offline;
         APIClient::sharedClient()->GET("item", {}, offline.success(), offline.failure());
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(offline.succeeded);
         QCOMPARE(offline.answer, json(kAnswer));
     }
@@ -293,13 +294,13 @@ private slots:
         m_server->setJson("/app/item", kAnswer);
         Outcome get;
         client->GET("item", {}, get.success(), get.failure());
-        QTRY_VERIFY(get.done);
+        WAIT_VERIFY(get.done);
 
         // a failing POST to the same URL text is not answered from the stored GET
         m_server->setAnswer("/app/item", {500, "text/html", "", false});
         Outcome failedPost;
         client->POST(get.request.url().toString(), {}, failedPost.success(), failedPost.failure());
-        QTRY_VERIFY(failedPost.done);
+        WAIT_VERIFY(failedPost.done);
         QVERIFY(!failedPost.succeeded);
         QCOMPARE(failedPost.error.httpStatus, 500);
 
@@ -307,7 +308,7 @@ private slots:
         m_server->setJson("/app/item", kOther);
         Outcome post;
         client->POST(get.request.url().toString(), {}, post.success(), post.failure());
-        QTRY_VERIFY(post.done);
+        WAIT_VERIFY(post.done);
         QVERIFY(post.succeeded);
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(get.request), json(kAnswer));
     }
@@ -317,7 +318,7 @@ private slots:
         m_server->setJson("/app/item", kAnswer);
         Outcome first;
         APIClient::sharedClient()->GET("item", {}, first.success(), first.failure());
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
             db.setDatabaseName(DataFolder::documentPath("cache.db"));
@@ -331,7 +332,7 @@ private slots:
         m_server->setAnswer("/app/item", {200, "", "", true});
         Outcome offline;
         APIClient::sharedClient()->GET("item", {}, offline.success(), offline.failure());
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(!offline.succeeded);
         QCOMPARE(offline.error.code, HTTPError::NetworkFailure);
     }
@@ -341,7 +342,7 @@ private slots:
         m_server->setJson("/app/item", kAnswer);
         Outcome first;
         APIClient::sharedClient()->GET("item", {}, first.success(), first.failure());
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         APICache::close();
         const QString path = DataFolder::documentPath("cache.db");
         QFile::remove(path + "-wal");
@@ -352,12 +353,12 @@ private slots:
         m_server->setAnswer("/app/item", {500, "text/html", "", false});
         Outcome offline;
         APIClient::sharedClient()->GET("item", {}, offline.success(), offline.failure());
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(!offline.succeeded);
         m_server->setJson("/app/item", kOther);
         Outcome again;
         APIClient::sharedClient()->GET("item", {}, again.success(), again.failure());
-        QTRY_VERIFY(again.done);
+        WAIT_VERIFY(again.done);
         QVERIFY(again.succeeded);
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(again.request), json(kOther));
     }
@@ -395,7 +396,7 @@ private slots:
         m_server->setJson("/app/bad", body);
         Outcome outcome;
         APIClient::sharedClient()->GET("bad", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY2(!outcome.succeeded, outcome.answer.toVariant().toString().toUtf8());
         QCOMPARE(outcome.error.code, HTTPError::BadJSON);
         QVERIFY(!outcome.error.description.isEmpty());
@@ -407,7 +408,7 @@ private slots:
         m_server->setJson("/app/empty", "");
         Outcome outcome;
         APIClient::sharedClient()->GET("empty", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.succeeded);
         QVERIFY(outcome.answer.isNull());
         QVERIFY(APICache::cachedJSONObjectForURLRequest(outcome.request).isUndefined());
@@ -427,8 +428,8 @@ private slots:
         // a later request completes; the cancelled one never reports
         Outcome later;
         APIClient::sharedClient()->GET("item", {{"x", 1}}, later.success(), later.failure());
-        QTRY_VERIFY(later.done);
-        QTRY_VERIFY(task.isNull());
+        WAIT_VERIFY(later.done);
+        WAIT_VERIFY(task.isNull());
         QVERIFY(!cancelled.done);
         QCOMPARE(activity.count(), before);
     }
@@ -476,7 +477,7 @@ private slots:
         Outcome outcome;
         APIClient::sharedClient()->GET("file:///etc/passwd", {}, outcome.success(), outcome.failure());
         QVERIFY(!outcome.done); // never inside the call
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(!outcome.succeeded);
         QCOMPARE(outcome.error.code, HTTPError::InvalidURL);
         QVERIFY(m_server->requests().isEmpty());

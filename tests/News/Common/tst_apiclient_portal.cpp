@@ -5,8 +5,10 @@
 #include "Foundation/Settings.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -53,10 +55,13 @@ private slots:
         Outcome out;
         APIClient::sharedClient()->GET("?class=list", {{"typeid", "1"}, {"appid", "77"}}, out.success(),
                                        out.failure());
-        QTRY_VERIFY(out.done);
+        WAIT_VERIFY(out.done);
         QVERIFY(out.succeeded);
-        QVERIFY(Json::array(out.answer.toObject().value("data").toObject().value("list")).size() > 0 ||
-                out.answer.isObject());
+        // The channel's rows came back: a non-empty list whose rows carry an id and a title.
+        const QJsonArray rows = Json::array(Json::object(out.answer).value("data").toObject().value("list"));
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(!Json::string(rows.first().toObject().value("aid")).isEmpty());
+        QVERIFY(!Json::string(rows.first().toObject().value("title")).isEmpty());
         const auto requests = portal->requests(Portal::Service::Api, "/app/");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().queryValues("appid"), QStringList{"9"});
@@ -70,7 +75,7 @@ private slots:
         Outcome first;
         APIClient::sharedClient()->POST(Settings::host(Settings::Host::Comment) + "/comment2/api/vote.ashx",
                                         {{"cid", "1"}, {"vid", "1001"}}, first.success(), first.failure());
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         const auto requests = portal->requests(Portal::Service::Comment);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().header("APPID"), QByteArray("9"));
@@ -80,7 +85,7 @@ private slots:
         Outcome second;
         APIClient::sharedClient()->POST(Settings::host(Settings::Host::Comment) + "/comment2/api/vote.ashx",
                                         {{"cid", "1"}, {"vid", "1001"}}, second.success(), second.failure());
-        QTRY_VERIFY(second.done);
+        WAIT_VERIFY(second.done);
         QVERIFY(!second.succeeded);
     }
 
@@ -100,7 +105,7 @@ private slots:
         const QVariantMap params{{"userid", "42"}, {"channel", "英雄联盟"}};
         Outcome online;
         APIClient::sharedClient()->GET(pointsUrl(), params, online.success(), online.failure());
-        QTRY_VERIFY(online.done);
+        WAIT_VERIFY(online.done);
         QVERIFY(online.succeeded);
 
         const Portal::Failure failures[] = {Portal::Failure::serverError(), Portal::Failure::dropConnection(),
@@ -109,7 +114,7 @@ private slots:
         portal->setFailure("/data.ashx", failures[failure]);
         Outcome offline;
         APIClient::sharedClient()->GET(pointsUrl(), params, offline.success(), offline.failure());
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(offline.succeeded);
         QCOMPARE(offline.answer, online.answer);
 
@@ -117,34 +122,69 @@ private slots:
         Outcome never;
         APIClient::sharedClient()->GET(pointsUrl(), {{"userid", "43"}, {"channel", "英雄联盟"}},
                                        never.success(), never.failure());
-        QTRY_VERIFY(never.done);
+        WAIT_VERIFY(never.done);
         QVERIFY(!never.succeeded);
 
         // A request that must not be answered from the copy reaches the failure handler.
         Outcome strict;
         APIClient::sharedClient()->GET(pointsUrl(), params, strict.success(), strict.failure(),
                                        APIClient::NoOfflineFallback);
-        QTRY_VERIFY(strict.done);
+        WAIT_VERIFY(strict.done);
         QVERIFY(!strict.succeeded);
     }
 
-    void malformedAnswersReachTheFailurePath()
+    // Every malformed answer of the portal's sample set has its outcome: JSON of the wrong shape
+    // succeeds (the screens check the types they read), anything that is not a JSON object or array
+    // fails. The request never has an offline copy (a new typeid each time), so a failure stays one.
+    void malformedAnswersReachTheirPath_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("succeeds");
+        for (const auto &[file, succeeds] : malformedOutcomes())
+            QTest::newRow(qPrintable(file)) << file << succeeds;
+    }
+    void malformedAnswersReachTheirPath()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, succeeds);
         TestDataFolder folder;
         PortalFixture portal;
-        const QDir dir(Portal::dataPath("malformed"));
-        const QStringList files = dir.entryList(QDir::Files);
-        QVERIFY(files.size() >= 8);
-        for (const QString &file : files) {
-            portal->setFailure("/app/", Portal::Failure::file(dir.filePath(file)));
-            Outcome out;
-            APIClient::sharedClient()->GET("?class=list", {{"typeid", file}}, out.success(), out.failure());
-            QTRY_VERIFY2(out.done, qPrintable(file));
-            // Valid JSON of the wrong shape may succeed (screens check types); nothing crashes, and what
-            // does not parse never succeeds.
-            if (file.startsWith("truncated") || file.startsWith("deep") || file.startsWith("invalid"))
-                QVERIFY2(!out.succeeded, qPrintable(file));
-        }
+        const QString path = QDir(Portal::dataPath("malformed")).filePath(file);
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        portal->setFailure("/app/", Portal::Failure::file(path));
+        Outcome out;
+        APIClient::sharedClient()->GET("?class=list", {{"typeid", file}}, out.success(), out.failure());
+        WAIT_VERIFY(out.done);
+        QCOMPARE(out.succeeded, succeeds);
+    }
+
+    // A file added to the sample set needs its expected outcome in the table.
+    void everyMalformedSampleHasAnOutcome()
+    {
+        QStringList listed;
+        for (const auto &[file, succeeds] : malformedOutcomes())
+            listed << file;
+        listed.sort();
+        QCOMPARE(QDir(Portal::dataPath("malformed")).entryList(QDir::Files, QDir::Name), listed);
+    }
+
+private:
+    static QList<QPair<QString, bool>> malformedOutcomes()
+    {
+        return {
+            {"deep-nesting.json", false},
+            {"empty-array.json", true},
+            {"empty-object.json", true},
+            {"empty.json", true}, // an empty body is a null answer
+            {"huge-numbers.json", false},
+            {"invalid-utf8.json", false},
+            {"null.json", false},
+            {"truncated.json", false},
+            {"wrong-type-data-array.json", true},
+            {"wrong-type-items.json", true},
+            {"wrong-type-list-string.json", true},
+            {"wrong-type-values.json", true},
+        };
     }
 };
 

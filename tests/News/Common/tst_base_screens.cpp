@@ -15,6 +15,7 @@
 #include "UI/ProgressHUD.h"
 #include "UI/TableViewCell.h"
 #include "UI/ViewTag.h"
+#include "Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,7 +75,7 @@ int inFlight()
 // A pull released past the threshold: the header's action, then the request 0.2 s later.
 void pullToRefresh(VirtualClock &clock, HTTPTableViewController *screen)
 {
-    EWPullToRefresh::triggerPullToRefresh(screen->tableView());
+    PullToRefresh::triggerPullToRefresh(screen->tableView());
     clock.advance(HTTPTableViewController::kPullDelayMs);
 }
 
@@ -91,6 +92,14 @@ QStringList hudTexts(QWidget *view)
     for (ProgressHUD *hud : view->findChildren<ProgressHUD *>())
         texts << hud->text();
     return texts;
+}
+
+// Delayed answers of the portal (Failure::delay) wait on the virtual clock.
+void delayOnVirtualClock(Portal &portal)
+{
+    portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
+        Scheduler::after(ms, std::move(send), context);
+    });
 }
 
 QStringList starts(Portal &portal)
@@ -132,16 +141,16 @@ private slots:
         RowList screen;
         TableView *table = screen.tableView();
         QVERIFY(!table->showsInfiniteScrolling());
-        QVERIFY(EWPullToRefresh::showsPullToRefresh(table));
+        QVERIFY(PullToRefresh::showsPullToRefresh(table));
 
         portal->setFailure(kListKey, Portal::Failure::custom(rows(firstPage)));
         pullToRefresh(clock, &screen);
-        QTRY_COMPARE(screen.binds, 1);
-        QCOMPARE(EWPullToRefresh::pullToRefreshView(table)->state(), uint(EWPullToRefreshView::Stopped));
+        WAIT_COMPARE(screen.binds, 1);
+        QCOMPARE(PullToRefresh::pullToRefreshView(table)->state(), uint(EWPullToRefreshView::Stopped));
         if (morePage >= 0) {
             portal->setFailure(kListKey, Portal::Failure::custom(rows(morePage, firstPage)));
             loadMore(&screen);
-            QTRY_COMPARE(screen.binds, 2);
+            WAIT_COMPARE(screen.binds, 2);
             QVERIFY(!table->infiniteScrollingView()->isAnimating());
         }
         QCOMPARE(screen.list().size(), listed);
@@ -162,15 +171,15 @@ private slots:
         DemoNewsListViewController screen(1);
         TableView *table = screen.tableView();
         pullToRefresh(clock, &screen);
-        QTRY_COMPARE(screen.list().size(), 10);
+        WAIT_COMPARE(screen.list().size(), 10);
         loadMore(&screen);
-        QTRY_COMPARE(screen.list().size(), 20);
+        WAIT_COMPARE(screen.list().size(), 20);
         QVERIFY(table->showsInfiniteScrolling());
         loadMore(&screen);
-        QTRY_COMPARE(screen.list().size(), 26);
+        WAIT_COMPARE(screen.list().size(), 26);
         QVERIFY(!table->showsInfiniteScrolling());
         pullToRefresh(clock, &screen);
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(screen.list().size(), 10);
         QVERIFY(table->showsInfiniteScrolling());
         QCOMPARE(starts(portal.portal()), (QStringList{"-", "10", "20", "-"}));
@@ -204,7 +213,7 @@ private slots:
         TableView *table = screen.tableView();
         portal->setFailure(kListKey, Portal::Failure::custom(rows(10)));
         pullToRefresh(clock, &screen);
-        QTRY_COMPARE(screen.binds, 1);
+        WAIT_COMPARE(screen.binds, 1);
 
         if (fails) {
             APICache::removeAllCacheJSONObject();
@@ -216,11 +225,11 @@ private slots:
             pullToRefresh(clock, &screen);
         else
             loadMore(&screen);
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(screen.list().size(), 10);
         QCOMPARE(table->numberOfRowsInSection(0), 10);
         QCOMPARE(hudTexts(table), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(EWPullToRefresh::pullToRefreshView(table)->state(), uint(EWPullToRefreshView::Stopped));
+        QCOMPARE(PullToRefresh::pullToRefreshView(table)->state(), uint(EWPullToRefreshView::Stopped));
         QVERIFY(!table->infiniteScrollingView()->isAnimating());
         // The message goes after 1 s and its fade.
         clock.advance(999);
@@ -244,14 +253,14 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         auto screen = std::make_unique<RowList>();
-        EWPullToRefresh::triggerPullToRefresh(screen->tableView());
+        PullToRefresh::triggerPullToRefresh(screen->tableView());
         clock.advance(HTTPTableViewController::kPullDelayMs - 1);
         QCOMPARE(inFlight(), 0);
         if (closed)
             screen.reset();
         clock.advance(1);
         QCOMPARE(inFlight(), closed ? 0 : 1);
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(portal->requests(Portal::Service::Api).size(), closed ? 0 : 1);
     }
 
@@ -271,9 +280,10 @@ private slots:
         VirtualClock clock;
         DemoNewsListViewController screen(1);
         pullToRefresh(clock, &screen);
-        QTRY_COMPARE(screen.list().size(), 10);
+        WAIT_COMPARE(screen.list().size(), 10);
         const QVariantList firstPage = screen.list();
-        // The load-more's answer comes late.
+        // The load-more's answer comes late, after the refresh's.
+        delayOnVirtualClock(portal.portal());
         portal->setFailure("/app/?class=list&start=10", Portal::Failure::delay(300));
         if (refreshFirst) {
             screen.pullToRefresh();
@@ -282,7 +292,9 @@ private slots:
             loadMore(&screen);
             screen.pullToRefresh();
         }
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(inFlight(), 1); // the refresh has its answer; the load-more waits
+        clock.advance(300);
+        WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(portal->requests(Portal::Service::Api).size(), 3);
         QCOMPARE(screen.list(), firstPage);
         QCOMPARE(screen.tableView()->numberOfRowsInSection(0), 10);
@@ -290,7 +302,53 @@ private slots:
         // Paging goes on from the refreshed list.
         portal->clearFailures();
         loadMore(&screen);
-        QTRY_COMPARE(screen.list().size(), 20);
+        WAIT_COMPARE(screen.list().size(), 20);
+    }
+
+    // Two refreshes in flight: the older one's answer, coming after the newer one's, is dropped.
+    void olderRefreshAnswerDropped()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        delayOnVirtualClock(portal.portal());
+        DemoNewsListViewController screen(1);
+        portal->setFailure("/app/?class=list", Portal::Failure::delay(1000));
+        screen.pullToRefresh();
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 1);
+        portal->setFailure(
+            "/app/?class=list",
+            Portal::Failure::custom(R"({"code":1,"data":{"list":[{"aid":"9","title":"新"}]}})"));
+        screen.pullToRefresh();
+        WAIT_COMPARE(screen.list().size(), 1);
+        clock.advance(1000); // the older answer (a page of 10 rows) goes out now
+        WAIT_COMPARE(inFlight(), 0);
+        QCOMPARE(portal->requests(Portal::Service::Api).size(), 2);
+        QCOMPARE(screen.list().size(), 1);
+        QCOMPARE(screen.list().first().toMap().value("aid").toString(), QStringLiteral("9"));
+        QCOMPARE(screen.tableView()->numberOfRowsInSection(0), 1);
+    }
+
+    // A refresh hides the load-more view while it runs; its answer decides again.
+    void refreshHidesInfiniteScrollingWhileItRuns()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        delayOnVirtualClock(portal.portal());
+        DemoNewsListViewController screen(1);
+        TableView *table = screen.tableView();
+        pullToRefresh(clock, &screen);
+        WAIT_COMPARE(screen.list().size(), 10);
+        QVERIFY(table->showsInfiniteScrolling());
+        portal->setFailure("/app/?class=list", Portal::Failure::delay(1000));
+        pullToRefresh(clock, &screen);
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 2);
+        QVERIFY(!table->showsInfiniteScrolling());
+        clock.advance(1000);
+        WAIT_COMPARE(inFlight(), 0);
+        QCOMPARE(screen.list().size(), 10);
+        QVERIFY(table->showsInfiniteScrolling());
     }
 
     // Handlers of a closed list never reach it.
@@ -304,7 +362,7 @@ private slots:
         loadMore(screen.get());
         QCOMPARE(inFlight(), 2);
         screen.reset();
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(inFlight(), 0);
     }
 
     // The view screen: the retry view on failure, a tap loads again, and so does each appearance
@@ -320,19 +378,19 @@ private slots:
         QVERIFY(screen.needFetchData());
         screen.beginAppearanceTransition(true, false);
         screen.endAppearanceTransition();
-        QVERIFY(ViewTag::find(view, Additional::kLoadingViewTag));
-        QTRY_VERIFY(ViewTag::find(view, Additional::kEmptyViewTag));
-        QVERIFY(!ViewTag::find(view, Additional::kLoadingViewTag));
-        auto *button = ViewTag::find(view, Additional::kEmptyViewTag)->findChild<Button *>();
+        QVERIFY(ViewTag::find(view, ScreenCover::kLoadingViewTag));
+        WAIT_VERIFY(ViewTag::find(view, ScreenCover::kEmptyViewTag));
+        QVERIFY(!ViewTag::find(view, ScreenCover::kLoadingViewTag));
+        auto *button = ViewTag::find(view, ScreenCover::kEmptyViewTag)->findChild<Button *>();
         QVERIFY(button);
         QCOMPARE(button->title(), QString("加载失败，点击重试"));
 
         // A tap loads again: the retry view goes while loading.
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(inFlight(), 1);
-        QVERIFY(ViewTag::find(view, Additional::kLoadingViewTag));
-        QVERIFY(!ViewTag::find(view, Additional::kEmptyViewTag));
-        QTRY_VERIFY(ViewTag::find(view, Additional::kEmptyViewTag));
+        QVERIFY(ViewTag::find(view, ScreenCover::kLoadingViewTag));
+        QVERIFY(!ViewTag::find(view, ScreenCover::kEmptyViewTag));
+        WAIT_VERIFY(ViewTag::find(view, ScreenCover::kEmptyViewTag));
         QCOMPARE(portal->requests(Portal::Service::Api).size(), 2);
 
         // The next appearance loads again while the answer is still missing; this time it comes.
@@ -341,10 +399,10 @@ private slots:
         screen.endAppearanceTransition();
         screen.beginAppearanceTransition(true, false);
         screen.endAppearanceTransition();
-        QTRY_COMPARE(screen.answers.size(), 1);
+        WAIT_COMPARE(screen.answers.size(), 1);
         QVERIFY(screen.answers.first().isArray());
-        QVERIFY(!ViewTag::find(view, Additional::kEmptyViewTag));
-        QVERIFY(!ViewTag::find(view, Additional::kLoadingViewTag));
+        QVERIFY(!ViewTag::find(view, ScreenCover::kEmptyViewTag));
+        QVERIFY(!ViewTag::find(view, ScreenCover::kLoadingViewTag));
         QVERIFY(!screen.needFetchData());
 
         // Bound: appearing again loads nothing.
@@ -362,6 +420,7 @@ private slots:
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
+        delayOnVirtualClock(portal.portal());
         portal->setFailure("/app/?aid=1001", Portal::Failure::delay(100));
         ItemScreen screen;
         screen.fetchData();
@@ -370,17 +429,21 @@ private slots:
         QCOMPARE(inFlight(), 1);
         int overlays = 0;
         for (QWidget *child : screen.view()->findChildren<QWidget *>())
-            overlays += ViewTag::get(child) == Additional::kLoadingViewTag;
+            overlays += ViewTag::get(child) == ScreenCover::kLoadingViewTag;
         QCOMPARE(overlays, 1);
-        QTRY_COMPARE(screen.answers.size(), 1);
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 1);
+        clock.advance(100);
+        WAIT_COMPARE(screen.answers.size(), 1);
         QVERIFY(!screen.isFetching());
-        QVERIFY(!ViewTag::find(screen.view(), Additional::kLoadingViewTag));
+        QVERIFY(!ViewTag::find(screen.view(), ScreenCover::kLoadingViewTag));
         QCOMPARE(portal->requests(Portal::Service::Api).size(), 1);
         // A closed screen's answer reaches nobody.
         auto closing = std::make_unique<ItemScreen>();
         closing->fetchData();
         closing.reset();
-        QTRY_COMPARE(inFlight(), 0);
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 2);
+        clock.advance(100);
+        WAIT_COMPARE(inFlight(), 0);
     }
 };
 

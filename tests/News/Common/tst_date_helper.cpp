@@ -33,28 +33,26 @@ private slots:
 
     void fixedFormats()
     {
-        QCOMPARE(DateHelper::formatTime(lateDecember), QStringLiteral("3:05 PM"));
-        QCOMPARE(DateHelper::formatTime(QDateTime(QDate(2024, 1, 2), QTime(0, 7))),
-                 QStringLiteral("12:07 AM"));
-        QCOMPARE(DateHelper::formatTime(QDateTime(QDate(2024, 1, 2), QTime(12, 0))),
-                 QStringLiteral("12:00 PM"));
+        QCOMPARE(Dates::formatTime(lateDecember), QStringLiteral("3:05 PM"));
+        QCOMPARE(Dates::formatTime(QDateTime(QDate(2024, 1, 2), QTime(0, 7))), QStringLiteral("12:07 AM"));
+        QCOMPARE(Dates::formatTime(QDateTime(QDate(2024, 1, 2), QTime(12, 0))), QStringLiteral("12:00 PM"));
         // The calendar year, not the week-numbering year.
-        QCOMPARE(DateHelper::formatDate(lateDecember), QStringLiteral("Monday, December 30, 2024"));
-        QCOMPARE(DateHelper::formatDateWithNoWeek(lateDecember), QStringLiteral("December 30, 2024"));
-        QCOMPARE(DateHelper::formatMonth(lateDecember), QStringLiteral("December"));
-        QCOMPARE(DateHelper::formatYear(lateDecember), QStringLiteral("2024"));
-        QCOMPARE(DateHelper::year(lateDecember), 2024);
-        QCOMPARE(DateHelper::month(lateDecember), 12);
-        QCOMPARE(DateHelper::day(lateDecember), 30);
+        QCOMPARE(Dates::formatDate(lateDecember), QStringLiteral("Monday, December 30, 2024"));
+        QCOMPARE(Dates::formatDateWithNoWeek(lateDecember), QStringLiteral("December 30, 2024"));
+        QCOMPARE(Dates::formatMonth(lateDecember), QStringLiteral("December"));
+        QCOMPARE(Dates::formatYear(lateDecember), QStringLiteral("2024"));
+        QCOMPARE(Dates::year(lateDecember), 2024);
+        QCOMPARE(Dates::month(lateDecember), 12);
+        QCOMPARE(Dates::day(lateDecember), 30);
     }
 
     void standAloneAndFormattingMonthNames()
     {
         // Russian tells the stand-alone month name (LLLL) from the one inside a date (MMMM).
         const QLocale russian(QLocale::Russian);
-        QCOMPARE(DateHelper::formatWithPattern(lateDecember, QStringLiteral("LLLL"), russian),
+        QCOMPARE(Dates::formatWithPattern(lateDecember, QStringLiteral("LLLL"), russian),
                  russian.standaloneMonthName(12));
-        QCOMPARE(DateHelper::formatWithPattern(lateDecember, QStringLiteral("d MMMM"), russian),
+        QCOMPARE(Dates::formatWithPattern(lateDecember, QStringLiteral("d MMMM"), russian),
                  QStringLiteral("30 ") + russian.monthName(12));
         QVERIFY(russian.standaloneMonthName(12) != russian.monthName(12));
     }
@@ -79,7 +77,7 @@ private slots:
     void patternFields()
     {
         QFETCH(QString, pattern);
-        QTEST(DateHelper::formatWithPattern(lateDecember, pattern, QLocale()), "text");
+        QTEST(Dates::formatWithPattern(lateDecember, pattern, QLocale()), "text");
     }
 
     void relativeTime_data()
@@ -131,15 +129,13 @@ private slots:
         QFETCH(QString, pattern);
         VirtualClock clock;
         const QDateTime date = Scheduler::now().addSecs(-secondsAgo);
-        const QString expected =
-            text.isEmpty() ? DateHelper::formatWithPattern(date, pattern, QLocale()) : text;
-        QCOMPARE(DateHelper::formatRelativeTime(date), expected);
-        QCOMPARE(DateHelper::formatDateTime(date), text.isEmpty() ? expected : DateHelper::formatTime(date));
+        const QString expected = text.isEmpty() ? Dates::formatWithPattern(date, pattern, QLocale()) : text;
+        QCOMPARE(Dates::formatRelativeTime(date), expected);
+        QCOMPARE(Dates::formatDateTime(date), text.isEmpty() ? expected : Dates::formatTime(date));
         // Without the week, beyond a day it is always the month and day.
-        QCOMPARE(DateHelper::formatRelativeTimeWithNoWeek(date),
-                 text.isEmpty()
-                     ? DateHelper::formatWithPattern(date, QStringLiteral("MMM d h:mm a"), QLocale())
-                     : text);
+        QCOMPARE(Dates::formatRelativeTimeWithNoWeek(date),
+                 text.isEmpty() ? Dates::formatWithPattern(date, QStringLiteral("MMM d h:mm a"), QLocale())
+                                : text);
     }
 
     void shortRelativeTime_data()
@@ -166,9 +162,8 @@ private slots:
         QFETCH(QString, text);
         VirtualClock clock;
         const QDateTime date = Scheduler::now().addSecs(-secondsAgo);
-        QCOMPARE(DateHelper::formatShortRelativeTime(date),
-                 text.isEmpty() ? DateHelper::formatWithPattern(date, QStringLiteral("M/d/yy"), QLocale())
-                                : text);
+        QCOMPARE(Dates::formatShortRelativeTime(date),
+                 text.isEmpty() ? Dates::formatWithPattern(date, QStringLiteral("M/d/yy"), QLocale()) : text);
     }
 
     void shortTimeThresholds_data()
@@ -186,9 +181,9 @@ private slots:
         QFETCH(QString, pattern);
         VirtualClock clock;
         const QDateTime date = Scheduler::now().addSecs(-secondsAgo);
-        QCOMPARE(DateHelper::formatShortTime(date), DateHelper::formatWithPattern(date, pattern, QLocale()));
-        QCOMPARE(DateHelper::formatDateTimeWithNoWeek(date),
-                 DateHelper::formatWithPattern(
+        QCOMPARE(Dates::formatShortTime(date), Dates::formatWithPattern(date, pattern, QLocale()));
+        QCOMPARE(Dates::formatDateTimeWithNoWeek(date),
+                 Dates::formatWithPattern(
                      date, secondsAgo <= 86399 ? QStringLiteral("h:mm a") : QStringLiteral("MMM d h:mm a"),
                      QLocale()));
     }
@@ -197,25 +192,23 @@ private slots:
     {
         VirtualClock clock;
         const QDateTime date = Scheduler::now().addMSecs(-1999); // 1.999 s: one whole second
-        QCOMPARE(DateHelper::formatRelativeTime(date), QStringLiteral("just a moment ago"));
+        QCOMPARE(Dates::formatRelativeTime(date), QStringLiteral("just a moment ago"));
         clock.advance(1);
-        QCOMPARE(DateHelper::formatRelativeTime(date), QStringLiteral("2 seconds ago"));
+        QCOMPARE(Dates::formatRelativeTime(date), QStringLiteral("2 seconds ago"));
         clock.advance(58'000);
-        QCOMPARE(DateHelper::formatRelativeTime(date), QStringLiteral("about a minute ago"));
+        QCOMPARE(Dates::formatRelativeTime(date), QStringLiteral("about a minute ago"));
         clock.advance(3 * 3600'000);
-        QCOMPARE(DateHelper::formatShortRelativeTime(date), QStringLiteral("3h"));
+        QCOMPARE(Dates::formatShortRelativeTime(date), QStringLiteral("3h"));
     }
 
     void dayNames()
     {
         const QDate today(2024, 12, 30);
         const QDate yesterday = today.addDays(-1);
-        QCOMPARE(DateHelper::formatDay(lateDecember, today, yesterday), QStringLiteral("Today"));
-        QCOMPARE(DateHelper::formatDay(lateDecember.addDays(-1), today, yesterday),
-                 QStringLiteral("Yesterday"));
-        QCOMPARE(DateHelper::formatDay(lateDecember.addDays(-2), today, yesterday),
-                 QStringLiteral("December 28"));
-        QCOMPARE(DateHelper::formatDay(lateDecember.addYears(-1), today, yesterday),
+        QCOMPARE(Dates::formatDay(lateDecember, today, yesterday), QStringLiteral("Today"));
+        QCOMPARE(Dates::formatDay(lateDecember.addDays(-1), today, yesterday), QStringLiteral("Yesterday"));
+        QCOMPARE(Dates::formatDay(lateDecember.addDays(-2), today, yesterday), QStringLiteral("December 28"));
+        QCOMPARE(Dates::formatDay(lateDecember.addYears(-1), today, yesterday),
                  QStringLiteral("December 30"));
     }
 
@@ -223,13 +216,13 @@ private slots:
     {
         VirtualClock clock;
         const QDateTime now = Scheduler::now();
-        QVERIFY(DateHelper::isToday(now));
-        QVERIFY(!DateHelper::isToday(now.addDays(-1)));
-        QVERIFY(!DateHelper::isToday(now.addYears(-1)));
-        QVERIFY(DateHelper::isThisYear(now));
-        QVERIFY(!DateHelper::isThisYear(now.addYears(1)));
-        QCOMPARE(DateHelper::dateWithToday(), QDateTime(now.date(), QTime(0, 0)));
-        QCOMPARE(DateHelper::dateAtMidnight(lateDecember), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
+        QVERIFY(Dates::isToday(now));
+        QVERIFY(!Dates::isToday(now.addDays(-1)));
+        QVERIFY(!Dates::isToday(now.addYears(-1)));
+        QVERIFY(Dates::isThisYear(now));
+        QVERIFY(!Dates::isThisYear(now.addYears(1)));
+        QCOMPARE(Dates::dateWithToday(), QDateTime(now.date(), QTime(0, 0)));
+        QCOMPARE(Dates::dateAtMidnight(lateDecember), QDateTime(QDate(2024, 12, 30), QTime(0, 0)));
     }
 
     void textsGoThroughTheTranslations()
@@ -241,17 +234,16 @@ private slots:
                               {"LLLL d, YYYY", "yyyy年M月d日"}};
         QVERIFY(QCoreApplication::installTranslator(&translator));
         VirtualClock clock;
-        QCOMPARE(DateHelper::formatTime(lateDecember), QStringLiteral("15:05"));
-        QCOMPARE(DateHelper::formatDateWithNoWeek(lateDecember), QStringLiteral("2024年12月30日"));
+        QCOMPARE(Dates::formatTime(lateDecember), QStringLiteral("15:05"));
+        QCOMPARE(Dates::formatDateWithNoWeek(lateDecember), QStringLiteral("2024年12月30日"));
         // The number is put in as text; the rest of the translation is never a printf format.
-        QCOMPARE(DateHelper::formatRelativeTime(Scheduler::now().addSecs(-30)),
-                 QStringLiteral("30 秒前 %s %n"));
-        QCOMPARE(DateHelper::formatDay(lateDecember, lateDecember.date(), {}), QStringLiteral("今天"));
+        QCOMPARE(Dates::formatRelativeTime(Scheduler::now().addSecs(-30)), QStringLiteral("30 秒前 %s %n"));
+        QCOMPARE(Dates::formatDay(lateDecember, lateDecember.date(), {}), QStringLiteral("今天"));
         // Texts without an entry stay as they are.
-        QCOMPARE(DateHelper::formatRelativeTime(Scheduler::now().addSecs(-90)),
+        QCOMPARE(Dates::formatRelativeTime(Scheduler::now().addSecs(-90)),
                  QStringLiteral("about a minute ago"));
         QCoreApplication::removeTranslator(&translator);
-        QCOMPARE(DateHelper::formatTime(lateDecember), QStringLiteral("3:05 PM"));
+        QCOMPARE(Dates::formatTime(lateDecember), QStringLiteral("3:05 PM"));
     }
 };
 

@@ -2,23 +2,12 @@
 #include "Common/NSDictionary+JSON.h"
 #include "Common/UIDevice+DeviceType.h"
 #include "Foundation/DebugLog.h"
+#include "LogCapture.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-struct LogCapture
-{
-    QStringList lines;
-    LogCapture()
-    {
-        DebugLog::setSink([this](const QString &text) { lines << text; });
-    }
-    ~LogCapture() { DebugLog::setSink({}); }
-};
-} // namespace
 
 class TestDeviceJson : public QObject
 {
@@ -60,8 +49,8 @@ private slots:
     {
         QFETCH(QString, identifier);
         QFETCH(qreal, screenWidth);
-        QTEST(DeviceType::platformType(identifier, screenWidth), "type");
-        QTEST(DeviceType::deviceFamily(identifier), "family");
+        QTEST(Device::platformType(identifier, screenWidth), "type");
+        QTEST(Device::deviceFamily(identifier), "family");
     }
 
     void platformString_data()
@@ -87,35 +76,35 @@ private slots:
     void platformString()
     {
         QFETCH(int, type);
-        QTEST(DeviceType::platformString(type), "name");
+        QTEST(Device::platformString(type), "name");
     }
 
     void sysInfoOfThisMachine()
     {
-        QVERIFY(!DeviceType::platform().isEmpty());
-        QCOMPARE(DeviceType::platform(), DeviceType::getSysInfoByName("hw.machine"));
-        QCOMPARE(DeviceType::getSysInfoByName("kern.ostype"), QStringLiteral("Linux"));
-        QVERIFY(DeviceType::getSysInfoByName("no.such.name").isEmpty());
-        QVERIFY(DeviceType::getSysInfoByName(nullptr).isEmpty());
-        const int type = DeviceType::platformType();
-        QCOMPARE(DeviceType::platformString(), DeviceType::platformString(type));
+        QVERIFY(!Device::platform().isEmpty());
+        QCOMPARE(Device::platform(), Device::getSysInfoByName("hw.machine"));
+        QCOMPARE(Device::getSysInfoByName("kern.ostype"), QStringLiteral("Linux"));
+        QVERIFY(Device::getSysInfoByName("no.such.name").isEmpty());
+        QVERIFY(Device::getSysInfoByName(nullptr).isEmpty());
+        const int type = Device::platformType();
+        QCOMPARE(Device::platformString(), Device::platformString(type));
     }
 
     void arrayText()
     {
         const QJsonArray array{1, QStringLiteral("中文"), QJsonObject{{"a", true}}, QJsonValue::Null};
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(array, false),
+        QCOMPARE(Json::jsonStringWithPrettyPrint(array, false),
                  QStringLiteral(R"([1,"中文",{"a":true},null])"));
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(QJsonArray{1, 2}, true),
+        QCOMPARE(Json::jsonStringWithPrettyPrint(QJsonArray{1, 2}, true),
                  QStringLiteral("[\n    1,\n    2\n]\n"));
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(QJsonArray(), false), QStringLiteral("[]"));
+        QCOMPARE(Json::jsonStringWithPrettyPrint(QJsonArray(), false), QStringLiteral("[]"));
     }
 
     void objectText()
     {
         const QJsonObject object{{"b", QJsonArray{1.5}}, {"a", QStringLiteral("文")}};
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(object, false), QStringLiteral(R"({"a":"文","b":[1.5]})"));
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(QJsonObject{{"k", 1}}, true),
+        QCOMPARE(Json::jsonStringWithPrettyPrint(object, false), QStringLiteral(R"({"a":"文","b":[1.5]})"));
+        QCOMPARE(Json::jsonStringWithPrettyPrint(QJsonObject{{"k", 1}}, true),
                  QStringLiteral("{\n    \"k\": 1\n}\n"));
     }
 
@@ -136,10 +125,10 @@ private slots:
         LogCapture log;
         // Deep inside, where Qt alone would quietly write null.
         const QJsonArray array{1, QJsonObject{{"list", QJsonArray{2, number}}}};
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(array, false), QStringLiteral("[]"));
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(array, true), QStringLiteral("[]"));
+        QCOMPARE(Json::jsonStringWithPrettyPrint(array, false), QStringLiteral("[]"));
+        QCOMPARE(Json::jsonStringWithPrettyPrint(array, true), QStringLiteral("[]"));
         const QJsonObject object{{"ok", 1}, {"inner", QJsonArray{QJsonObject{{"x", number}}}}};
-        QCOMPARE(JSON::jsonStringWithPrettyPrint(object, false), QStringLiteral("{}"));
+        QCOMPARE(Json::jsonStringWithPrettyPrint(object, false), QStringLiteral("{}"));
         QCOMPARE(log.lines, (QStringList{"NSArray+JSON error: " + reason, "NSArray+JSON error: " + reason,
                                          "NSDictionary+JSON error: " + reason}));
     }

@@ -5,22 +5,11 @@
 #include "Common/NSString+QLMAES.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/Settings.h"
+#include "LogCapture.h"
 
 #include <QTest>
 
 namespace {
-// Collects what is written to the debug log while it lives.
-struct LogCapture
-{
-    QStringList lines;
-    LogCapture()
-    {
-        DebugLog::setSink([this](const QString &text) { lines << text; });
-    }
-    ~LogCapture() { DebugLog::setSink({}); }
-    QString all() const { return lines.join(QLatin1Char('\n')); }
-};
-
 const QString key32 = QStringLiteral("0123456789abcdef0123456789abcdef");
 } // namespace
 
@@ -43,8 +32,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, digest);
-        QCOMPARE(MD5::md5(text), digest);
-        QCOMPARE(MD5::md5(text.toUtf8()), digest);
+        QCOMPARE(Digest::md5(text), digest);
+        QCOMPARE(Digest::md5(text.toUtf8()), digest);
     }
 
     void chineseTextLength_data()
@@ -63,7 +52,7 @@ private slots:
     void chineseTextLength()
     {
         QFETCH(QString, text);
-        QTEST(MD5::chineseTextLength(text), "length");
+        QTEST(Text::chineseTextLength(text), "length");
     }
 
     void urlEncoding_data()
@@ -87,7 +76,7 @@ private slots:
     void urlEncoding()
     {
         QFETCH(QString, text);
-        QTEST(MD5::urlEncoding(text), "encoded");
+        QTEST(Text::urlEncoding(text), "encoded");
     }
 
     // Known answers from: printf '<plain>' | openssl enc -aes-256-cbc -K <key, zero-padded to 32
@@ -110,12 +99,12 @@ private slots:
         QFETCH(QByteArray, plain);
         QFETCH(QString, key);
         QFETCH(QByteArray, cipherHex);
-        const std::optional<QByteArray> encrypted = AES256::AES256EncryptWithKey(plain, key);
+        const std::optional<QByteArray> encrypted = Cipher::AES256EncryptWithKey(plain, key);
         QVERIFY(encrypted);
         QCOMPARE(encrypted->toHex(), cipherHex);
         QCOMPARE(encrypted->size(), (plain.size() / 16 + 1) * 16);
 
-        const std::optional<QByteArray> decrypted = AES256::AES256DecryptWithKey(*encrypted, key);
+        const std::optional<QByteArray> decrypted = Cipher::AES256DecryptWithKey(*encrypted, key);
         QVERIFY(decrypted);
         QCOMPARE(*decrypted, plain);
     }
@@ -132,10 +121,10 @@ private slots:
         QFETCH(QString, key);
         LogCapture log;
         const QByteArray plain("0123456789ABCDEF");
-        QVERIFY(!AES256::AES256EncryptWithKey(plain, key));
-        const std::optional<QByteArray> valid = AES256::AES256EncryptWithKey(plain, key32);
+        QVERIFY(!Cipher::AES256EncryptWithKey(plain, key));
+        const std::optional<QByteArray> valid = Cipher::AES256EncryptWithKey(plain, key32);
         QVERIFY(valid);
-        QVERIFY(!AES256::AES256DecryptWithKey(*valid, key));
+        QVERIFY(!Cipher::AES256DecryptWithKey(*valid, key));
         QCOMPARE(log.lines.size(), 2);
         QVERIFY(log.all().contains(QLatin1String("refused")));
         QVERIFY(!log.all().contains(key));
@@ -152,14 +141,14 @@ private slots:
     void aesDecryptFailures()
     {
         QFETCH(QByteArray, data);
-        QCOMPARE(AES256::AES256DecryptWithKey(data, key32), std::nullopt);
+        QCOMPARE(Cipher::AES256DecryptWithKey(data, key32), std::nullopt);
     }
 
     void aesDecryptsEmptyPlainText()
     {
-        const std::optional<QByteArray> encrypted = AES256::AES256EncryptWithKey(QByteArray(), key32);
+        const std::optional<QByteArray> encrypted = Cipher::AES256EncryptWithKey(QByteArray(), key32);
         QVERIFY(encrypted);
-        const std::optional<QByteArray> decrypted = AES256::AES256DecryptWithKey(*encrypted, key32);
+        const std::optional<QByteArray> decrypted = Cipher::AES256DecryptWithKey(*encrypted, key32);
         QVERIFY(decrypted);
         QVERIFY(decrypted->isEmpty());
     }
@@ -167,7 +156,7 @@ private slots:
     void sha256()
     {
         // printf '中文' | sha256sum
-        const QByteArray digest = QLMAES::sha256(QStringLiteral("中文"));
+        const QByteArray digest = Digest::sha256(QStringLiteral("中文"));
         QCOMPARE(digest.size(), 32);
         QCOMPARE(digest.toHex(),
                  QByteArray("72726d8818f693066ceb69afa364218b692e62ea92b385782363780f47529c21"));

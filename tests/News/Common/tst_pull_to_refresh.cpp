@@ -74,17 +74,17 @@ struct Player
                 clock.advance(1000);
                 t += 1000;
             } else if (op == 't') {
-                EWPullToRefresh::triggerPullToRefresh(sv);
+                PullToRefresh::triggerPullToRefresh(sv);
             } else if (op == 'x') {
-                EWPullToRefresh::pullToRefreshView(sv)->stopAnimating();
+                PullToRefresh::pullToRefreshView(sv)->stopAnimating();
             } else if (op == 'a') {
-                EWPullToRefresh::addPullToRefreshWithActionHandler(sv, [this] { actions += 100; });
+                PullToRefresh::addPullToRefreshWithActionHandler(sv, [this] { actions += 100; });
             } else if (op == 'h') {
-                EWPullToRefresh::setShowsPullToRefresh(sv, false);
+                PullToRefresh::setShowsPullToRefresh(sv, false);
             } else if (op == 'v') {
-                EWPullToRefresh::setShowsPullToRefresh(sv, true);
+                PullToRefresh::setShowsPullToRefresh(sv, true);
             } else if (op == 'l') {
-                EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(sv);
+                EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(sv);
                 header->setParent(nullptr);
                 takenOut.reset(header);
             } else {
@@ -174,8 +174,8 @@ private slots:
         VirtualClock clock;
         auto sv = makeScrollView(topInset);
         int ran = 0;
-        EWPullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [&ran] { ++ran; });
-        EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(sv.get());
+        PullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [&ran] { ++ran; });
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(sv.get());
         QVERIFY(header);
         QCOMPARE(header->originalTopInset(), topInset);
         Player player{sv.get(), clock, ran, {}};
@@ -183,7 +183,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QCOMPARE(EWPullToRefresh::pullToRefreshView(sv.get()), header);
+        QCOMPARE(PullToRefresh::pullToRefreshView(sv.get()), header);
         QCOMPARE(header->state(), state);
         if (std::isnan(progress))
             QVERIFY2(!header->showsProgressRing(), qPrintable(QString::number(header->progress())));
@@ -206,8 +206,8 @@ private slots:
         window.makeKeyAndVisible();
         auto sv = makeScrollView(0);
         sv->resize(320, 500);
-        EWPullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [] {});
-        EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(sv.get());
+        PullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [] {});
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(sv.get());
         QCOMPARE(sv->contentFrame(header), QRectF(0, -50, 320, 50));
         // Image and label, 129 pt together, centred on the screen's width.
         QCOMPARE(header->imageView()->geometry(), QRect(95, 16, 29, 29));
@@ -236,12 +236,12 @@ private slots:
     {
         VirtualClock clock;
         auto sv = makeScrollView(0);
-        EWPullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [] {});
-        EWPullToRefreshView *header = EWPullToRefresh::pullToRefreshView(sv.get());
+        PullToRefresh::addPullToRefreshWithActionHandler(sv.get(), [] {});
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(sv.get());
         const QPixmap picture = EWPullToRefreshView::loadingImage();
         QVERIFY(!picture.isNull());
         QCOMPARE(picture.deviceIndependentSize(), QSizeF(29, 29));
-        EWPullToRefresh::triggerPullToRefresh(sv.get());
+        PullToRefresh::triggerPullToRefresh(sv.get());
         clock.advance(125); // a quarter turn
         const QImage quarter = header->imageView()->grab().toImage();
         clock.advance(375); // a full turn: as at the start

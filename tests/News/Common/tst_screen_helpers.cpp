@@ -46,7 +46,7 @@ public:
     void reload()
     {
         ++reloads;
-        Additional::hideEmptyView(this); // the retried request starts by taking the retry view away
+        ScreenCover::hideEmptyView(this); // the retried request starts by taking the retry view away
     }
 
 protected:
@@ -75,9 +75,9 @@ private slots:
         screen.view()->resize(375, 603);
         screen.view()->show();
 
-        QPointer<ProgressHUD> spinner = HUD::showProgressHUD(&screen);
+        QPointer<ProgressHUD> spinner = Feedback::showProgressHUD(&screen);
         QCOMPARE(spinner->mode(), ProgressHUD::Indeterminate);
-        QPointer<ProgressHUD> message = HUD::showMessageHUD(&screen, QStringLiteral("加载失败"), 1.0);
+        QPointer<ProgressHUD> message = Feedback::showMessageHUD(&screen, QStringLiteral("加载失败"), 1.0);
         QCOMPARE(message->mode(), ProgressHUD::Text);
         QCOMPARE(message->text(), QStringLiteral("加载失败"));
         QCOMPARE(ProgressHUD::HUDsForView(screen.view()), QList<ProgressHUD *>{message.data()});
@@ -93,7 +93,7 @@ private slots:
         flushDeletes();
         QVERIFY(!message);
         QVERIFY(screen.view()->findChildren<ProgressHUD *>().isEmpty());
-        QVERIFY(!HUD::hideHUD(&screen));
+        QVERIFY(!Feedback::hideHUD(&screen));
     }
 
     void messageWithoutDurationStaysUntilHidden()
@@ -125,9 +125,9 @@ private slots:
     {
         ViewController screen;
         screen.view()->resize(375, 603);
-        Additional::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
-        Additional::showEmptyViewWithMessage(&screen, QStringLiteral("<i>没有结果</i>"));
-        const auto covers = tagged(screen.view(), Additional::kEmptyViewTag);
+        ScreenCover::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
+        ScreenCover::showEmptyViewWithMessage(&screen, QStringLiteral("<i>没有结果</i>"));
+        const auto covers = tagged(screen.view(), ScreenCover::kEmptyViewTag);
         QCOMPARE(covers.size(), 1);
         auto *label = qobject_cast<Label *>(covers.first());
         QVERIFY(label);
@@ -135,15 +135,15 @@ private slots:
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(label->geometry(), QRect(0, 0, 375, 603));
-        QCOMPARE(Helper::labelViewWithTag(screen.view(), Additional::kEmptyViewTag), label);
+        QCOMPARE(Subview::labelViewWithTag(screen.view(), ScreenCover::kEmptyViewTag), label);
     }
 
     void retryViewReplacesEmptyView()
     {
         TableScreen screen;
-        Additional::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
-        Additional::showEmptyWithAction(&screen, &TableScreen::reload);
-        const auto covers = tagged(screen.view(), Additional::kEmptyViewTag);
+        ScreenCover::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
+        ScreenCover::showEmptyWithAction(&screen, &TableScreen::reload);
+        const auto covers = tagged(screen.view(), ScreenCover::kEmptyViewTag);
         QCOMPARE(covers.size(), 1);
         QVERIFY(!qobject_cast<Label *>(covers.first()));
         auto *button = covers.first()->findChild<Button *>();
@@ -162,8 +162,8 @@ private slots:
         auto *header = new QWidget;
         header->resize(375, 100);
         table->setTableHeaderView(header);
-        Additional::showEmptyViewWithMessage(&screen, QStringLiteral("暂无评论"));
-        QWidget *label = Helper::viewWithTag(table, Additional::kEmptyViewTag);
+        ScreenCover::showEmptyViewWithMessage(&screen, QStringLiteral("暂无评论"));
+        QWidget *label = Subview::viewWithTag(table, ScreenCover::kEmptyViewTag);
         QVERIFY(label);
         QCOMPARE(label->geometry(), QRect(0, 100, 375, 503));
         QVERIFY(!table->isScrollEnabled());
@@ -175,9 +175,9 @@ private slots:
         QCOMPARE(label->parentWidget(), table);
         QVERIFY(table->children().indexOf(label) > table->children().indexOf(table->contentView()));
 
-        Additional::hideEmptyView(&screen);
+        ScreenCover::hideEmptyView(&screen);
         QVERIFY(table->isScrollEnabled());
-        QVERIFY(!Helper::viewWithTag(table, Additional::kEmptyViewTag));
+        QVERIFY(!Subview::viewWithTag(table, ScreenCover::kEmptyViewTag));
     }
 
     void hidesOnBareScreenChangeNothing_data()
@@ -191,8 +191,8 @@ private slots:
         QFETCH(bool, scrollEnabled);
         TableScreen screen;
         tableOf(screen)->setScrollEnabled(scrollEnabled);
-        Additional::hideEmptyView(&screen);
-        Additional::hideLoadingIndicator(&screen);
+        ScreenCover::hideEmptyView(&screen);
+        ScreenCover::hideLoadingIndicator(&screen);
         QCOMPARE(tableOf(screen)->isScrollEnabled(), scrollEnabled);
     }
 
@@ -200,11 +200,11 @@ private slots:
     {
         TableScreen screen;
         TableView *table = tableOf(screen);
-        Additional::showLoadingIndicator(&screen);
-        Additional::showLoadingIndicator(&screen);
-        QCOMPARE(tagged(table, Additional::kLoadingViewTag).size(), 2);
+        ScreenCover::showLoadingIndicator(&screen);
+        ScreenCover::showLoadingIndicator(&screen);
+        QCOMPARE(tagged(table, ScreenCover::kLoadingViewTag).size(), 2);
 
-        QWidget *overlay = tagged(table, Additional::kLoadingViewTag).first();
+        QWidget *overlay = tagged(table, ScreenCover::kLoadingViewTag).first();
         QCOMPARE(overlay->geometry(), QRect(0, 0, 375, 603));
         auto *spinner = overlay->findChild<ActivityIndicator *>();
         QCOMPARE(spinner->style(), ActivityIndicator::Gray);
@@ -212,11 +212,11 @@ private slots:
         QCOMPARE(spinner->geometry().center().x(), 187);
         QCOMPARE(spinner->y(), qRound(603 / 2.0) - 80);
 
-        Additional::hideLoadingIndicator(&screen);
-        QCOMPARE(tagged(table, Additional::kLoadingViewTag).size(), 1);
+        ScreenCover::hideLoadingIndicator(&screen);
+        QCOMPARE(tagged(table, ScreenCover::kLoadingViewTag).size(), 1);
         QVERIFY(!table->isScrollEnabled()); // one overlay still covers the list
-        Additional::hideLoadingIndicator(&screen);
-        QVERIFY(tagged(table, Additional::kLoadingViewTag).isEmpty());
+        ScreenCover::hideLoadingIndicator(&screen);
+        QVERIFY(tagged(table, ScreenCover::kLoadingViewTag).isEmpty());
         QVERIFY(table->isScrollEnabled());
     }
 
@@ -230,17 +230,17 @@ private slots:
     {
         QFETCH(bool, overlayFirst);
         TableScreen screen;
-        Additional::showLoadingIndicator(&screen);
-        Additional::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
+        ScreenCover::showLoadingIndicator(&screen);
+        ScreenCover::showEmptyViewWithMessage(&screen, QStringLiteral("暂无数据"));
         if (overlayFirst)
-            Additional::hideLoadingIndicator(&screen);
+            ScreenCover::hideLoadingIndicator(&screen);
         else
-            Additional::hideEmptyView(&screen);
+            ScreenCover::hideEmptyView(&screen);
         QVERIFY(!tableOf(screen)->isScrollEnabled());
         if (overlayFirst)
-            Additional::hideEmptyView(&screen);
+            ScreenCover::hideEmptyView(&screen);
         else
-            Additional::hideLoadingIndicator(&screen);
+            ScreenCover::hideLoadingIndicator(&screen);
         QVERIFY(tableOf(screen)->isScrollEnabled());
     }
 
@@ -250,26 +250,27 @@ private slots:
         screen.view()->resize(375, 603);
         screen.view()->show();
         int taps = 0;
-        Additional::showEmptyWithAction(
+        ScreenCover::showEmptyWithAction(
             &screen, [&taps] { ++taps; }, QStringLiteral("R&D 重试"));
-        Button *button = Helper::viewWithTag(screen.view(), Additional::kEmptyViewTag)->findChild<Button *>();
+        Button *button =
+            Subview::viewWithTag(screen.view(), ScreenCover::kEmptyViewTag)->findChild<Button *>();
         QCOMPARE(button->title(), QStringLiteral("R&D 重试")); // drawn as is
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 500));
         QCOMPARE(taps, 1);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(taps, 2);
-        QVERIFY(Helper::viewWithTag(screen.view(), Additional::kEmptyViewTag)); // stays until hidden
+        QVERIFY(Subview::viewWithTag(screen.view(), ScreenCover::kEmptyViewTag)); // stays until hidden
     }
 
     void retryActionMayHideTheRetryView()
     {
         TableScreen screen;
         screen.view()->show();
-        Additional::showEmptyWithAction(&screen, &TableScreen::reload, QStringLiteral("网络不给力"));
-        QPointer<QWidget> retry = Helper::viewWithTag(screen.view(), Additional::kEmptyViewTag);
+        ScreenCover::showEmptyWithAction(&screen, &TableScreen::reload, QStringLiteral("网络不给力"));
+        QPointer<QWidget> retry = Subview::viewWithTag(screen.view(), ScreenCover::kEmptyViewTag);
         QTest::mouseClick(retry->findChild<Button *>(), Qt::LeftButton);
         QCOMPARE(screen.reloads, 1);
-        QVERIFY(!Helper::viewWithTag(screen.view(), Additional::kEmptyViewTag));
+        QVERIFY(!Subview::viewWithTag(screen.view(), ScreenCover::kEmptyViewTag));
         QVERIFY(tableOf(screen)->isScrollEnabled());
         flushDeletes();
         QVERIFY(!retry);
@@ -294,7 +295,7 @@ private slots:
         auto *root = new ViewController;
         NavigationController navigation(root);
         StatusBar::setStyle(light ? StatusBar::Light : StatusBar::Default);
-        light ? Additional::makeNavigationBarLight(root) : Additional::makeNavigationBarDark(root);
+        light ? BarStyle::makeNavigationBarLight(root) : BarStyle::makeNavigationBarDark(root);
         NavigationBar *navigationBar = navigation.navigationBar();
         QCOMPARE(navigationBar->barTintColor(), bar);
         QCOMPARE(navigationBar->tintColor(), tint);
@@ -305,7 +306,7 @@ private slots:
 
         // Without a navigation stack only the status bar changes.
         ViewController lone;
-        light ? Additional::makeNavigationBarDark(&lone) : Additional::makeNavigationBarLight(&lone);
+        light ? BarStyle::makeNavigationBarDark(&lone) : BarStyle::makeNavigationBarLight(&lone);
         QCOMPARE(int(StatusBar::style()), light ? int(StatusBar::Light) : int(StatusBar::Default));
         QCOMPARE(navigationBar->barTintColor(), bar);
     }
@@ -318,20 +319,20 @@ private slots:
         table->addSubview(child, QRectF(10, 300, 50, 20));
         table->setContentSize(QSizeF(375, 2000));
         table->setContentOffset(QPointF(0, 200));
-        QCOMPARE(Helper::y(child), 300.0);
-        QCOMPARE(Helper::bottom(child), 320.0);
-        Helper::setY(child, 400);
+        QCOMPARE(Frame::y(child), 300.0);
+        QCOMPARE(Frame::bottom(child), 320.0);
+        Frame::setY(child, 400);
         QCOMPARE(table->contentFrame(child), QRectF(10, 400, 50, 20));
         QCOMPARE(child->geometry(), QRect(10, 200, 50, 20));
 
         QWidget plain;
         plain.setGeometry(5, 6, 70, 80);
-        Helper::setWidth(&plain, 100);
-        Helper::setX(&plain, 1);
+        Frame::setWidth(&plain, 100);
+        Frame::setX(&plain, 1);
         QCOMPARE(plain.geometry(), QRect(1, 6, 100, 80));
-        QCOMPARE(Helper::right(&plain), 101.0);
+        QCOMPARE(Frame::right(&plain), 101.0);
         ViewTag::set(&plain, 7);
-        QVERIFY(!Helper::buttonWithTag(&plain, 7)); // another class
+        QVERIFY(!Subview::buttonWithTag(&plain, 7)); // another class
     }
 };
 

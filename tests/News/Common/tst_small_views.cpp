@@ -11,6 +11,7 @@
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
+#include "LogCapture.h"
 #include "UI/ActivityIndicator.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -21,6 +22,7 @@
 #include "UI/Window.h"
 
 #include <QGraphicsEffect>
+#include <QPalette>
 #include <QPointer>
 #include <QTest>
 
@@ -29,17 +31,6 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Captures what the debug log writes for the life of the object.
-struct LogCapture
-{
-    QStringList lines;
-    LogCapture()
-    {
-        DebugLog::setSink([this](const QString &text) { lines << text; });
-    }
-    ~LogCapture() { DebugLog::setSink({}); }
-};
 
 // One row holding a given cell; counts selections.
 struct OneRowTable : TableViewDataSource, TableViewDelegate
@@ -174,20 +165,19 @@ private slots:
     {
         Label label;
         label.setFontSize(15);
-        QCOMPARE(StringFrame::boundingRectWithSize(&label, QSizeF(100, 100)), QSizeF(0, 0));
+        QCOMPARE(Text::boundingRectWithSize(&label, QSizeF(100, 100)), QSizeF(0, 0));
         const QFontMetricsF metrics(label.font());
 
         label.setText(QStringLiteral("新闻"));
-        const QSizeF one = StringFrame::boundingRectWithSize(&label, QSizeF(300, 1000));
+        const QSizeF one = Text::boundingRectWithSize(&label, QSizeF(300, 1000));
         QVERIFY(qAbs(one.width() - metrics.horizontalAdvance(label.text())) < 1);
         QCOMPARE(one.height(), metrics.lineSpacing());
 
         label.setText(QStringLiteral("一段很长的评论文字会在窄的宽度里折成好几行显示出来"));
-        const QSizeF wrapped = StringFrame::boundingRectWithSize(&label, QSizeF(100, 1000));
+        const QSizeF wrapped = Text::boundingRectWithSize(&label, QSizeF(100, 1000));
         QVERIFY(wrapped.width() <= 100);
         QVERIFY(wrapped.height() >= 3 * metrics.lineSpacing());
-        const QSizeF cut =
-            StringFrame::boundingRectWithSize(&label, QSizeF(100, metrics.lineSpacing() * 2.5));
+        const QSizeF cut = Text::boundingRectWithSize(&label, QSizeF(100, metrics.lineSpacing() * 2.5));
         QCOMPARE(cut.height(), 2 * metrics.lineSpacing());
     }
 
@@ -250,9 +240,9 @@ private slots:
         Window window;
         window.show();
         QList<int> reported;
-        AlertView *alert = AlertViewBlock::initWithTitle(
-            QStringLiteral("提示"), QStringLiteral("确定要退出登录吗？"),
-            [&reported](int i) { reported << i; }, QStringLiteral("取消"), {QStringLiteral("确定")});
+        AlertView *alert = Alert::initWithTitle(QStringLiteral("提示"), QStringLiteral("确定要退出登录吗？"),
+                                                [&reported](int i) { reported << i; }, QStringLiteral("取消"),
+                                                {QStringLiteral("确定")});
         QVERIFY(!alert->isShown());
         alert->show();
         QCOMPARE(alert->buttonTitleAtIndex(index), title);
@@ -267,7 +257,7 @@ private slots:
         VirtualClock clock;
         Window window;
         window.show();
-        AlertViewBlock::showMessage(QString());
+        Alert::showMessage(QString());
         QCOMPARE(AlertView::visibleAlerts().size(), 1);
         QPointer<AlertView> alert = AlertView::visibleAlerts().first();
         QCOMPARE(alert->title(), QStringLiteral("提示"));
@@ -285,23 +275,22 @@ private slots:
         VirtualClock clock;
         Window window;
         window.show();
-        AlertView *alert = AlertViewBlock::initWithTitle(QStringLiteral("提示"), QStringLiteral("已保存"), {},
-                                                         QString(), {QStringLiteral("好")});
+        AlertView *alert = Alert::initWithTitle(QStringLiteral("提示"), QStringLiteral("已保存"), {},
+                                                QString(), {QStringLiteral("好")});
         alert->show();
         alert->tapButton(0);
         QVERIFY(AlertView::visibleAlerts().isEmpty());
 
         QList<int> reported;
-        ActionSheet *sheet = ActionSheetBlock::initWithTitle(
-            QString(), [&reported](int i) { reported << i; }, QStringLiteral("取消"), QString(),
-            {QStringLiteral("拍照"), QStringLiteral("从相册选择")});
+        ActionSheet *sheet =
+            Sheet::initWithTitle(QString(), [&reported](int i) { reported << i; }, QStringLiteral("取消"),
+                                 QString(), {QStringLiteral("拍照"), QStringLiteral("从相册选择")});
         QCOMPARE(sheet->buttonTitleAtIndex(1), QStringLiteral("拍照"));
         sheet->show();
         sheet->tapButton(1);
         QCOMPARE(reported, QList<int>{1});
 
-        ActionSheet *silent =
-            ActionSheetBlock::initWithTitle(QString(), {}, QStringLiteral("取消"), QString());
+        ActionSheet *silent = Sheet::initWithTitle(QString(), {}, QStringLiteral("取消"), QString());
         silent->show();
         silent->tapButton(0);
         QVERIFY(ActionSheet::visibleSheets().isEmpty());
@@ -312,11 +301,24 @@ private slots:
     void touchAnimationBounces()
     {
         VirtualClock clock;
-        Button button;
+        // A red button on a white ground: its drawn width shows the scale (centred at x 70).
+        QWidget ground;
+        ground.setAutoFillBackground(true);
+        QPalette white;
+        white.setColor(QPalette::Window, Qt::white);
+        ground.setPalette(white);
+        ground.resize(140, 80);
+        Button button(&ground);
         button.setTitle(QStringLiteral("签到"));
-        button.resize(100, 40);
-        button.show();
-        TouchAnimation::showTouchAnimation(&button);
+        button.setBackgroundColor(QColor(200, 0, 0));
+        button.setGeometry(20, 20, 100, 40);
+        ground.show();
+        const auto redAt = [&ground](int x) {
+            const QColor colour = ground.grab().toImage().pixelColor(x, 25);
+            return colour.red() > 150 && colour.green() < 80;
+        };
+        QVERIFY(redAt(22) && !redAt(17)); // unscaled: 20 to 120
+        Bounce::showTouchAnimation(&button);
         QVERIFY(button.graphicsEffect());
         const auto scale = [&button] { return button.graphicsEffect()->property("scale").toReal(); };
         const QList<QPair<int, qreal>> keys{{75, 0.95}, {150, 0.9}, {225, 1.0}, {300, 1.1}};
@@ -325,7 +327,10 @@ private slots:
             clock.advance(time - at);
             at = time;
             QVERIFY2(qAbs(scale() - expected) < 0.015, qPrintable(QString::number(scale())));
-            QVERIFY(!button.grab().isNull()); // draws scaled
+            if (time == 150)
+                QVERIFY(!redAt(22) && redAt(28)); // 0.9: drawn from 25 to 115
+            if (time == 300)
+                QVERIFY(redAt(17) && !redAt(12)); // 1.1: drawn from 15 to 125
         }
         clock.advance(100); // easing out: past the middle of the last segment
         QVERIFY(scale() < 1.1 - 0.05 && scale() > 1.0);

@@ -27,7 +27,9 @@
 #include "UI/Storyboard.h"
 #include "UI/TabBar.h"
 #include "UI/TabBarItem.h"
+#include "UI/Window.h"
 
+#include <QApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QTest>
@@ -38,6 +40,44 @@
 #include <optional>
 
 namespace {
+// The launch steps that reached a service, in order, each with what the launch had done by then.
+QStringList &launchSteps()
+{
+    static QStringList steps;
+    return steps;
+}
+
+void recordLaunchStep(const QString &step)
+{
+    const bool font = QApplication::font().families().contains(QStringLiteral("Noto Sans CJK SC"));
+    const bool cache = APIClient::sharedClient()->networkAccessManager()->cache() != nullptr;
+    bool window = false;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        window = window || qobject_cast<Window *>(widget);
+    launchSteps()
+        << QStringLiteral("%1 font=%2 cache=%3 window=%4").arg(step).arg(font).arg(cache).arg(window);
+}
+
+class RecordingAnalytics : public FakeAnalytics
+{
+public:
+    void start(const QString &appKey) override
+    {
+        recordLaunchStep(QStringLiteral("analytics"));
+        FakeAnalytics::start(appKey);
+    }
+};
+
+class RecordingSocialClient : public FakeSocialClient
+{
+public:
+    void configure(const Configuration &configuration) override
+    {
+        recordLaunchStep(QStringLiteral("social"));
+        FakeSocialClient::configure(configuration);
+    }
+};
+
 // Records, with each receipt, how many alerts were on screen when it came, so that a test can see
 // that the receipt came after the alert.
 class RecordingPushClient : public FakePushClient
@@ -47,6 +87,17 @@ public:
     {
         FakePushClient::handleRemoteNotification(payload);
         alertsAtReceipt << int(AlertView::visibleAlerts().size());
+    }
+    void start(const QString &appKey) override
+    {
+        recordLaunchStep(QStringLiteral("push"));
+        FakePushClient::start(appKey);
+    }
+    void registerForRemoteNotifications(NotificationTypes types,
+                                        const QList<NotificationCategory> &categories = {}) override
+    {
+        recordLaunchStep(QStringLiteral("push registration"));
+        FakePushClient::registerForRemoteNotifications(types, categories);
     }
     QList<int> alertsAtReceipt;
 };
@@ -98,8 +149,9 @@ private slots:
         clock.emplace();
         folder.emplace();
         Services::setPush(std::make_unique<RecordingPushClient>());
-        Services::setSocial(std::make_unique<FakeSocialClient>());
-        Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        Services::setSocial(std::make_unique<RecordingSocialClient>());
+        Services::setAnalytics(std::make_unique<RecordingAnalytics>());
+        launchSteps().clear();
         LaunchImageManager::manager()->setStandInAnswer(false);
         QXUser *user = QXUser::sharedInstance();
         user->setToken("");
@@ -122,17 +174,37 @@ private slots:
 
     // Launch sequence
 
+    // The font, the URL cache and the services come first, in this order; the window is made last.
+    void launchStepsRunInOrder()
+    {
+        QApplication::setFont(QFont());
+        APIClient::sharedClient()->networkAccessManager()->setCache(nullptr);
+        launch();
+        const QStringList expected = {
+            "analytics font=1 cache=1 window=0",
+            "social font=1 cache=1 window=0",
+            "push font=1 cache=1 window=0",
+            "push registration font=1 cache=1 window=0",
+        };
+        QCOMPARE(launchSteps(), expected);
+        QVERIFY(app->window() && app->window()->isVisible());
+    }
+
     void launchConfiguresTheClientsAndTheLook()
     {
+        // A web host of its own shows that the launch reads the setting when it runs.
+        Settings::setHost(Settings::Host::Web, QStringLiteral("http://127.0.0.1:1/launch-check"));
         AppDelegate &app = launch();
+        Settings::resetHosts();
 
         QVERIFY(analytics()->started);
         QCOMPARE(analytics()->appKey, Settings::serviceAppKey());
 
         const SocialClient::Configuration social = this->social()->configuration;
         QVERIFY(this->social()->configured);
+        QVERIFY(!Settings::storeUrl().isEmpty());
         QCOMPARE(social.shareUrl, QUrl(Settings::storeUrl()));
-        QCOMPARE(social.redirectUrl, QUrl(Settings::host(Settings::Host::Web)));
+        QCOMPARE(social.redirectUrl, QUrl(QStringLiteral("http://127.0.0.1:1/launch-check")));
         QCOMPARE(social.qqAppId, Settings::qqAppId());
         QVERIFY(social.qqWebSignIn);
 
