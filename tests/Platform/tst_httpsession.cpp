@@ -2,6 +2,7 @@
 #include "Foundation/Settings.h"
 #include "Network/HTTPSessionManager.h"
 #include "ScriptedServer.h"
+#include "Wait.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -154,7 +155,7 @@ private slots:
         m_server->setAnswer("/a", {200, contentType, body, false});
         Outcome outcome;
         m_manager->GET("a", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.onMainThread);
         QCOMPARE(int(outcome.error.code), code);
         QCOMPARE(outcome.succeeded, code == HTTPError::NoError);
@@ -184,19 +185,19 @@ private slots:
         Outcome outcome;
         QPointer<HTTPTask> task = m_manager->GET("large", {}, outcome.success(), outcome.failure());
         // The answer has come and waits for a worker: the main thread did not parse it.
-        QTRY_VERIFY(task && task->findChild<QFutureWatcherBase *>());
+        WAIT_VERIFY(task && task->findChild<QFutureWatcherBase *>());
         QVERIFY(!outcome.done);
         if (cancel)
             task->cancel();
         pool.release();
         if (cancel) {
-            QTRY_VERIFY(task.isNull());
+            WAIT_VERIFY(task.isNull());
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
             QVERIFY(!outcome.done);
             return;
         }
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.succeeded);
         QVERIFY(outcome.onMainThread);
         QCOMPARE(outcome.answer, QJsonValue(QJsonDocument::fromJson(body).object()));
@@ -219,7 +220,7 @@ private slots:
         m_server->setJson("/large", body);
         Outcome outcome;
         m_manager->GET("large", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.onMainThread);
         QCOMPARE(outcome.error.code, HTTPError::BadJSON);
     }
@@ -240,17 +241,17 @@ private slots:
         m_server->setStalled("/slow");
         Outcome outcome;
         QPointer<HTTPTask> task = m_manager->GET("slow", {}, outcome.success(), outcome.failure());
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        WAIT_COMPARE(m_server->requests().size(), 1);
         clock.advance(299'999);
         QCoreApplication::processEvents();
         QVERIFY(!outcome.done);
         clock.advance(1);
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(!outcome.succeeded);
         QCOMPARE(outcome.error.code, HTTPError::NetworkFailure);
         QCOMPARE(outcome.error.networkError, QNetworkReply::TimeoutError);
         QVERIFY(outcome.error.description.contains("300"));
-        QTRY_VERIFY(task.isNull());
+        WAIT_VERIFY(task.isNull());
     }
 
     void answerWithinTheDeadlineIsKept()
@@ -260,7 +261,7 @@ private slots:
         m_server->setJson("/a", "[1]");
         Outcome outcome;
         m_manager->GET("a", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.succeeded);
         clock.advance(10'000); // the finished request's deadline is gone: nothing runs twice
     }
@@ -290,7 +291,7 @@ private slots:
             m_server->setEndless("/big");
         Outcome outcome;
         m_manager->GET("big", {}, outcome.success(), outcome.failure());
-        QTRY_VERIFY(outcome.done);
+        WAIT_VERIFY(outcome.done);
         QCOMPARE(outcome.succeeded, succeeds);
         if (!succeeds) {
             QCOMPARE(outcome.error.code, HTTPError::NetworkFailure);

@@ -450,7 +450,7 @@ private slots:
         m_server->setJson("/app/item", kAnswer);
         Outcome first;
         client->GET("item", {}, first.success(), first.failure());
-        QTRY_VERIFY(first.done);
+        WAIT_VERIFY(first.done);
         QVERIFY(first.succeeded);
 
         client->setDeadlineInterval(30);
@@ -464,10 +464,10 @@ private slots:
         client->setDeadlineInterval(deadline);
         client->setMaximumBodySize(limit);
         if (stall) {
-            QTRY_COMPARE(m_server->requests().size(), 2);
+            WAIT_COMPARE(m_server->requests().size(), 2);
             clock.advance(30'000);
         }
-        QTRY_VERIFY(offline.done);
+        WAIT_VERIFY(offline.done);
         QVERIFY(offline.succeeded);
         QCOMPARE(offline.answer, json(kAnswer));
     }
