@@ -22,6 +22,7 @@ class ApiService;
 class CacheService;
 class CommentService;
 class PointsService;
+class UserService;
 class WebService;
 
 // A local stand-in of the portal's services: one HTTP server per service on its own loopback port,
@@ -191,4 +192,5 @@ private:
     std::unique_ptr<PointsService> m_points;
     std::unique_ptr<WebService> m_web;
     DelayRunner m_delayRunner;
+    std::unique_ptr<UserService> m_users;
 };
