@@ -28,6 +28,10 @@ set(NEWS_DES3_KEY         "" CACHE STRING "Triple-DES key setting (8 letters and
 set(NEWS_WAPS_APP_ID      "" CACHE STRING "WAPS application id")
 set(NEWS_MOPAN_PRODUCT    "" CACHE STRING "MoPan product number")
 set(NEWS_CACHE_MAX_BYTES  "268435456" CACHE STRING "Upper bound of the offline cache in bytes")
+# Bounds of one HTTP request, far above any real answer or picture: past either it fails as a network
+# failure (a server that trickles bytes or sends an endless body cannot hold the client).
+set(NEWS_REQUEST_DEADLINE_SECONDS "300" CACHE STRING "Overall deadline of one HTTP request in seconds")
+set(NEWS_MAX_RESPONSE_BYTES "67108864" CACHE STRING "Largest HTTP answer body accepted, in bytes")
 
 configure_file(${CMAKE_SOURCE_DIR}/src/Platform/Foundation/BuildSettings.h.in
                ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

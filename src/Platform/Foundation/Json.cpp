@@ -1,7 +1,12 @@
 #include "Json.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <simdjson.h>
 
 #include <cmath>
 #include <limits>
@@ -175,17 +180,81 @@ QJsonArray array(const QJsonValue &value)
     return value.isArray() ? value.toArray() : QJsonArray();
 }
 
-QJsonValue parse(const QByteArray &bytes)
+namespace {
+
+// Texts of this size or more are validated on a worker while Qt's reader reads them, so that the
+// strict read takes no longer than the lenient one.
+constexpr size_t alongsideBytes = 1024 * 1024;
+// The main thread keeps its parser only for texts up to this size (it lives as long as the client);
+// the parser of a pool thread goes with the thread, which ends after 30 s without work.
+constexpr size_t keptOnMainThreadBytes = 1024 * 1024;
+
+// Why the text is not a JSON object or array under RFC 8259; empty when it is one.
+QString validate(const char *text, size_t length, bool padded)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return QJsonValue(QJsonValue::Undefined);
-    if (doc.isObject())
-        return doc.object();
-    if (doc.isArray())
-        return doc.array();
+    static_assert(maxDepth == int(simdjson::DEFAULT_MAX_DEPTH));
+    static_assert(readPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
+    thread_local simdjson::dom::parser kept;
+    simdjson::dom::parser fresh;
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool onMainThread = !application || QThread::currentThread() == application->thread();
+    simdjson::dom::parser &parser = onMainThread && length > keptOnMainThreadBytes ? fresh : kept;
+    simdjson::dom::element root;
+    if (const auto fault = parser.parse(text, length, !padded).get(root))
+        return QStringLiteral("Not valid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(fault)));
+    if (!root.is_object() && !root.is_array())
+        return QStringLiteral("The answer is not a JSON object or array");
+    return {};
+}
+
+QJsonValue failed(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
     return QJsonValue(QJsonValue::Undefined);
+}
+
+} // namespace
+
+QJsonValue parse(const QByteArray &bytes, QString *error)
+{
+    const char *text = bytes.constData();
+    size_t length = size_t(bytes.size());
+    static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    if (bytes.startsWith(byteOrderMark)) {
+        text += 3;
+        length -= 3;
+    }
+    const bool padded = bytes.capacity() - bytes.size() >= readPadding;
+
+    // simdjson decides whether the text is JSON (Qt's reader also takes "[1.]" or "[\"\a\"]"); Qt's
+    // reader builds the values, which costs less than building them from simdjson's document.
+    QFuture<QString> validation;
+    QString reason;
+    if (length >= alongsideBytes)
+        validation = QtConcurrent::run(validate, text, length, padded);
+    else
+        reason = validate(text, length, padded);
+    if (!reason.isEmpty())
+        return failed(error, reason);
+
+    QJsonParseError parseError;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text, qsizetype(length)), &parseError);
+    if (validation.isValid()) {
+        // Runs the validation here if no worker has taken it yet.
+        validation.waitForFinished();
+        reason = validation.result();
+        if (!reason.isEmpty())
+            return failed(error, reason);
+    }
+    if (parseError.error != QJsonParseError::NoError)
+        return failed(error, parseError.errorString());
+    if (error)
+        error->clear();
+    if (document.isObject())
+        return document.object();
+    return document.array();
 }
 
 QByteArray compact(const QJsonValue &value)

@@ -24,8 +24,21 @@ bool boolean(const QJsonValue &value);
 QJsonObject object(const QJsonValue &value);
 QJsonArray array(const QJsonValue &value);
 
-// Parses JSON text; an empty value (undefined) when it does not parse.
-QJsonValue parse(const QByteArray &bytes);
+// Parses JSON text strictly (RFC 8259) into an object or an array: valid UTF-8, no control
+// character inside a string, only the escapes of the grammar, numbers as the grammar writes them,
+// nothing after the value. One leading byte-order mark is ignored. Within the limits a reader may
+// set: at most maxDepth levels of nesting, integers within 64 bits, numbers within a double's range,
+// no lone UTF-16 surrogates. Anything else (a bare scalar included) gives an empty value (undefined)
+// and, when error is given, the reason in it.
+//
+// simdjson validates the text and Qt's reader builds the values: that costs less than building
+// them from simdjson's document, and Qt's reader alone also accepts text that is not JSON ("[1.]",
+// "[\"\a\"]"). A text of 1 MiB or more is validated on a worker thread while Qt reads it. A
+// QByteArray whose capacity leaves readPadding bytes after its end is validated in place; any other
+// is copied once.
+inline constexpr int maxDepth = 1024;
+inline constexpr qsizetype readPadding = 64;
+QJsonValue parse(const QByteArray &bytes, QString *error = nullptr);
 // Compact JSON text of an object or an array (other values are wrapped by nothing: "null", numbers...).
 QByteArray compact(const QJsonValue &value);
 

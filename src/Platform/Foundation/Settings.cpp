@@ -131,3 +131,12 @@ void Settings::setCacheMaxBytes(qint64 bytes)
 {
     cacheLimit() = bytes;
 }
+
+qint64 Settings::requestDeadlineSeconds()
+{
+    return BuildSettings::requestDeadlineSeconds;
+}
+qint64 Settings::maxResponseBytes()
+{
+    return BuildSettings::maxResponseBytes;
+}

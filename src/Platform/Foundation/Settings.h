@@ -33,4 +33,9 @@ public:
 
     static qint64 cacheMaxBytes();
     static void setCacheMaxBytes(qint64 bytes);
+
+    // Bounds of every HTTP request (see HTTPSessionManager): the overall deadline, besides the stall
+    // timeout, and the largest answer body. Far above any real answer or picture.
+    static qint64 requestDeadlineSeconds();
+    static qint64 maxResponseBytes();
 };

@@ -1,17 +1,18 @@
 #include "HTTPSessionManager.h"
 
+#include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
 
-#include <QDateTime>
+#include <QFutureWatcher>
 #include <QHttpMultiPart>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,13 +80,55 @@ QString statusText(int status)
     return QStringLiteral("Request failed: status %1").arg(status);
 }
 
+// Only JSON white space (or nothing): no answer. Checked without copying a large body.
+bool isBlank(const QByteArray &body)
+{
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// The reply's own buffer: it stops reading from the connection while this much waits in it.
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+// Moves what the reply holds to the end of body, keeping room after the end so that the JSON reader
+// reads the bytes in place (and growing geometrically, so a body that comes in many pieces is not
+// copied each time).
+void collectBody(QByteArray &body, QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype size = body.size();
+    const qsizetype needed = size + qsizetype(available) + Json::readPadding;
+    if (body.capacity() < needed)
+        body.reserve(std::max(needed, 2 * body.capacity()));
+    body.resize(size + qsizetype(available));
+    const qint64 read = reply->read(body.data() + size, available);
+    body.resize(size + qsizetype(std::max<qint64>(read, 0)));
+}
+
+// What the JSON reader made of a body.
+struct Parsed
+{
+    QJsonValue answer;
+    QString error;
+};
+
+Parsed parseBody(const QByteArray &body)
+{
+    Parsed parsed;
+    parsed.answer = Json::parse(body, &parsed.error);
+    return parsed;
+}
+
 } // namespace
 
 HTTPSessionManager::HTTPSessionManager(const QUrl &baseUrl, QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)),
       m_baseUrl(baseUrl), m_acceptableContentTypes{QStringLiteral("application/json"),
                                                    QStringLiteral("text/json"),
-                                                   QStringLiteral("text/javascript")}
+                                                   QStringLiteral("text/javascript")},
+      m_deadlineSeconds(Settings::requestDeadlineSeconds()), m_maximumBodySize(Settings::maxResponseBytes())
 {}
 
 HTTPSessionManager::~HTTPSessionManager()
@@ -217,6 +260,7 @@ HTTPTask *HTTPSessionManager::start(Verb verb, QNetworkRequest request, const QB
         break;
     }
     task->m_reply = reply;
+    watch(task, reply);
     if (uploadProgress) {
         connect(reply, &QNetworkReply::uploadProgress, task,
                 [progress = std::move(uploadProgress)](qint64 sent, qint64 total) {
@@ -231,6 +275,33 @@ HTTPTask *HTTPSessionManager::start(Verb verb, QNetworkRequest request, const QB
     return task;
 }
 
+void HTTPSessionManager::watch(HTTPTask *task, QNetworkReply *reply)
+{
+    if (m_deadlineSeconds > 0) {
+        task->m_deadline = Scheduler::after(
+            m_deadlineSeconds * 1000, [task] { task->stop(HTTPTask::Stop::Deadline); }, task);
+    }
+    // The body is moved out of the reply as it comes, and the reply stops reading from the connection
+    // while its own buffer is full: a body that comes faster than the main loop turns cannot pile up
+    // unchecked.
+    reply->setReadBufferSize(readBufferBytes);
+    const qint64 limit = m_maximumBodySize;
+    connect(reply, &QNetworkReply::readyRead, task, [task, reply, limit] {
+        collectBody(task->m_body, reply);
+        if (limit > 0 && task->m_body.size() > limit)
+            task->stop(HTTPTask::Stop::TooLarge);
+    });
+    // A declared length past the limit stops the transfer before its body comes.
+    if (limit > 0) {
+        connect(reply, &QNetworkReply::metaDataChanged, task, [task, reply, limit] {
+            bool known = false;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && declared > limit)
+                task->stop(HTTPTask::Stop::TooLarge);
+        });
+    }
+}
+
 void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Success &success,
                                 const Failure &failure)
 {
@@ -239,13 +310,48 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
         task->release();
         return;
     }
-    task->m_state = HTTPTask::State::Completed;
+    Scheduler::cancel(task->m_deadline);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     task->m_statusCode = status;
     task->m_responseHeaders = reply->rawHeaderPairs();
 
     HTTPError error;
-    const QJsonValue answer = evaluate(reply, status, error);
+    QByteArray body;
+    if (!evaluate(task, reply, status, error, body)) {
+        deliver(task, {}, error, success, failure);
+        return;
+    }
+    if (isBlank(body)) {
+        deliver(task, QJsonValue(QJsonValue::Null), error, success, failure);
+        return;
+    }
+    const auto handle = [task, status, success, failure](const Parsed &parsed) {
+        HTTPError error;
+        if (!parsed.error.isEmpty()) {
+            error.code = HTTPError::BadJSON;
+            error.description = parsed.error;
+            error.httpStatus = status;
+        }
+        deliver(task, parsed.answer, error, success, failure);
+    };
+    if (body.size() < parseOnMainThreadBytes) {
+        handle(parseBody(body));
+        return;
+    }
+    // A large body is parsed on a worker; the watcher belongs to the task, so a task cancelled (or
+    // deleted with its manager) meanwhile never hears of the result.
+    auto *watcher = new QFutureWatcher<Parsed>(task);
+    connect(watcher, &QFutureWatcher<Parsed>::finished, task,
+            [watcher, handle] { handle(watcher->result()); });
+    watcher->setFuture(QtConcurrent::run(parseBody, std::move(body)));
+}
+
+void HTTPSessionManager::deliver(HTTPTask *task, const QJsonValue &answer, const HTTPError &error,
+                                 const Success &success, const Failure &failure)
+{
+    if (task->state() != HTTPTask::State::Running)
+        return;
+    task->m_state = HTTPTask::State::Completed;
     QPointer<HTTPTask> guard(task);
     if (error.isError()) {
         if (failure)
@@ -257,45 +363,51 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
         guard->release();
 }
 
-QJsonValue HTTPSessionManager::evaluate(QNetworkReply *reply, int status, HTTPError &error) const
+bool HTTPSessionManager::evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
+                                  QByteArray &body) const
 {
     error.httpStatus = status;
     error.networkError = reply->error();
+    switch (task->m_stop) {
+    case HTTPTask::Stop::Deadline:
+        error.code = HTTPError::NetworkFailure;
+        error.networkError = QNetworkReply::TimeoutError;
+        error.description =
+            QStringLiteral("Request failed: no complete answer within %1 s").arg(m_deadlineSeconds);
+        return false;
+    case HTTPTask::Stop::TooLarge:
+        error.code = HTTPError::NetworkFailure;
+        error.networkError = QNetworkReply::UnknownContentError;
+        error.description =
+            QStringLiteral("Request failed: the answer is larger than %1 bytes").arg(m_maximumBodySize);
+        return false;
+    case HTTPTask::Stop::None:
+        break;
+    }
     const bool statusOk = status >= 200 && status <= 299;
     if (reply->error() != QNetworkReply::NoError && (status == 0 || statusOk)) {
         error.code = HTTPError::NetworkFailure;
         error.description = reply->errorString();
-        return {};
+        return false;
     }
     if (!statusOk) {
         error.code = HTTPError::BadStatus;
         error.description = statusText(status);
-        return {};
+        return false;
     }
-    const QByteArray body = reply->readAll();
-    if (body.trimmed().isEmpty())
-        return QJsonValue(QJsonValue::Null);
-
+    // The content type is checked first, so that an empty body only succeeds when it is labelled as
+    // an answer the manager accepts.
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     const QString mimeType = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     if (!m_acceptableContentTypes.isEmpty() && !m_acceptableContentTypes.contains(mimeType)) {
         error.code = HTTPError::BadContentType;
         error.description = QStringLiteral("Request failed: unacceptable content-type: %1").arg(mimeType);
-        return {};
+        return false;
     }
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray())) {
-        error.code = HTTPError::BadJSON;
-        error.description = parseError.error != QJsonParseError::NoError
-                                ? parseError.errorString()
-                                : QStringLiteral("The answer is not a JSON object or array");
-        return {};
-    }
-    if (document.isObject())
-        return document.object();
-    return document.array();
+    collectBody(task->m_body, reply);
+    body = std::move(task->m_body);
+    task->m_body = QByteArray();
+    return true;
 }
 
 void HTTPSessionManager::setDiskCache(const QString &folder, qint64 maxBytes)

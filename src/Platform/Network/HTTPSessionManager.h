@@ -28,8 +28,15 @@ class QHttpMultiPart;
 // text, another number its shortest decimal text; a null value gives the key alone, without "=".
 //
 // An answer succeeds when its status is 200-299, its content type (without parameters such as
-// charset) is one of acceptableContentTypes(), and its body is a JSON object or array; an empty body
-// succeeds with a null answer.
+// charset) is one of acceptableContentTypes(), and its body is a JSON object or array (strict
+// RFC 8259, see Json::parse); an empty body with an acceptable content type succeeds with a null
+// answer. A body of parseOnMainThreadBytes or more is parsed on a worker thread; the handler still
+// runs on the main thread.
+//
+// Every request is bounded: a transfer that takes longer than deadlineInterval() in all, or whose
+// body grows past maximumBodySize(), is aborted and fails as a network failure (a server that
+// trickles bytes or sends an endless body cannot hold it). Both default to the build settings
+// (Settings::requestDeadlineSeconds(), Settings::maxResponseBytes()).
 class HTTPSessionManager : public QObject
 {
     Q_OBJECT
@@ -60,6 +67,17 @@ public:
 
     // Seconds without progress before a transfer fails (default 60).
     void setTimeoutInterval(int seconds) { m_timeoutSeconds = seconds; }
+    // Seconds a request may take in all, from its start to the end of its answer (0: no deadline).
+    // Counted on the Scheduler's clock, applied to requests started afterwards.
+    void setDeadlineInterval(qint64 seconds) { m_deadlineSeconds = seconds; }
+    qint64 deadlineInterval() const { return m_deadlineSeconds; }
+    // The largest answer body in bytes (0: no limit), applied to requests started afterwards.
+    void setMaximumBodySize(qint64 bytes) { m_maximumBodySize = bytes; }
+    qint64 maximumBodySize() const { return m_maximumBodySize; }
+
+    // Bodies at least this long are parsed off the main thread (a shorter one parses in well under
+    // a frame).
+    static constexpr qsizetype parseOnMainThreadBytes = 64 * 1024;
 
     // Keeps answers on disk in the folder, at most maxBytes, as HTTP caching allows; replaces any disk
     // cache set before. The access manager has no memory tier, so a disk size is all there is to set.
@@ -82,12 +100,18 @@ private:
     QNetworkRequest makeRequest(const QUrl &url) const;
     HTTPTask *start(Verb verb, QNetworkRequest request, const QByteArray &body, QHttpMultiPart *multiPart,
                     Progress uploadProgress, Success success, Failure failure);
+    void watch(HTTPTask *task, QNetworkReply *reply);
     void finish(HTTPTask *task, QNetworkReply *reply, const Success &success, const Failure &failure);
-    QJsonValue evaluate(QNetworkReply *reply, int status, HTTPError &error) const;
+    // Checks transfer, status and content type; on success the body (padded for the JSON reader).
+    bool evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error, QByteArray &body) const;
+    static void deliver(HTTPTask *task, const QJsonValue &answer, const HTTPError &error,
+                        const Success &success, const Failure &failure);
 
     QNetworkAccessManager *m_network;
     QUrl m_baseUrl;
     QMap<QByteArray, QByteArray> m_defaultHeaders;
     QStringList m_acceptableContentTypes;
     int m_timeoutSeconds = 60;
+    qint64 m_deadlineSeconds;
+    qint64 m_maximumBodySize;
 };

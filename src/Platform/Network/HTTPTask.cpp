@@ -28,11 +28,20 @@ void HTTPTask::cancel()
     release();
 }
 
+void HTTPTask::stop(Stop reason)
+{
+    if (m_state != State::Running || m_stop != Stop::None || !m_reply || m_reply->isFinished())
+        return;
+    m_stop = reason;
+    m_reply->abort();
+}
+
 void HTTPTask::release()
 {
     if (m_released)
         return;
     m_released = true;
+    Scheduler::cancel(m_deadline);
     NetworkActivityIndicator::instance().decrement();
     deleteLater();
 }

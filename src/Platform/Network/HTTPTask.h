@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Scheduler.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
@@ -29,13 +31,21 @@ public:
 
 private:
     friend class HTTPSessionManager;
+    // Why the manager stopped a transfer itself; the task then fails as a network failure.
+    enum class Stop { None, Deadline, TooLarge };
+
     HTTPTask(const QNetworkRequest &request, QObject *parent);
     // Ends the task's share of the network activity and schedules its deletion (once).
     void release();
+    // Aborts the running transfer for the reason given; its finished signal reports the failure.
+    void stop(Stop reason);
 
     QNetworkRequest m_request;
     QPointer<QNetworkReply> m_reply;
     State m_state = State::Running;
+    Stop m_stop = Stop::None;
+    QByteArray m_body; // what has come of the answer's body
+    Scheduler::TimerId m_deadline = 0;
     int m_statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
     bool m_released = false;

@@ -365,20 +365,34 @@ private slots:
 
     void malformedAnswers_data()
     {
+        // Each file of the folder with its expected outcome, from the folder's table.
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
         const QDir folder(malformedFolder());
-        const QStringList files = folder.entryList(QDir::Files, QDir::Name);
-        QVERIFY2(files.size() >= 10, qPrintable(folder.path()));
-        for (const QString &name : files) {
+        QFile table(folder.filePath("outcomes.tsv"));
+        QVERIFY2(table.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(table.fileName()));
+        QStringList listed;
+        for (const QByteArray &line : table.readAll().split('\n')) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> columns = line.split('\t');
+            QCOMPARE(columns.size(), 3);
+            const QString name = QString::fromUtf8(columns[0]);
             QFile file(folder.filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QTest::newRow(qPrintable(name)) << file.readAll();
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QTest::newRow(qPrintable(name)) << file.readAll() << QString::fromUtf8(columns[1]);
+            listed.append(name);
         }
-        QTest::newRow("nesting 100000 deep") << QByteArray(100'000, '[') + QByteArray(100'000, ']');
+        listed.sort();
+        QCOMPARE(listed, folder.entryList({"*.json"}, QDir::Files, QDir::Name));
+        QTest::newRow("nesting 100000 deep")
+            << QByteArray(100'000, '[') + QByteArray(100'000, ']') << QStringLiteral("BadJSON");
     }
     void malformedAnswers()
     {
         QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QCOMPARE(expected, QStringLiteral("BadJSON")); // the only outcome the table uses
         m_server->setJson("/app/bad", body);
         Outcome outcome;
         APIClient::sharedClient()->GET("bad", {}, outcome.success(), outcome.failure());
@@ -418,6 +432,44 @@ private slots:
         WAIT_VERIFY(task.isNull());
         QVERIFY(!cancelled.done);
         QCOMPARE(activity.count(), before);
+    }
+
+    void requestPastItsBoundsIsAnsweredFromTheCopy_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("past the deadline") << true;
+        QTest::newRow("past the body limit") << false;
+    }
+    void requestPastItsBoundsIsAnsweredFromTheCopy()
+    {
+        QFETCH(bool, stall);
+        VirtualClock clock;
+        APIClient *client = APIClient::sharedClient();
+        const qint64 deadline = client->deadlineInterval();
+        const qint64 limit = client->maximumBodySize();
+        m_server->setJson("/app/item", kAnswer);
+        Outcome first;
+        client->GET("item", {}, first.success(), first.failure());
+        WAIT_VERIFY(first.done);
+        QVERIFY(first.succeeded);
+
+        client->setDeadlineInterval(30);
+        client->setMaximumBodySize(1024);
+        if (stall)
+            m_server->setStalled("/app/item");
+        else
+            m_server->setEndless("/app/item");
+        Outcome offline;
+        client->GET("item", {}, offline.success(), offline.failure());
+        client->setDeadlineInterval(deadline);
+        client->setMaximumBodySize(limit);
+        if (stall) {
+            WAIT_COMPARE(m_server->requests().size(), 2);
+            clock.advance(30'000);
+        }
+        WAIT_VERIFY(offline.done);
+        QVERIFY(offline.succeeded);
+        QCOMPARE(offline.answer, json(kAnswer));
     }
 
     void onlyWebUrls()

@@ -39,6 +39,25 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     record.body = request.body();
     m_requests.append(record);
 
+    if (const auto stalled = m_stalled.constFind(record.path); stalled != m_stalled.cend()) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(*stalled) + "\r\n\r\n[");
+        return true;
+    }
+    if (m_endless.contains(record.path)) {
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const auto more = [socket] {
+            static const QByteArray chunk =
+                QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return true;
+    }
     const auto it = m_answers.constFind(record.path);
     if (it == m_answers.cend()) {
         makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);

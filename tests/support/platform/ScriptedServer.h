@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUrl>
 
 // A small HTTP server on a free loopback port that answers each path as a test scripts it (status,
@@ -41,6 +42,13 @@ public:
         setAnswer(path, Answer{200, contentType, json, false});
     }
 
+    // The headers of a 200 answer (Content-Length bodySize) and the body's first byte, then nothing
+    // more on a connection that stays open: a server that trickles or stalls.
+    void setStalled(const QString &path, qint64 bodySize = 1000) { m_stalled.insert(path, bodySize); }
+    // A chunked 200 answer that never ends: chunks are written as fast as the client reads them, until
+    // it closes the connection.
+    void setEndless(const QString &path) { m_endless.insert(path); }
+
     QList<Request> requests() const { return m_requests; }
     Request lastRequest() const { return m_requests.isEmpty() ? Request() : m_requests.last(); }
     void clearRequests() { m_requests.clear(); }
@@ -52,5 +60,7 @@ protected:
 private:
     QString m_baseUrl;
     QHash<QString, Answer> m_answers;
+    QHash<QString, qint64> m_stalled;
+    QSet<QString> m_endless;
     QList<Request> m_requests;
 };
