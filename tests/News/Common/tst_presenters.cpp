@@ -1,13 +1,13 @@
 // The presenters of QXCommon (push items, login, registration), the push alias, the welcome guide,
 // the tab badges and the rating prompt.
 #include "Common/QXCommon.h"
-#include "Wait.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/WelcomeView.h"
 #include "DesktopUrlRecorder.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"

@@ -1,12 +1,12 @@
 // The user session against the stand-in portal on the virtual clock: the sign-in chain, the counts,
 // the archive and the token's place in the credential store, the 300 s refresh and its retries.
 #include "Common/APIClient.h"
-#include "Wait.h"
 #include "Common/LOLWindow.h"
 #include "Common/QXUser.h"
 #include "Common/QianDaoCardStandIn.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/PropertyList.h"
