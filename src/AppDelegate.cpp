@@ -3,7 +3,7 @@
 #include "Account/DeviceModel.h"
 #include "Common/APIClient.h"
 #include "Common/LaunchImageManager.h"
-#include "Common/QXCommonStandIn.h"
+#include "Common/QXCommon.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/UIAlertView+BlockExtensions.h"
@@ -106,7 +106,7 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
             [this, payload] { recivedRemoteNotification(payload); }, this);
     }
 
-    QXCommonStandIn::showAddCommentToAppStoreAvertView();
+    QXCommon::showAddCommentToAppStoreAvertView();
     return true;
 }
 
@@ -169,7 +169,7 @@ void AppDelegate::didRegisterForRemoteNotifications(const QByteArray &deviceToke
 {
     Services::push()->registerDeviceToken(deviceToken);
     if (!QXUser::sharedInstance()->uid().isEmpty())
-        QXCommonStandIn::addAlias();
+        QXCommon::addAlias();
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setValue(QStringLiteral("device_token"), QString::fromLatin1(deviceToken.toHex()));
     defaults.synchronize();
@@ -193,7 +193,7 @@ void AppDelegate::recivedRemoteNotification(const QVariantMap &payload)
     if (type == QLatin1String("news")) {
         showPushAlert(payload, [payload] {
             Services::push()->reportClick(payload);
-            QXCommonStandIn::presentNewsDetailViewControllerWithData(newsItemFromPayload(payload));
+            QXCommon::presentNewsDetailViewControllerWithData(newsItemFromPayload(payload));
         });
     } else if (type == QLatin1String("orderMessage")) {
         QXUser *user = QXUser::sharedInstance();

@@ -7,6 +7,7 @@
 #include "PointsService.h"
 #include "PortalServer.h"
 #include "SampleData.h"
+#include "UserService.h"
 #include "WebService.h"
 
 #include <QFile>
@@ -214,6 +215,7 @@ bool Portal::start(quint16 basePort)
     m_cache = std::make_unique<CacheService>(*m_data, *m_pictures);
     m_points = std::make_unique<PointsService>();
     m_web = std::make_unique<WebService>(*m_data);
+    m_users = std::make_unique<UserService>(*m_data);
     return true;
 }
 
@@ -221,6 +223,7 @@ void Portal::stop()
 {
     m_servers.clear();
     m_ports.clear();
+    m_users.reset();
     m_web.reset();
     m_points.reset();
     m_cache.reset();
@@ -406,6 +409,8 @@ Portal::Reply Portal::answer(const Request &request)
         return m_points->handle(request);
     case Service::Web:
         return m_web->handle(request);
+    case Service::User:
+        return m_users->handle(request);
     case Service::Avatar: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
         if (request.path != "/avatar.php")

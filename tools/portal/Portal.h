@@ -21,6 +21,7 @@ class ApiService;
 class CacheService;
 class CommentService;
 class PointsService;
+class UserService;
 class WebService;
 
 // A local stand-in of the portal's services: one HTTP server per service on its own loopback port,
@@ -183,4 +184,5 @@ private:
     std::unique_ptr<CommentService> m_comments;
     std::unique_ptr<PointsService> m_points;
     std::unique_ptr<WebService> m_web;
+    std::unique_ptr<UserService> m_users;
 };

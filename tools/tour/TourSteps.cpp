@@ -1,8 +1,14 @@
 #include "TourContext.h"
 #include "TourStep.h"
 
+#include "AppDelegate.h"
+#include "Common/LOLWindow.h"
+#include "Common/QXCommon.h"
+#include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
+#include "Common/QXWebViewController.h"
+#include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
@@ -10,10 +16,13 @@
 #include "Portal.h"
 
 #include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
 #include "Services/FakePushClient.h"
 #include "UI/AlertView.h"
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,8 +38,9 @@ QVariantMap newsPayload()
 {
     return {{"NotificationType", "news"},
             {"aps", QVariantMap{{"alert", "《英雄联盟》全新版本今日上线，快来看看有哪些变化！"}}},
-            {"aid", "1024"},
+            {"aid", "1001"},
             {"type", "news"},
+            {"url", Settings::host(Settings::Host::Web) + QStringLiteral("/news/1001.html")},
             {"title", "全新版本今日上线"}};
 }
 
@@ -87,7 +97,17 @@ QList<TourStep> tourSteps()
              tour.tabs.setSelectedIndex(0);
              tour.push.receive(newsPayload());
          }},
-        {"push-news-screen", [](TourContext &) { tapAlertButton(1); }},
+        {"push-news-screen",
+         [](TourContext &tour) {
+             // The item carries a web link: it opens in the web page screen.
+             tapAlertButton(1);
+             tour.clock.advance(500);
+             waitFor([&tour] {
+                 auto *nav = qobject_cast<QXNavigationController *>(tour.tabs.presentedViewController());
+                 auto *page = nav ? qobject_cast<QXWebViewController *>(nav->topViewController()) : nullptr;
+                 return page && page->webView() && !page->webView()->isLoading();
+             });
+         }},
         {"list-loaded",
          [](TourContext &tour) {
              // Closes the pushed item screen, then opens a plain list over the headline channel.
@@ -129,5 +149,22 @@ QList<TourStep> tourSteps()
              waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
          },
          300},
+        {"sign-in-reward",
+         [](TourContext &tour) {
+             // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+             tour.portal.clearFailures();
+             QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                    {"token", "tour-token"},
+                                    {"litpic", ""},
+                                    {"userid", UserService::SampleUserId}});
+             tour.clock.advance(1000);
+             waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
+         }},
+        {"welcome-guide",
+         [](TourContext &tour) {
+             LOLWindow::sharedWindow()->hide();
+             tour.clock.advance(400);
+             QXCommon::showWelcomeViewToView(tour.app.window());
+         }},
     };
 }

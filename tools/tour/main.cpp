@@ -12,6 +12,7 @@
 
 #include "Foundation/Scheduler.h"
 #include "Services/FakeAnalytics.h"
+#include "Services/FakeKeychain.h"
 #include "Services/FakePushClient.h"
 #include "Services/FakeSocialClient.h"
 #include "Services/Services.h"
@@ -42,8 +43,9 @@ bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
     Services::setPush(std::move(push));
     Services::setSocial(std::make_unique<FakeSocialClient>());
     Services::setAnalytics(std::make_unique<FakeAnalytics>());
-    QXUser::sharedInstance()->setNewOrderMessageCount(0);
-    QXUser::sharedInstance()->setNewTaskMessageCount(0);
+    Services::setKeychain(std::make_unique<FakeKeychain>());
+    // A new session for each width, read from its own data folder.
+    QXUser::resetSharedInstance();
 
     bool ok = true;
     {
@@ -67,6 +69,7 @@ bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
         }
     }
     clock.advance(kSettleMs);
+    QXUser::resetSharedInstance();
     Services::reset();
     return ok;
 }

@@ -1,12 +1,146 @@
 #include "QXUser.h"
 
-QXUser *QXUser::sharedInstance()
+#include "APIClient.h"
+#include "LOLWindow.h"
+#include "QXUserObserver.h"
+#include "QianDaoCardStandIn.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
+#include "Foundation/Json.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Settings.h"
+#include "Services/Keychain.h"
+#include "Services/Services.h"
+#include "UI/Storyboard.h"
+#include "UI/ViewController.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QMetaType>
+
+namespace {
+
+QXUser *&sharedSlot()
 {
-    static QXUser *user = new QXUser; // lives for the whole process
+    static QXUser *user = nullptr;
     return user;
 }
 
+const QString kAvatarKey = QStringLiteral("avatar");
+const QString kNameKey = QStringLiteral("name");
+const QString kTokenArchiveKey = QStringLiteral("token");
+const QString kUidKey = QStringLiteral("uid");
+const QString kMessagesKey = QStringLiteral("messages");
+const QString kPointsKey = QStringLiteral("points");
+const QString kOrderCountKey = QStringLiteral("newOrderMessageCount");
+const QString kTaskCountKey = QStringLiteral("newTaskMessageCount");
+
+// A text of the archive: strings as they are, numbers as their decimal text; anything else (a null
+// entry included) is empty.
+QString archivedText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return Json::string(QJsonValue::fromVariant(value));
+    default:
+        return QString();
+    }
+}
+
+qint64 archivedInteger(const QVariant &value)
+{
+    return Json::integer(QJsonValue::fromVariant(value));
+}
+
+} // namespace
+
+const QString QXUser::kTokenKey = QStringLiteral("session-token");
+
+QString QXUser::archivePath()
+{
+    return DataFolder::documentPath(QStringLiteral("userinfo.xml"));
+}
+
+QXUser *QXUser::sharedInstance()
+{
+    QXUser *&user = sharedSlot();
+    if (!user) {
+        // Made before it is restored, so that a call during the restore (the credential store's
+        // answer is awaited) finds the one session instead of making a second.
+        user = new QXUser;
+        user->m_updateMessageTimer = Scheduler::every(
+            kUpdateIntervalMs, [user] { user->updateUserInfo(); }, user);
+        user->restore();
+        // Observed after the restore: a stored signed-in session sends no check-in at launch.
+        QXUserObserver::sharedInstance()->observe(user);
+    }
+    return user;
+}
+
+void QXUser::resetSharedInstance()
+{
+    delete std::exchange(sharedSlot(), nullptr);
+}
+
 QXUser::QXUser() = default;
+
+QXUser::~QXUser()
+{
+    Scheduler::cancel(m_updateMessageTimer);
+    Scheduler::cancel(m_pointsRetry);
+    if (m_pointsTask)
+        m_pointsTask->cancel();
+}
+
+void QXUser::restore()
+{
+    const QFileInfo info(archivePath());
+    // Only a regular file is read (a FIFO would block); a missing or unreadable one leaves the empty
+    // session.
+    const QVariant archive = info.isFile() ? PropertyList::readFile(info.filePath()) : QVariant();
+    if (archive.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap values = archive.toMap();
+        const auto text = [&values](const QString &key, void (QXUser::*setter)(const QString &),
+                                    QXUser *user) {
+            if (values.contains(key))
+                (user->*setter)(archivedText(values.value(key)));
+        };
+        const auto integer = [&values](const QString &key, void (QXUser::*setter)(qint64), QXUser *user) {
+            if (values.contains(key))
+                (user->*setter)(archivedInteger(values.value(key)));
+        };
+        text(kAvatarKey, &QXUser::setAvatar, this);
+        text(kNameKey, &QXUser::setName, this);
+        text(kTokenArchiveKey, &QXUser::setToken, this);
+        text(kUidKey, &QXUser::setUid, this);
+        text(kMessagesKey, &QXUser::setMessages, this);
+        integer(kPointsKey, &QXUser::setPoints, this);
+        integer(kOrderCountKey, &QXUser::setNewOrderMessageCount, this);
+        integer(kTaskCountKey, &QXUser::setNewTaskMessageCount, this);
+    }
+    if (!m_token.isEmpty())
+        return; // an older archive's token: it moves to the credential store on the next save
+    QString stored;
+    switch (Services::keychain()->readPassword(kTokenKey, stored)) {
+    case Keychain::Result::Ok:
+        m_storedToken = stored;
+        m_storedTokenKnown = true;
+        setToken(stored);
+        break;
+    case Keychain::Result::NotFound:
+        m_storedToken.clear();
+        m_storedTokenKnown = true;
+        break;
+    case Keychain::Result::Unavailable:
+        break;
+    }
+}
 
 void QXUser::setUid(const QString &uid)
 {
@@ -56,7 +190,201 @@ void QXUser::setNewTaskMessageCount(qint64 count)
     emit newTaskMessageCountChanged();
 }
 
+void QXUser::loginWithData(const QVariantMap &data)
+{
+    QXUser *user = sharedInstance();
+    const auto text = [&data](const char *key) {
+        return Json::string(QJsonValue::fromVariant(data.value(QString::fromLatin1(key))));
+    };
+    user->setName(text("username"));
+    user->setToken(text("token"));
+    user->setAvatar(text("litpic"));
+    // The token is set first, so that the sign-in logic sees a signed-in session.
+    user->setUid(text("userid"));
+    user->save();
+}
+
+void QXUser::storeToken()
+{
+    if (m_storedTokenKnown && m_storedToken == m_token)
+        return;
+    Keychain *keychain = Services::keychain();
+    const Keychain::Result result =
+        m_token.isEmpty() ? keychain->deletePassword(kTokenKey) : keychain->writePassword(kTokenKey, m_token);
+    if (result == Keychain::Result::Ok) {
+        m_storedToken = m_token;
+        m_storedTokenKnown = true;
+        return;
+    }
+    m_storedTokenKnown = false;
+    if (!m_warnedNoKeychain) {
+        m_warnedNoKeychain = true;
+        qWarning("QXUser: no credential store can be reached; the sign-in is kept for this run only");
+    }
+}
+
+bool QXUser::save()
+{
+    storeToken();
+    QVariantMap archive;
+    archive.insert(kAvatarKey, m_avatar);
+    archive.insert(kNameKey, m_name);
+    archive.insert(kTokenArchiveKey, QString()); // the token lives in the credential store
+    archive.insert(kUidKey, m_uid);
+    archive.insert(kMessagesKey, m_messages);
+    archive.insert(kPointsKey, m_points);
+    archive.insert(kOrderCountKey, m_newOrderMessageCount);
+    archive.insert(kTaskCountKey, m_newTaskMessageCount);
+    const bool written = DataFolder::writeFileAtomically(archivePath(), PropertyList::toXml(archive));
+    if (!written)
+        DEBUG_LOG_BOX(QStringLiteral("error: the session could not be saved"));
+    return written;
+}
+
+void QXUser::logout()
+{
+    setToken(QString());
+    setName(QString());
+    setAvatar(QString());
+    setUid(QString());
+    setMessages(QString());
+    setPoints(0);
+    setNewOrderMessageCount(0);
+    setNewTaskMessageCount(0);
+    // No retry of the signed-out session is left waiting.
+    Scheduler::cancel(m_pointsRetry);
+    save();
+}
+
 void QXUser::updateUserInfo()
 {
-    // To be completed with the points and message-count requests; the push handling already calls it.
+    updatePoints();
+    updateOrderMessages();
+}
+
+void QXUser::updatePoints()
+{
+    // One refresh at a time: a call while one is under way (or while a retry waits) joins it.
+    if (m_pointsTask)
+        return;
+    Scheduler::cancel(m_pointsRetry);
+    const QString uid = m_uid;
+    const QPointer<QXUser> self = this;
+    // Tries again in 5 s while the same user is signed in; at most one retry waits.
+    const auto retry = [self, uid] {
+        if (!self || !self->getIsLoged() || self->m_uid != uid || Scheduler::isPending(self->m_pointsRetry))
+            return;
+        self->m_pointsRetry = Scheduler::after(
+            kPointsRetryMs, [self] { self->updatePoints(); }, self);
+    };
+    m_pointsTask = APIClient::sharedClient()->GET(
+        Settings::host(Settings::Host::Points) + QStringLiteral("/data.ashx?class=point"),
+        {{QStringLiteral("userid"), uid}, {QStringLiteral("channel"), QStringLiteral("英雄联盟")}},
+        [self, uid, retry](HTTPTask *, const QJsonValue &answer) {
+            if (!self)
+                return;
+            self->m_pointsTask = nullptr;
+            if (!answer.isObject())
+                return;
+            const QJsonObject object = answer.toObject();
+            if (Json::integer(object.value(QStringLiteral("code"))) != 1) {
+                retry();
+                return;
+            }
+            // An answer for a user who has since signed out (or another user) is dropped.
+            if (self->m_uid != uid)
+                return;
+            self->setPoints(Json::integer(object.value(QStringLiteral("point"))));
+            self->save();
+        },
+        [self, retry](HTTPTask *, const HTTPError &) {
+            if (!self)
+                return;
+            self->m_pointsTask = nullptr;
+            retry();
+        });
+}
+
+void QXUser::updateOrderMessages()
+{
+    const QString uid = m_uid;
+    const QPointer<QXUser> self = this;
+    APIClient::sharedClient()->GET(
+        QStringLiteral("/app/?class=umeng&type=get"),
+        {{QStringLiteral("uid"), uid},
+         {QStringLiteral("abc"), static_cast<double>(Scheduler::now().toMSecsSinceEpoch()) / 1000.0}},
+        [self, uid](HTTPTask *, const QJsonValue &answer) {
+            if (!self || !answer.isObject() || self->m_uid != uid)
+                return;
+            const QJsonObject object = answer.toObject();
+            const QJsonValue order = object.value(QStringLiteral("orderMessage"));
+            if (!order.isNull())
+                self->setNewOrderMessageCount(self->m_newOrderMessageCount + Json::integer(order));
+            const QJsonValue task = object.value(QStringLiteral("taskMessage"));
+            if (!task.isNull())
+                self->setNewTaskMessageCount(self->m_newTaskMessageCount + Json::integer(task));
+            self->save();
+        },
+        [self](HTTPTask *, const HTTPError &error) {
+            if (self)
+                DEBUG_LOG_BOX(QStringLiteral("error: %1").arg(error.description));
+        });
+}
+
+void QXUser::qiandao()
+{
+    const QPointer<QXUser> self = this;
+    Scheduler::after(
+        kCheckInDelayMs,
+        [self] {
+            // A session signed out within the second sends no check-in.
+            if (!self || !self->getIsLoged())
+                return;
+            const QString uid = self->m_uid;
+            // No offline fallback: an earlier day's stored success must not count as today's.
+            APIClient::sharedClient()->GET(
+                Settings::host(Settings::Host::Points) +
+                    QStringLiteral("/data.ashx?class=jifen&type=qiandao"),
+                {{QStringLiteral("userid"), uid}},
+                [self, uid](HTTPTask *, const QJsonValue &answer) {
+                    if (!self || !answer.isObject() || self->m_uid != uid)
+                        return;
+                    const QJsonObject object = answer.toObject();
+                    if (Json::integer(object.value(QStringLiteral("code"))) != 1)
+                        return;
+                    const qint64 points = Json::integer(
+                        Json::object(object.value(QStringLiteral("data"))).value(QStringLiteral("point")));
+                    self->setPoints(self->m_points + points);
+                    self->save();
+                    self->showCheckInCard(points);
+                    self->updatePoints();
+                },
+                {}, APIClient::NoOfflineFallback);
+        },
+        this);
+}
+
+void QXUser::showCheckInCard(qint64 points)
+{
+    const QVariantMap data{
+        {QStringLiteral("title"), QStringLiteral("您已经成功签到,请收下%1点积分").arg(points)},
+        {QStringLiteral("subtitle"), QStringLiteral("天天签到,天天拿QB")},
+    };
+    LOLWindow *window = LOLWindow::sharedWindow();
+    QWidget *card = nullptr;
+    const QString name = QStringLiteral("QianDaoSuccessAlertView");
+    if (Storyboard::contains(QStringLiteral("Main"), name)) {
+        // The card is a screen's view: the screen goes when the window discards the card.
+        ViewController *screen = Storyboard::instantiate(QStringLiteral("Main"), name);
+        screen->bindData(data);
+        card = screen->view();
+        connect(card, &QObject::destroyed, screen, &QObject::deleteLater);
+    } else {
+        card = new QianDaoCardStandIn(data);
+    }
+    window->show();
+    card->setParent(window);
+    card->adjustSize();
+    card->move(window->rect().center() - card->rect().center());
+    card->show();
 }

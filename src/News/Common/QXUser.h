@@ -1,14 +1,26 @@
 #pragma once
 
+#include "Foundation/Scheduler.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariantMap>
+
+class HTTPTask;
 
 // The user session: who is signed in, the point balance and the counts of new order and task
 // messages. One shared object (sharedInstance()); screens watch its properties through the NOTIFY
-// signals, which every setter emits, also when the value does not change.
+// signals, which every setter emits synchronously, also when the value does not change.
 //
-// For now the session only holds its values: it is not yet stored on disk, refreshed on a timer or
-// refreshed after a sign-in.
+// The session is kept in "userinfo.xml" in the documents folder (an XML property list of eight keys,
+// written atomically with mode 0600) and restored when it is first used. The token is kept in the
+// credential store (Services::keychain()), never in the file: the file holds "" under "token". A file
+// from an older version that still holds a token is read, and the token moves to the store on the next
+// save. When no credential store can be reached, the token is kept in memory for the run only.
+//
+// Every 300 s the session refreshes its points and message counts. Each sign-in (the user id set
+// while a token is set, see QXUserObserver) refreshes at once and sends the daily check-in 1 s later.
 class QXUser : public QObject
 {
     Q_OBJECT
@@ -24,7 +36,18 @@ class QXUser : public QObject
                    newTaskMessageCountChanged)
     Q_PROPERTY(bool isLoged READ getIsLoged NOTIFY tokenChanged)
 public:
+    static constexpr qint64 kUpdateIntervalMs = 300 * 1000;
+    static constexpr qint64 kPointsRetryMs = 5000;
+    static constexpr qint64 kCheckInDelayMs = 1000;
+    // The session archive in the documents folder, and the credential store's key of the token.
+    static QString archivePath();
+    static const QString kTokenKey;
+
+    // The shared session, made and restored on first use.
     static QXUser *sharedInstance();
+    // Drops the shared session (its timer and pending requests go with it), so that the next
+    // sharedInstance() makes and restores a new one, as a new launch would. For tests.
+    static void resetSharedInstance();
 
     QString uid() const { return m_uid; }
     void setUid(const QString &uid);
@@ -45,9 +68,30 @@ public:
 
     // Whether a user is signed in: the token is set and not empty.
     bool getIsLoged() const { return !m_token.isEmpty(); }
+    // The repeating refresh timer (a Scheduler id).
+    Scheduler::TimerId updateMessageTimer() const { return m_updateMessageTimer; }
 
-    // Refreshes the points and the message counts from the services.
+    // Fills the session from the user service's sign-in data ("username", "token", "litpic",
+    // "userid"; the token is set before the user id) and saves it.
+    static void loginWithData(const QVariantMap &data);
+    // Writes the archive (and the token to the credential store). False when the file could not be
+    // written.
+    bool save();
+    // Empties the session (token first, then user id: no refresh follows) and saves it.
+    void logout();
+
+    // Refreshes the points, then the message counts.
     void updateUserInfo();
+    // Refreshes the point balance; a refused or failed refresh of a signed-in user is tried again
+    // 5 s later (one retry pending at a time).
+    void updatePoints();
+    // Adds the new order and task message counts.
+    void updateOrderMessages();
+    // The daily check-in, 1 s later; its success adds the points and shows the reward card.
+    void qiandao();
+
+    // Whether a points retry is waiting (tests).
+    bool isPointsRetryPending() const { return Scheduler::isPending(m_pointsRetry); }
 
 signals:
     void uidChanged();
@@ -61,6 +105,10 @@ signals:
 
 private:
     QXUser();
+    ~QXUser() override;
+    void restore();
+    void storeToken();
+    void showCheckInCard(qint64 points);
 
     QString m_uid;
     QString m_token;
@@ -70,4 +118,12 @@ private:
     qint64 m_points = 0;
     qint64 m_newOrderMessageCount = 0;
     qint64 m_newTaskMessageCount = 0;
+
+    Scheduler::TimerId m_updateMessageTimer = 0;
+    Scheduler::TimerId m_pointsRetry = 0;
+    QPointer<HTTPTask> m_pointsTask;
+    // The token as the credential store holds it; unknown until first read or written.
+    QString m_storedToken;
+    bool m_storedTokenKnown = false;
+    bool m_warnedNoKeychain = false;
 };

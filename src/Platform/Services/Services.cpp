@@ -4,13 +4,18 @@
 #include "Services/ClipboardPasteboard.h"
 #include "Services/DeviceInfo.h"
 #include "Services/FileAnalytics.h"
+#include "Services/Keychain.h"
 #include "Services/LinuxDeviceInfo.h"
 #include "Services/LinuxSocialClient.h"
 #include "Services/LocalPushClient.h"
 #include "Services/Pasteboard.h"
+#include "Services/SecretServiceKeychain.h"
 #include "Services/SocialClient.h"
 
+#include "Foundation/DataFolder.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 namespace {
 struct Registry
@@ -20,6 +25,7 @@ struct Registry
     std::unique_ptr<Analytics> analytics;
     std::unique_ptr<DeviceInfo> deviceInfo;
     std::unique_ptr<Pasteboard> pasteboard;
+    std::unique_ptr<Keychain> keychain;
 };
 
 Registry &registry()
@@ -93,6 +99,26 @@ void Services::setPasteboard(std::unique_ptr<Pasteboard> pasteboard)
     registry().pasteboard = std::move(pasteboard);
 }
 
+Keychain *Services::keychain()
+{
+    std::unique_ptr<Keychain> &slot = registry().keychain;
+    if (!slot) {
+        // One service name per data folder: the folder's path is hashed, so it stays out of the store.
+        const QByteArray folder =
+            QCryptographicHash::hash(DataFolder::root().toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(16);
+        slot = std::make_unique<SecretServiceKeychain>(QStringLiteral("newsclient-") +
+                                                       QString::fromLatin1(folder));
+    }
+    return slot.get();
+}
+
+void Services::setKeychain(std::unique_ptr<Keychain> keychain)
+{
+    registry().keychain = std::move(keychain);
+}
+
 void Services::reset()
 {
     Registry &r = registry();
@@ -101,4 +127,5 @@ void Services::reset()
     r.analytics.reset();
     r.deviceInfo.reset();
     r.pasteboard.reset();
+    r.keychain.reset();
 }

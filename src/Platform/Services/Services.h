@@ -4,6 +4,7 @@
 
 class Analytics;
 class DeviceInfo;
+class Keychain;
 class Pasteboard;
 class PushClient;
 class SocialClient;
@@ -24,6 +25,9 @@ public:
     static void setDeviceInfo(std::unique_ptr<DeviceInfo> info);
     static Pasteboard *pasteboard();
     static void setPasteboard(std::unique_ptr<Pasteboard> pasteboard);
+    // The credential store; the Linux one keeps its entries under a service name of the data folder.
+    static Keychain *keychain();
+    static void setKeychain(std::unique_ptr<Keychain> keychain);
 
     static void reset();
 };

@@ -1,7 +1,6 @@
 // The comment row and its floors: heights, what they show, taps and the like animation.
 #include "Articles/CommentCell.h"
 #include "Articles/CommentReplyCell.h"
-#include "Common/QXCommon.h"
 #include "Foundation/Scheduler.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
@@ -189,28 +188,6 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(cell.likeImageView()->geometry(), rest);
         QVERIFY(risingLabels(&cell).isEmpty());
-    }
-
-    // The relative time of a comment; a time of exactly now reads "刚刚".
-    void relativeTimes_data()
-    {
-        QTest::addColumn<qint64>("ago");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("now") << qint64(0) << "刚刚";
-        QTest::newRow("future") << qint64(-30) << "刚刚";
-        QTest::newRow("119 s") << qint64(119) << "刚刚";
-        QTest::newRow("120 s") << qint64(120) << "2分钟前";
-        QTest::newRow("3599 s") << qint64(3599) << "59分钟前";
-        QTest::newRow("3600 s") << qint64(3600) << "1小时前";
-        QTest::newRow("86400 s") << qint64(86400) << "1天前";
-    }
-    void relativeTimes()
-    {
-        QFETCH(qint64, ago);
-        QFETCH(QString, text);
-        VirtualClock clock;
-        const double now = double(Scheduler::now().toSecsSinceEpoch());
-        QCOMPARE(QXCommon::dateStringWithTimeIntervalSince1970(now - double(ago)), text);
     }
 };
 

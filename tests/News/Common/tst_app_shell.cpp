@@ -16,6 +16,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "Services/FakeAnalytics.h"
+#include "Services/FakeKeychain.h"
 #include "Services/FakePushClient.h"
 #include "Services/FakeSocialClient.h"
 #include "Services/Services.h"
@@ -56,6 +57,20 @@ class EmbeddingSource : public ViewController
     Q_OBJECT
 };
 
+// The article screen as the presenter finds it by name: titled with the item's "title".
+class ItemScreen : public PlaceholderViewController
+{
+    Q_OBJECT
+public:
+    ItemScreen() : PlaceholderViewController(QString()) {}
+    void bindData(const QVariantMap &data) override
+    {
+        PlaceholderViewController::bindData(data);
+        const QVariant title = data.value("title");
+        setTitle(title.typeId() == QMetaType::QString ? title.toString() : QString());
+    }
+};
+
 QVariantMap payload(const QString &type)
 {
     QVariantMap aps{{"alert", "新版本英雄今日上线"}, {"badge", 1}};
@@ -91,7 +106,11 @@ class TestAppShell : public QObject
     }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationVersion("2.6.1"); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion("2.6.1");
+        Storyboard::registerScreen("Main", "NewsDetailViewController", [] { return new ItemScreen; });
+    }
 
     void init()
     {
@@ -100,6 +119,7 @@ private slots:
         Services::setPush(std::make_unique<RecordingPushClient>());
         Services::setSocial(std::make_unique<FakeSocialClient>());
         Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        Services::setKeychain(std::make_unique<FakeKeychain>());
         LaunchImageManager::manager()->setStandInAnswer(false);
         QXUser *user = QXUser::sharedInstance();
         user->setToken("");
@@ -114,6 +134,7 @@ private slots:
     {
         app.reset();
         clock->advance(1000); // lets closed alerts and finished screens go
+        QXUser::resetSharedInstance();
         Services::reset();
         DebugLog::setSink({});
         folder.reset();

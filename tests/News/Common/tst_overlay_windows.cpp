@@ -1,0 +1,214 @@
+// The pop-up windows on the key window's overlay layer: fades, taps, hide handlers and cards added
+// while a window fades out.
+#include "Common/JVClearPopWindow.h"
+#include "Common/JVPopWindow.h"
+#include "Common/LOLWindow.h"
+
+#include "Foundation/Scheduler.h"
+#include "UI/Animation.h"
+#include "UI/Button.h"
+#include "UI/Window.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+QWidget *card(QWidget *window)
+{
+    auto *card = new QWidget(window);
+    card->setGeometry(100, 200, 175, 100);
+    card->show();
+    return card;
+}
+
+void tap(QWidget *widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+class CountingWindow : public OverlayWindow
+{
+public:
+    CountingWindow() : OverlayWindow(QColor(0, 0, 0, 77)) { setTapToHide(true); }
+    void tapRecognizerHandler() override
+    {
+        ++taps;
+        OverlayWindow::tapRecognizerHandler();
+    }
+    int taps = 0;
+};
+} // namespace
+
+class TestOverlayWindows : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<Window> window;
+
+    template <typename W> void reset(W *overlay)
+    {
+        overlay->hide();
+        clock->advance(OverlayWindow::kFadeMs + 16);
+    }
+
+private slots:
+    void init()
+    {
+        clock.emplace();
+        window.emplace();
+        window->show();
+    }
+    void cleanup()
+    {
+        reset(JVPopWindow::sharedWindow());
+        reset(LOLWindow::sharedWindow());
+        reset(JVClearPopWindow::sharedWindow());
+        window.reset();
+        clock.reset();
+    }
+
+    void showFadesInAboveEverythingOverTheWholeWindow()
+    {
+        JVPopWindow *pop = JVPopWindow::sharedWindow();
+        QCOMPARE(JVPopWindow::sharedWindow(), pop); // one shared window
+        pop->show();
+        QCOMPARE(pop->parentWidget(), window->overlayLayer());
+        QCOMPARE(pop->geometry(), window->overlayLayer()->rect());
+        QVERIFY(pop->isVisible());
+        QCOMPARE(Animation::opacityOf(pop), 0.0);
+        clock->advance(150);
+        QVERIFY(Animation::opacityOf(pop) > 0.0 && Animation::opacityOf(pop) < 1.0);
+        clock->advance(200);
+        QCOMPARE(Animation::opacityOf(pop), 1.0);
+        window->setScreenSize(QSize(414, 736));
+        QCOMPARE(pop->geometry(), QRect(0, 0, 414, 736));
+    }
+
+    void tapOnTheDimmedAreaHidesAndDiscardsTheCard()
+    {
+        JVPopWindow *pop = JVPopWindow::sharedWindow();
+        QPointer<QWidget> first = card(pop);
+        pop->show();
+        clock->advance(400);
+        tap(pop, QPoint(10, 10));
+        QVERIFY(first); // removed when the fade-out ends
+        clock->advance(400);
+        QVERIFY(!first);
+        QVERIFY(!pop->isVisible()); // takes no input any more
+        QVERIFY(!window->overlayLayer()->isVisible());
+    }
+
+    void tapOnACardButtonRunsTheButtonOnly()
+    {
+        JVPopWindow *pop = JVPopWindow::sharedWindow();
+        QWidget *host = card(pop);
+        auto *button = new Button(host);
+        button->setGeometry(10, 10, 80, 40);
+        button->show();
+        int taps = 0;
+        button->setHandler([&] { ++taps; });
+        pop->show();
+        clock->advance(400);
+        tap(button, QPoint(5, 5));
+        QCOMPARE(taps, 1);
+        clock->advance(400);
+        QVERIFY(pop->isShown());
+        QVERIFY(pop->isVisible());
+        // A press on a card's plain area reaches the window.
+        tap(host, QPoint(150, 80));
+        clock->advance(400);
+        QVERIFY(!pop->isVisible());
+    }
+
+    void lolWindowIgnoresTaps()
+    {
+        LOLWindow *lol = LOLWindow::sharedWindow();
+        QPointer<QWidget> first = card(lol);
+        lol->show();
+        clock->advance(400);
+        for (int i = 0; i < 3; ++i)
+            tap(lol, QPoint(10, 10));
+        clock->advance(400);
+        QVERIFY(lol->isVisible());
+        QVERIFY(first);
+    }
+
+    void repeatedShowsHandleATapOnce()
+    {
+        CountingWindow counting;
+        for (int i = 0; i < 3; ++i) {
+            counting.show();
+            clock->advance(400);
+        }
+        tap(&counting, QPoint(10, 10));
+        QCOMPARE(counting.taps, 1);
+        clock->advance(400);
+        QVERIFY(!counting.isVisible());
+    }
+
+    void clearWindowReportsItsHideOnceBeforeTheFade()
+    {
+        JVClearPopWindow *clear = JVClearPopWindow::sharedWindow();
+        QList<qreal> opacityAtHandler;
+        clear->setHideHandler([&](JVClearPopWindow *w) {
+            QCOMPARE(w, clear);
+            opacityAtHandler << Animation::opacityOf(w);
+        });
+        clear->show();
+        clock->advance(400);
+        tap(clear, QPoint(10, 10));
+        QCOMPARE(opacityAtHandler, QList<qreal>{1.0});
+        clock->advance(400);
+        clear->show();
+        clock->advance(400);
+        clear->hide(); // no new handler: nothing reported
+        QCOMPARE(opacityAtHandler.size(), 1);
+        QVERIFY(!clear->hideHandler());
+    }
+
+    void hideOfANeverShownWindowRemovesItsCards()
+    {
+        LOLWindow *lol = LOLWindow::sharedWindow();
+        QPointer<QWidget> a = card(lol);
+        QPointer<QWidget> b = card(lol);
+        lol->hide();
+        clock->advance(400);
+        QVERIFY(!a);
+        QVERIFY(!b);
+        QVERIFY(!lol->isVisible());
+    }
+
+    void cardShownDuringTheFadeOutIsKept()
+    {
+        LOLWindow *lol = LOLWindow::sharedWindow();
+        QPointer<QWidget> old = card(lol);
+        lol->show();
+        clock->advance(400);
+        lol->hide();
+        clock->advance(100);
+        QPointer<QWidget> fresh = card(lol);
+        lol->show();
+        clock->advance(400);
+        QVERIFY(!old);
+        QVERIFY(fresh);
+        QVERIFY(lol->isVisible());
+        QCOMPARE(Animation::opacityOf(lol), 1.0);
+
+        // Added during a fade-out that runs to its end: kept for the next show.
+        lol->hide();
+        clock->advance(100);
+        QPointer<QWidget> later = card(lol);
+        clock->advance(400);
+        QVERIFY(!fresh);
+        QVERIFY(later);
+        lol->show();
+        clock->advance(400);
+        QVERIFY(later->isVisible());
+    }
+};
+
+QTEST_MAIN(TestOverlayWindows)
+#include "tst_overlay_windows.moc"

@@ -1,0 +1,386 @@
+// The user session against the stand-in portal on the virtual clock: the sign-in chain, the counts,
+// the archive and the token's place in the credential store, the 300 s refresh and its retries.
+#include "Common/APIClient.h"
+#include "Common/LOLWindow.h"
+#include "Common/QXUser.h"
+#include "Common/QianDaoCardStandIn.h"
+#include "PortalFixture.h"
+#include "TestDataFolder.h"
+
+#include "Foundation/DebugLog.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
+#include "Network/NetworkActivityIndicator.h"
+#include "Services/FakeKeychain.h"
+#include "Services/Services.h"
+#include "UI/Window.h"
+#include "UserService.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+FakeKeychain *keychain()
+{
+    return static_cast<FakeKeychain *>(Services::keychain());
+}
+
+QVariantMap archive()
+{
+    return PropertyList::readFile(QXUser::archivePath()).toMap();
+}
+
+int countOf(const QList<Portal::Request> &requests, const QString &kind, const QString &type = QString())
+{
+    int count = 0;
+    for (const Portal::Request &request : requests) {
+        if (request.queryValue("class") == kind && (type.isEmpty() || request.queryValue("type") == type))
+            ++count;
+    }
+    return count;
+}
+
+QList<QianDaoCardStandIn *> rewardCards()
+{
+    return LOLWindow::sharedWindow()->findChildren<QianDaoCardStandIn *>(Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<TestDataFolder> folder;
+    std::optional<PortalFixture> portal;
+    std::optional<Window> window;
+
+    int points() { return countOf(portal->portal().requests(Portal::Service::Points), "point"); }
+    int checkIns() { return countOf(portal->portal().requests(Portal::Service::Points), "jifen", "qiandao"); }
+    int counts() { return countOf(portal->portal().requests(Portal::Service::Api), "umeng", "get"); }
+    int all() { return int(portal->portal().requests().size()); }
+    // Lets every request in flight be answered.
+    void settle() { QTRY_VERIFY(!NetworkActivityIndicator::instance().isActive()); }
+
+    // Signs in with the portal's sample account through the user service, as the login screen does.
+    void signIn()
+    {
+        QVariantMap data;
+        bool done = false;
+        APIClient::sharedClient()->POST(
+            Settings::host(Settings::Host::User) + "/api/action.ashx",
+            {{"t", "login"},
+             {"userName", UserService::SampleUserName},
+             {"password", UserService::SamplePassword},
+             {"loginmode", "username"},
+             {"platform", "mobile"}},
+            [&](HTTPTask *, const QJsonValue &answer) {
+                data = answer.toObject().value("data").toObject().toVariantMap();
+                done = true;
+            },
+            [&](HTTPTask *, const HTTPError &) { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(!data.isEmpty());
+        QXUser::loginWithData(data);
+    }
+
+private slots:
+    void init()
+    {
+        clock.emplace();
+        folder.emplace();
+        portal.emplace();
+        QVERIFY(portal->isRunning());
+        Services::setKeychain(std::make_unique<FakeKeychain>());
+        window.emplace();
+        window->show();
+    }
+
+    void cleanup()
+    {
+        QXUser::resetSharedInstance();
+        settle();
+        clock->advance(1000);
+        window.reset();
+        portal.reset();
+        Services::reset();
+        folder.reset();
+        clock.reset();
+    }
+
+    void signInRefreshesAtOnceAndChecksInOneSecondLater()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        QStringList order;
+        connect(user, &QXUser::tokenChanged, this, [&] { order << "token"; });
+        connect(user, &QXUser::uidChanged, this,
+                [&, user] { order << (user->getIsLoged() ? "uid in" : "uid out"); });
+
+        signIn();
+        QCOMPARE(user->uid(), QString::number(UserService::SampleUserId)); // the number as text
+        QCOMPARE(order, QStringList({"token", "uid in"}));
+        QTRY_COMPARE(points(), 1);
+        QTRY_COMPARE(counts(), 1);
+        settle();
+        QCOMPARE(checkIns(), 0);
+        QCOMPARE(user->points(), qint64(200));
+
+        clock->advance(999);
+        settle();
+        QCOMPARE(checkIns(), 0);
+        clock->advance(1);
+        QTRY_COMPARE(checkIns(), 1);
+        // The check-in adds its 5 points, shows the card and refreshes the balance.
+        QTRY_COMPARE(points(), 2);
+        settle();
+        QCOMPARE(user->points(), qint64(205));
+        const auto request = portal->portal().requests(Portal::Service::Points).at(1);
+        QCOMPARE(request.queryValue("userid"), user->uid());
+        QCOMPARE(request.queryValue("appid"), QString("9"));
+        QCOMPARE(rewardCards().size(), 1);
+        QCOMPARE(rewardCards().first()->title(), QString("您已经成功签到,请收下5点积分"));
+        QCOMPARE(rewardCards().first()->subtitle(), QString("天天签到,天天拿QB"));
+        QVERIFY(LOLWindow::sharedWindow()->isVisible());
+        // The first count answer gives 2 order and 1 task message.
+        QCOMPARE(user->newOrderMessageCount(), qint64(2));
+        QCOMPARE(user->newTaskMessageCount(), qint64(1));
+
+        // The token is in the credential store, never in the file.
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), user->token());
+        QCOMPARE(archive().value("token"), QVariant(QString()));
+        QCOMPARE(archive().value("points"), QVariant(qlonglong(205)));
+
+        // The card's button closes the window, which then takes no input.
+        LOLWindow::sharedWindow()->hide();
+        clock->advance(400);
+        QVERIFY(rewardCards().isEmpty());
+        QVERIFY(!LOLWindow::sharedWindow()->isVisible());
+    }
+
+    void logoutSendsNothing()
+    {
+        signIn();
+        clock->advance(1000);
+        QTRY_COMPARE(checkIns(), 1);
+        settle();
+        portal->portal().clearRequests();
+        QXUser *user = QXUser::sharedInstance();
+        user->logout();
+        clock->advance(2000);
+        settle();
+        QCOMPARE(all(), 0);
+        QVERIFY(!user->getIsLoged());
+        QCOMPARE(user->uid(), QString());
+        QCOMPARE(user->points(), qint64(0));
+        QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
+        QCOMPARE(archive().value("uid"), QVariant(QString()));
+    }
+
+    void countsAreAddedNotReplaced()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        user->setNewOrderMessageCount(1);
+        user->setNewTaskMessageCount(4);
+        portal->portal().setFailure("/app/?class=umeng",
+                                    Portal::Failure::custom(R"({"orderMessage": 2, "taskMessage": null})"));
+        user->updateOrderMessages();
+        QTRY_COMPARE(user->newOrderMessageCount(), qint64(3));
+        QCOMPARE(user->newTaskMessageCount(), qint64(4));
+        QCOMPARE(archive().value("newOrderMessageCount"), QVariant(qlonglong(3)));
+        QCOMPARE(archive().value("newTaskMessageCount"), QVariant(qlonglong(4)));
+        // "abc" is the time in seconds, with its fraction.
+        const QString abc = portal->portal().requests(Portal::Service::Api).last().queryValue("abc");
+        QVERIFY(abc.toDouble() > 1e9);
+
+        // An answer of another type changes nothing.
+        portal->portal().setFailure("/app/?class=umeng", Portal::Failure::custom("[1, 2]"));
+        user->updateOrderMessages();
+        QTRY_COMPARE(counts(), 2);
+        settle();
+        QCOMPARE(user->newOrderMessageCount(), qint64(3));
+    }
+
+    void archiveRoundTripRestoresWithoutACheckIn()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        user->setToken("t0ken");
+        user->setUid("12"); // a sign-in: let its requests finish first
+        clock->advance(1000);
+        QTRY_COMPARE(checkIns(), 1);
+        settle();
+        user->setName("剑圣");
+        user->setAvatar("http://127.0.0.1/a.png");
+        user->setMessages("m");
+        user->setPoints(77);
+        user->setNewOrderMessageCount(3);
+        user->setNewTaskMessageCount(4);
+        QVERIFY(user->save());
+
+        QFile file(QXUser::archivePath());
+        QCOMPARE(file.permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains("t0ken"));
+        QCOMPARE(archive().keys(), QStringList({"avatar", "messages", "name", "newOrderMessageCount",
+                                                "newTaskMessageCount", "points", "token", "uid"}));
+
+        QXUser::resetSharedInstance();
+        settle();
+        portal->portal().clearRequests();
+        user = QXUser::sharedInstance();
+        QCOMPARE(user->uid(), QString("12"));
+        QCOMPARE(user->token(), QString("t0ken"));
+        QCOMPARE(user->name(), QString("剑圣"));
+        QCOMPARE(user->avatar(), QString("http://127.0.0.1/a.png"));
+        QCOMPARE(user->messages(), QString("m"));
+        QCOMPARE(user->points(), qint64(77));
+        QCOMPARE(user->newOrderMessageCount(), qint64(3));
+        QCOMPARE(user->newTaskMessageCount(), qint64(4));
+        clock->advance(2000);
+        settle();
+        QCOMPARE(all(), 0);
+    }
+
+    void olderArchiveTokenMovesToTheStore()
+    {
+        QVERIFY(PropertyList::writeFile(QXUser::archivePath(), QVariantMap{{"token", "old-token"},
+                                                                           {"uid", 12},
+                                                                           {"points", "30"},
+                                                                           {"name", QVariant()},
+                                                                           {"surprise", "ignored"}}));
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(user->token(), QString("old-token"));
+        QCOMPARE(user->uid(), QString("12"));
+        QCOMPARE(user->points(), qint64(30));
+        QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
+        QVERIFY(user->save());
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), QString("old-token"));
+        QCOMPARE(archive().value("token"), QVariant(QString()));
+    }
+
+    void unreadableArchivesLeaveAnEmptySession_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not a property list") << QByteArray("garbage");
+        QTest::newRow("an array") << PropertyList::toXml(QVariantList{1, 2});
+        QTest::newRow("wrong types") << PropertyList::toXml(
+            QVariantMap{{"uid", QVariantList{1}}, {"points", QVariantMap()}});
+    }
+    void unreadableArchivesLeaveAnEmptySession()
+    {
+        QFETCH(QByteArray, bytes);
+        QFile file(QXUser::archivePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(user->uid(), QString());
+        QCOMPARE(user->points(), qint64(0));
+        QVERIFY(!user->getIsLoged());
+    }
+
+    void unreachableStoreKeepsTheTokenForTheRunOnly()
+    {
+        keychain()->available = false;
+        QXUser *user = QXUser::sharedInstance();
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        user->setToken("t0ken");
+        QVERIFY(user->save());
+        QVERIFY(user->save()); // warned once
+        QCOMPARE(user->token(), QString("t0ken"));
+        QCOMPARE(archive().value("token"), QVariant(QString()));
+        QFile file(QXUser::archivePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("t0ken"));
+    }
+
+    void refreshEvery300Seconds()
+    {
+        QXUser::sharedInstance(); // signed out: the timer runs all the same
+        clock->advance(QXUser::kUpdateIntervalMs - 1);
+        settle();
+        QCOMPARE(points(), 0);
+        clock->advance(1);
+        QTRY_COMPARE(points(), 1);
+        QTRY_COMPARE(counts(), 1);
+        settle();
+        clock->advance(QXUser::kUpdateIntervalMs);
+        QTRY_COMPARE(points(), 2);
+        // Signed out, a refused refresh is not tried again.
+        settle();
+        QVERIFY(!QXUser::sharedInstance()->isPointsRetryPending());
+    }
+
+    void oneRetryChainAndNoneAfterSignOut()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        user->setToken("t0ken");
+        portal->portal().setFailure("/data.ashx?class=point", Portal::Failure::custom(R"({"code": 0})"));
+        portal->portal().setFailure("/data.ashx?class=jifen", Portal::Failure::serverError());
+        user->setUid("12");
+        QTRY_COMPARE(points(), 1);
+        settle();
+        QVERIFY(user->isPointsRetryPending());
+
+        // Timer ticks and refreshes while a retry waits add no second chain.
+        user->updateUserInfo();
+        user->updatePoints();
+        QTRY_COMPARE(points(), 2);
+        settle();
+        QVERIFY(user->isPointsRetryPending());
+        clock->advance(QXUser::kPointsRetryMs);
+        QTRY_COMPARE(points(), 3);
+        settle();
+        clock->advance(QXUser::kPointsRetryMs);
+        QTRY_COMPARE(points(), 4);
+        settle();
+        QCOMPARE(points(), 4);
+
+        // A failure is tried again too; code 1 ends the chain.
+        portal->portal().setFailure("/data.ashx?class=point", Portal::Failure::serverError());
+        clock->advance(QXUser::kPointsRetryMs);
+        QTRY_COMPARE(points(), 5);
+        settle();
+        QVERIFY(user->isPointsRetryPending());
+
+        user->logout();
+        QVERIFY(!user->isPointsRetryPending());
+        clock->advance(10 * QXUser::kPointsRetryMs);
+        settle();
+        QCOMPARE(points(), 5);
+    }
+
+    void failedCheckInIsNotAnsweredFromTheStoredCopy()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        user->setToken("t0ken");
+        user->setUid("12");
+        clock->advance(1000);
+        QTRY_COMPARE(checkIns(), 1);
+        settle();
+        const qint64 before = user->points();
+        LOLWindow::sharedWindow()->hide();
+        clock->advance(400);
+        QVERIFY(rewardCards().isEmpty());
+
+        // The next day's check-in fails: yesterday's stored success must not count again.
+        portal->portal().setFailure("/data.ashx?class=jifen", Portal::Failure::serverError());
+        user->qiandao();
+        clock->advance(1000);
+        QTRY_COMPARE(checkIns(), 2);
+        settle();
+        QCOMPARE(user->points(), before);
+        QVERIFY(rewardCards().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"

@@ -1,0 +1,144 @@
+// The in-app web page screen (QXWebViewController on a WebView) against the stand-in portal's web
+// pages: opening from a push item, the title pick-up, the failure text and the share sheet.
+#include "Common/QXCommon.h"
+#include "Common/QXNavigationController.h"
+#include "Common/QXWebViewController.h"
+#include "PortalFixture.h"
+#include "TestDataFolder.h"
+
+#include "Foundation/Settings.h"
+#include "Services/FakeKeychain.h"
+#include "Services/FakeSocialClient.h"
+#include "Services/Services.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Label.h"
+#include "UI/NavigationItem.h"
+#include "UI/ProgressHUD.h"
+#include "UI/StatusBar.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QTcpServer>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+// The web engine's first start can be slow on a loaded machine.
+constexpr int kWaitMs = 30000;
+} // namespace
+
+class TestWebPageScreen : public QObject
+{
+    Q_OBJECT
+
+    std::optional<TestDataFolder> folder;
+    std::optional<PortalFixture> portal;
+    std::optional<Window> window;
+
+    QXWebViewController *presentedWebPage()
+    {
+        auto *navigation = qobject_cast<QXNavigationController *>(window->topPresentedViewController());
+        return navigation ? qobject_cast<QXWebViewController *>(navigation->topViewController()) : nullptr;
+    }
+    QString pageUrl(const QString &path) { return Settings::host(Settings::Host::Web) + path; }
+    bool showsText(QXWebViewController *screen, const QString &text)
+    {
+        for (const Label *label : screen->view()->findChildren<Label *>()) {
+            if (label->isVisible() && label->text() == text)
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        folder.emplace();
+        portal.emplace();
+        QVERIFY(portal->isRunning());
+        Services::setKeychain(std::make_unique<FakeKeychain>());
+        Services::setSocial(std::make_unique<FakeSocialClient>());
+        window.emplace();
+        window->setRootViewController(new ViewController);
+        window->show();
+    }
+    void cleanup()
+    {
+        window.reset();
+        portal.reset();
+        Services::reset();
+        folder.reset();
+    }
+
+    void pushItemWithAWebLinkOpensTheWebPage()
+    {
+        QXCommon::presentNewsDetailViewControllerWithData(
+            {{"url", pageUrl("/news/1001.html")}, {"type", "video"}, {"title", "英雄上线"}});
+        QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
+        QXWebViewController *screen = presentedWebPage();
+        QCOMPARE(screen->title(), QString("英雄上线"));
+        QCOMPARE(screen->navigationItem()->rightBarButtonItem()->title(), QString("分享"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->navigationItem()->leftBarButtonItem(), kWaitMs);
+        QCOMPARE(screen->navigationItem()->leftBarButtonItem()->title(), QString("关闭"));
+        QCOMPARE(StatusBar::style(), StatusBar::Light);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->webView()->isLoading(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDsForView(screen->view()).isEmpty(), kWaitMs);
+        // The presenter's title stays.
+        QCOMPARE(screen->title(), QString("英雄上线"));
+
+        // Sharing: the platforms, then what each one gets.
+        screen->navigationItem()->rightBarButtonItem()->trigger();
+        auto *social = static_cast<FakeSocialClient *>(Services::social());
+        QCOMPARE(social->shares.size(), 1);
+        QCOMPARE(social->shares.first().platforms, QXWebViewController::sharePlatforms());
+        QCOMPARE(social->shares.first().content.image, QString("share-icon"));
+        const QUrl page(pageUrl("/news/1001.html"));
+        SocialClient::ShareContent qzone = social->finishShare("qzone");
+        QCOMPARE(qzone.title, QString("英雄上线"));
+        QCOMPARE(qzone.url, page);
+        QCOMPARE(social->finishShare("wxsession").url, page);
+        SocialClient::ShareContent sms = social->finishShare("sms");
+        QCOMPARE(sms.text, "英雄上线 " + page.toString());
+        QVERIFY(sms.url.isEmpty());
+
+        screen->navigationItem()->leftBarButtonItem()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->topPresentedViewController(), window->rootViewController(),
+                                  kWaitMs);
+    }
+
+    void pageWithoutATitleTakesThePagesOwn()
+    {
+        QXCommon::presentWebViewControllerWithURL(pageUrl("/news/1001.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
+        QXWebViewController *screen = presentedWebPage();
+        QVERIFY(!screen->navigationItem()->rightBarButtonItem());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->title().isEmpty(), kWaitMs);
+        QCOMPARE(screen->title(), screen->webView()->title());
+    }
+
+    void failedLoadHidesTheSpinnerAndSaysSo()
+    {
+        // A port that refuses connections.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QXCommon::presentWebViewControllerWithURL(QString("http://127.0.0.1:%1/page").arg(port));
+        QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
+        QXWebViewController *screen = presentedWebPage();
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(screen, "加载失败"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDsForView(screen->view()).isEmpty(), kWaitMs);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    TestWebPageScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_page_screen.moc"
