@@ -1,10 +1,14 @@
 #include "CommentClient.h"
 
+#include "Articles/PopInputView.h"
+#include "Common/AAAHUD.h"
 #include "Common/APIClient.h"
 #include "Common/QXUser.h"
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "UI/Button.h"
+#include "UI/Window.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -106,10 +110,10 @@ QString CommentClient::threadDomain(const QString &domain)
 
 QString CommentClient::newestListUrl(const QString &aid, int page)
 {
-    return commentApi(QStringLiteral("newdata.ashx?format=json&param2=%1&page=%2&perpage=%3")
-                          .arg(encoded(aid))
-                          .arg(page)
-                          .arg(kPerPage));
+    // Concatenated, not arg()-filled: an encoded id holds "%" followed by digits.
+    return commentApi(QStringLiteral("newdata.ashx?format=json&param2=") + encoded(aid) +
+                      QStringLiteral("&page=") + QString::number(page) + QStringLiteral("&perpage=") +
+                      QString::number(kPerPage));
 }
 
 QString CommentClient::hotListUrl(const QString &aid)
@@ -238,4 +242,40 @@ bool CommentClient::hasPendingCountRetry(QObject *sender)
 {
     const CountRequest *request = sender ? CountRequest::find(sender) : nullptr;
     return request && request->hasPendingRetry();
+}
+
+void CommentClient::sendItemPagePost(PopInputView *popup, const QString &aid, const QString &title,
+                                     const QString &text)
+{
+    if (!popup)
+        return;
+    QPointer<PopInputView> guard = popup;
+    AAAHUD::showProgressHUDToView(popup);
+    popup->sendButton()->setEnabled(false);
+    const auto failed = [guard] {
+        if (guard) {
+            AAAHUD::hideHUDForView(guard);
+            guard->sendButton()->setEnabled(true);
+        }
+        AAAHUD::showMessageHUD(QStringLiteral("发表失败, 请重试"), Window::current(), kPostResultSeconds);
+    };
+    postComment(
+        postFields(PostKind::ItemPage, aid, QString(), title, text),
+        [guard, failed](HTTPTask *, const QJsonValue &answer) {
+            // A refused comment is no success: its text stays in the pop-up to be sent again.
+            if (!isAccepted(answer)) {
+                failed();
+                return;
+            }
+            if (guard)
+                AAAHUD::hideHUDForView(guard);
+            AAAHUD::showMessageHUD(QStringLiteral("发表成功"), Window::current(), kPostResultSeconds);
+            Scheduler::after(kItemPageHideMs, [guard] {
+                if (!guard || !guard->isShown())
+                    return;
+                guard->sendButton()->setEnabled(true);
+                guard->hide();
+            });
+        },
+        [failed](HTTPTask *, const HTTPError &) { failed(); });
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class PopInputView;
+
 // The client side of the comment service: its requests and answers in one place, shared by the item
 // screens (article, video, picture pager, cosplay album) and the comment screen. Every request goes
 // through the shared APIClient to the comment host under "/comment2/api/": GETs get the application
@@ -82,4 +84,12 @@ public:
     static void fetchCount(QObject *sender, const QString &aid, std::function<void(const QJsonValue &)> show);
     // Whether the sender has a retry waiting (for tests).
     static bool hasPendingCountRetry(QObject *sender);
+
+    // The send handler of the item pages' input pop-up: posts `text` as an item-page post for the item
+    // with a progress HUD on the pop-up and its send button disabled. Accepted ("status" true): "发表成功"
+    // on the window for 2 s, and 1 s later the send button is enabled and the pop-up hidden (if it is
+    // still shown). Refused, or failed: "发表失败, 请重试" on the window for 2 s, the send button is
+    // enabled again and the pop-up stays with its text.
+    static void sendItemPagePost(PopInputView *popup, const QString &aid, const QString &title,
+                                 const QString &text);
 };

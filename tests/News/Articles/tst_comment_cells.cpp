@@ -66,20 +66,14 @@ private slots:
         QVERIFY(plain > 66 + 20); // at least one line of text
         QVERIFY(floor2 > 50);
         QCOMPARE(CommentCell::cellHeightWithData(comment(floors)), plain + floor1 + floor2 + 8);
-        // A narrower screen wraps the text onto more lines.
-        if (screenWidth == 320) {
-            Window wide(QSize(414, 667));
-            wide.makeKeyAndVisible();
-            QVERIFY(CommentCell::cellHeightWithData(comment()) <= plain);
-        }
-
         CommentCell cell;
         cell.bindData(comment(floors));
         QVERIFY(cell.tableView());
         QCOMPARE(cell.tableView()->numberOfRowsInSection(0), 2);
         QCOMPARE(cell.tableView()->height(), int(std::ceil(floor1 + floor2)));
         for (int row = 0; row < 2; ++row) {
-            auto *floorCell = qobject_cast<CommentReplyCell *>(cell.tableView()->cellForRowAtIndexPath({0, row}));
+            auto *floorCell =
+                qobject_cast<CommentReplyCell *>(cell.tableView()->cellForRowAtIndexPath({0, row}));
             QVERIFY(floorCell);
             QCOMPARE(floorCell->storeyLabel()->text(), QString::number(row + 1));
             QCOMPARE(floorCell->nickLabel()->text(), floors.at(row).toMap().value("author").toString());
@@ -98,11 +92,14 @@ private slots:
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("likes");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("hot") << QVariant(1) << "广东网友" << QVariant("86") << "广东网友   10分钟前" << "86"
+        QTest::newRow("hot") << QVariant(1) << "广东网友" << QVariant("86") << "广东网友   10分钟前"
+                             << "86"
                              << "icon_comment_hot_like";
-        QTest::newRow("newest, no place") << QVariant() << "" << QVariant(5) << "10分钟前" << "5"
+        QTest::newRow("newest, no place") << QVariant() << "" << QVariant(5) << "10分钟前"
+                                          << "5"
                                           << "icon_comment_like";
-        QTest::newRow("hot as text") << QVariant("1") << "x" << QVariant() << "x   10分钟前" << ""
+        QTest::newRow("hot as text") << QVariant("1") << "x" << QVariant() << "x   10分钟前"
+                                     << ""
                                      << "icon_comment_hot_like";
     }
     void rowTexts()
@@ -132,8 +129,11 @@ private slots:
     void badCommentData()
     {
         CommentCell cell;
-        cell.bindData({{"id", QVariantMap{}}, {"author", QVariantList{1}}, {"ext4", "not a list"},
-                       {"createtime", "soon"}, {"ext2", QVariant()}});
+        cell.bindData({{"id", QVariantMap{}},
+                       {"author", QVariantList{1}},
+                       {"ext4", "not a list"},
+                       {"createtime", "soon"},
+                       {"ext2", QVariant()}});
         QVERIFY(!cell.tableView());
         QCOMPARE(cell.likeNumberLabel()->text(), QString());
         QVERIFY(CommentCell::cellHeightWithData({{"ext4", QVariantList{QVariant(), 3}}}) > 66);

@@ -167,7 +167,8 @@ private slots:
             QObject sender;
             CommentClient::fetchCount(&sender, aid,
                                       [&count](const QJsonValue &value) { count = value.toInt(); });
-            QTRY_COMPARE(inFlight(), 0);
+            if (!QTest::qWaitFor([&count] { return count >= 0; }, 5000))
+                return -1;
             return count;
         };
         const int before = countOf("3001");
