@@ -142,8 +142,10 @@ private slots:
         QTest::newRow("avatar") << S::Avatar << "/avatar.php?uid=345&size=middle" << 200
                                 << QByteArray("image/jpeg");
         QTest::newRow("about page") << S::Web << "/topic/about_mabout/" << 200 << QByteArray("text/html");
+        QTest::newRow("user service takes posts only")
+            << S::User << "/api/action.ashx" << 405 << QByteArray("application/json");
         QTest::newRow("not yet served")
-            << S::User << "/api/action.ashx" << 404 << QByteArray("application/json");
+            << S::Open << "/api/action.ashx" << 404 << QByteArray("application/json");
     }
 
     void servicesAnswerOnTheirPorts()
@@ -424,6 +426,33 @@ private slots:
         QCOMPARE(get(*network, points + "jifen&type=qiandao&userid=345").json()["code"].toInt(), 0);
         QCOMPARE(get(*network, points + "point&userid=345&channel=x").json()["point"].toInt(), 105);
         QCOMPARE(get(*network, points + "jifen&type=qiandao&userid=").json()["code"].toInt(), 0);
+    }
+
+    void signInWithTheSampleAccount()
+    {
+        const QString url = portal->baseUrl(Portal::Service::User) + "/api/action.ashx";
+        QList<QPair<QString, QString>> fields{{"t", "login"},
+                                              {"userName", "lolfan"},
+                                              {"password", "demo1234"},
+                                              {"loginmode", "username"},
+                                              {"platform", "mobile"}};
+        const QJsonObject first = post(*network, url, fields).json().toObject();
+        QCOMPARE(first["code"].toInt(-1), 0);
+        QCOMPARE(first["msg"].toString(), QString("登录成功"));
+        QCOMPARE(first["data"]["userid"].toInt(), 10086);
+        QCOMPARE(first["data"]["username"].toString(), QString("lolfan"));
+        QVERIFY(first["data"]["litpic"].toString().startsWith(portal->baseUrl(Portal::Service::Avatar)));
+        const QString token = first["data"]["token"].toString();
+        QVERIFY(!token.isEmpty());
+        // Each sign-in hands out a new token.
+        QVERIFY(post(*network, url, fields).json()["data"]["token"].toString() != token);
+
+        fields[2].second = "wrong";
+        const QJsonObject refused = post(*network, url, fields).json().toObject();
+        QCOMPARE(refused["code"].toInt(), 1);
+        QCOMPARE(refused["msg"].toString(), QString("用户名或密码错误"));
+        fields.removeAt(3);
+        QCOMPARE(post(*network, url, fields).json()["code"].toInt(), 1);
     }
 
     void malformedCorpusIsWhatItsNamesSay()

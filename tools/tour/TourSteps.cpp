@@ -216,11 +216,12 @@ QList<TourStep> tourSteps()
         {"sign-in-reward",
          [](TourContext &tour) {
              // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+             // The portal takes one check-in a day per user: each width signs in a user of its own.
              tour.portal.clearFailures();
              QXUser::loginWithData({{"username", UserService::SampleUserName},
                                     {"token", "tour-token"},
                                     {"litpic", ""},
-                                    {"userid", UserService::SampleUserId}});
+                                    {"userid", UserService::SampleUserId + tour.width}});
              tour.clock.advance(1000);
              waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
          }},

@@ -7,6 +7,7 @@
 #include "Foundation/Scheduler.h"
 #include "UI/Animation.h"
 #include "UI/Button.h"
+#include "UI/ViewController.h"
 #include "UI/Window.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ private slots:
     {
         clock.emplace();
         window.emplace();
+        window->setRootViewController(new ViewController); // a white screen below
         window->show();
     }
     void cleanup()
@@ -85,6 +87,9 @@ private slots:
         QCOMPARE(Animation::opacityOf(pop), 1.0);
         window->setScreenSize(QSize(414, 736));
         QCOMPARE(pop->geometry(), QRect(0, 0, 414, 736));
+        // Everything below is dimmed: black at 30 % over the white screen.
+        const QColor dimmed = window->grab().toImage().pixelColor(200, 400);
+        QVERIFY2(dimmed.red() < 200 && dimmed.red() > 150, qPrintable(dimmed.name()));
     }
 
     void tapOnTheDimmedAreaHidesAndDiscardsTheCard()
