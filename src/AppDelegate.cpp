@@ -13,6 +13,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "Network/ImageLoader.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "Services/Analytics.h"
 #include "Services/PushClient.h"
@@ -118,6 +119,10 @@ void AppDelegate::setUpURLCache()
     cache->setCacheDirectory(DataFolder::root() + QStringLiteral("/URLCache"));
     cache->setMaximumCacheSize(kURLCacheDiskBytes);
     APIClient::sharedClient()->networkAccessManager()->setCache(cache); // takes ownership
+    // Pictures go through the same access manager; the image loader keeps its own caches.
+    ImageLoader *images = ImageLoader::shared();
+    images->setDiskCacheFolder(DataFolder::imageCache());
+    images->setNetworkAccessManager(APIClient::sharedClient()->networkAccessManager());
 }
 
 void AppDelegate::setUpPush()

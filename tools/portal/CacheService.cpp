@@ -46,13 +46,45 @@ Portal::Reply CacheService::handle(const Portal::Request &request)
 
 Portal::Reply CacheService::picture(const Portal::Request &request)
 {
+    if (request.path.startsWith("/pic/special/"))
+        return specialPicture(request.path.mid(int(qstrlen("/pic/special/"))));
     static const QRegularExpression pattern(
-        QStringLiteral("^/pic/(\\d{1,4})x(\\d{1,4})/([A-Za-z0-9_-]{1,64})\\.(jpg|png)$"));
+        QStringLiteral("^/pic/(\\d{1,4})x(\\d{1,4})/([A-Za-z0-9_-]{1,64})\\.(jpg|png|gif)$"));
     const QRegularExpressionMatch match = pattern.match(request.path);
     if (!match.hasMatch())
         return Portal::Reply{404, "text/html; charset=utf-8", notFoundPage().toUtf8()};
     const QString format = match.captured(4);
     return Portal::Reply{
-        200, format == "png" ? "image/png" : "image/jpeg",
+        200, mimeType(format),
         m_pictures.picture(match.captured(3), match.captured(1).toInt(), match.captured(2).toInt(), format)};
+}
+
+QByteArray CacheService::mimeType(const QString &format)
+{
+    if (format == "png")
+        return "image/png";
+    if (format == "gif")
+        return "image/gif";
+    return "image/jpeg";
+}
+
+Portal::Reply CacheService::specialPicture(const QString &name)
+{
+    if (name == "slow.jpg") {
+        Portal::Reply reply{200, "image/jpeg", m_pictures.picture("slow", 640, 360, "jpg")};
+        reply.delayMs = kSlowPictureMs;
+        return reply;
+    }
+    if (name == "fail.jpg")
+        return Portal::Reply{500, "text/html; charset=utf-8", "<html><body><h1>500</h1></body></html>"};
+    if (name == "truncated.png") {
+        QByteArray bytes = m_pictures.picture("truncated", 320, 240, "png");
+        bytes.truncate(bytes.size() / 2);
+        return Portal::Reply{200, "image/png", bytes};
+    }
+    if (name == "huge.png")
+        return Portal::Reply{200, "image/png", PictureFactory::pngDeclaringSize(100000, 100000)};
+    if (name == "notapicture.jpg")
+        return Portal::Reply{200, "image/jpeg", "<html><body>not a picture</body></html>"};
+    return Portal::Reply{404, "text/html; charset=utf-8", notFoundPage().toUtf8()};
 }

@@ -358,7 +358,11 @@ void Portal::handle(Service service, const QHttpServerRequest &httpRequest, QTcp
 
     const Switch *entry = findSwitch(request);
     if (!entry) {
-        send(socket, answer(request));
+        const Reply reply = answer(request);
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, socket, [socket, reply] { send(socket, reply); });
+        else
+            send(socket, reply);
         return;
     }
     const Failure failure = entry->failure;

@@ -111,6 +111,7 @@ public:
         int status = 200;
         QByteArray contentType = "application/json; charset=utf-8";
         QByteArray body;
+        int delayMs = 0; // sent this many milliseconds later (a slow answer)
 
         static Reply json(const QJsonValue &value, int status = 200);
         static Reply html(const QString &text, int status = 200);

@@ -18,6 +18,7 @@
 #include "Common/EWPullToRefreshView.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "DemoNewsListViewController.h"
+#include "KitShowcaseViewController.h"
 #include "Portal.h"
 
 #include "Foundation/Scheduler.h"
@@ -89,6 +90,29 @@ PopInputView *commentInput()
         if (popup->isShown())
             return popup;
     return nullptr;
+}
+
+// Pushes the interface kit's showcase and waits (in real time) for its pictures from the portal.
+QPointer<KitShowcaseViewController> &shownKit()
+{
+    static QPointer<KitShowcaseViewController> kit;
+    return kit;
+}
+
+void showKit(TourContext &tour, KitShowcaseViewController::Content content)
+{
+    if (auto *presented = tour.tabs.presentedViewController())
+        presented->dismissViewControllerAnimated(false, nullptr);
+    auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    if (!nav)
+        return;
+    auto *kit = new KitShowcaseViewController(content, tour.portal.baseUrl(Portal::Service::Cache));
+    nav->pushViewController(kit, false);
+    shownKit() = kit;
+    tour.clock.flush();
+    QPointer<KitShowcaseViewController> guard(kit);
+    waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
+    tour.clock.advance(400); // the pictures fade in
 }
 
 void tapAlertButton(int index)
@@ -170,6 +194,19 @@ QList<TourStep> tourSteps()
              waitFor([list] { return EWPullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
          },
          300},
+        {"kit-cells", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Cells); }},
+        {"kit-cells-more",
+         [](TourContext &tour) {
+             auto *kit = shownKit().data();
+             if (!kit)
+                 return;
+             kit->scrollToEnd();
+             tour.clock.flush();
+             waitFor([kit] { return kit->picturesSettled(); }, 8000);
+             tour.clock.advance(400);
+         }},
+        {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
+         500},
         {"comments",
          [](TourContext &tour) {
              // The comments of the headline article over the list: hot ones above the newest.

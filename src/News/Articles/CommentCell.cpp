@@ -1,5 +1,6 @@
 #include "CommentCell.h"
 
+#include "Articles/NewsCell.h"
 #include "Common/QXCommon.h"
 #include "Common/TapGestureRecognizer.h"
 #include "Common/UILabel+StringFrame.h"
@@ -16,7 +17,6 @@
 #include <QJsonValue>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -24,20 +24,6 @@ const QColor kBackground(246, 246, 246);
 const QColor kFloorBorder(214, 214, 187);
 const QColor kFloorBackground(248, 248, 241);
 constexpr int kContentFontSize = 17;
-
-QString textOf(const QVariant &value)
-{
-    return Json::string(QJsonValue::fromVariant(value));
-}
-
-qreal textHeight(const QString &text, qreal width)
-{
-    Label label;
-    label.setFontSize(kContentFontSize);
-    label.setNumberOfLines(0);
-    label.setText(text);
-    return StringFrame::boundingRectWithSize(&label, QSizeF(width, std::numeric_limits<int>::max())).height();
-}
 
 // The floors of a comment: "ext4" when it is a list (anything else: none).
 QVariantList floorsOf(const QVariantMap &comment)
@@ -114,7 +100,9 @@ CommentCell::CommentCell(const QString &reuseIdentifier, QWidget *parent)
 
 qreal CommentCell::cellHeightWithData(const QVariantMap &data)
 {
-    qreal height = textHeight(textOf(data.value(QStringLiteral("body"))), screenWidth() - 22) + 56 + 5;
+    qreal height =
+        CommentReplyCell::textHeight(NewsCell::text(data, QStringLiteral("body")), screenWidth() - 22) + 56 +
+        5;
     const QVariantList floors = floorsOf(data);
     if (!floors.isEmpty())
         height += floorsHeight(floors) + 8;
@@ -131,14 +119,15 @@ void CommentCell::bindData(const QVariantMap &data)
     m_tapHandler = data.value(QStringLiteral("tapHandler")).value<CommentTapHandler>();
     m_replayArray = floorsOf(data);
 
-    m_nickLabel->setText(textOf(data.value(QStringLiteral("author"))));
-    const QString ext1 = textOf(data.value(QStringLiteral("ext1")));
+    m_avatarImageView->setImageWithURL(NewsCell::text(data, QStringLiteral("litpic")));
+    m_nickLabel->setText(NewsCell::text(data, QStringLiteral("author")));
+    const QString ext1 = NewsCell::text(data, QStringLiteral("ext1"));
     const qint64 createtime =
         Json::integer(QJsonValue::fromVariant(data.value(QStringLiteral("createtime"))));
     m_timeLabel->setText((ext1.isEmpty() ? QString() : ext1 + QStringLiteral("   ")) +
                          QXCommon::dateStringWithTimeIntervalSince1970(double(createtime)));
-    m_likeNumberLabel->setText(textOf(data.value(QStringLiteral("ext2"))));
-    m_contentLabel->setText(textOf(data.value(QStringLiteral("body"))));
+    m_likeNumberLabel->setText(NewsCell::text(data, QStringLiteral("ext2")));
+    m_contentLabel->setText(NewsCell::text(data, QStringLiteral("body")));
     const qreal contentHeight =
         StringFrame::boundingRectWithSize(m_contentLabel, QSizeF(m_contentLabel->width(), 100000)).height();
     m_contentLabel->resize(m_contentLabel->width(), int(std::ceil(contentHeight)));

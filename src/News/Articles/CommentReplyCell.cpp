@@ -1,8 +1,8 @@
 #include "CommentReplyCell.h"
 
+#include "Articles/NewsCell.h"
 #include "Common/TapGestureRecognizer.h"
 #include "Common/UILabel+StringFrame.h"
-#include "Foundation/Json.h"
 #include "UI/Label.h"
 #include "UI/Window.h"
 
@@ -17,21 +17,6 @@ namespace {
 const QColor kNameColor(40, 32, 73);
 const QColor kContentColor(51, 51, 51);
 constexpr int kContentFontSize = 17;
-
-// The height of `text` at 17 px wrapped at `width`.
-qreal textHeight(const QString &text, qreal width)
-{
-    Label label;
-    label.setFontSize(kContentFontSize);
-    label.setNumberOfLines(0);
-    label.setText(text);
-    return StringFrame::boundingRectWithSize(&label, QSizeF(width, std::numeric_limits<int>::max())).height();
-}
-
-QString textOf(const QVariant &value)
-{
-    return Json::string(QJsonValue::fromVariant(value));
-}
 
 } // namespace
 
@@ -65,16 +50,25 @@ CommentReplyCell::CommentReplyCell(const QString &reuseIdentifier, QWidget *pare
     layoutSubviews();
 }
 
+qreal CommentReplyCell::textHeight(const QString &text, qreal width)
+{
+    Label label;
+    label.setFontSize(kContentFontSize);
+    label.setNumberOfLines(0);
+    label.setText(text);
+    return StringFrame::boundingRectWithSize(&label, QSizeF(width, std::numeric_limits<int>::max())).height();
+}
+
 qreal CommentReplyCell::cellHeightWithData(const QVariantMap &data)
 {
-    return textHeight(textOf(data.value(QStringLiteral("body"))), Window::screenSize().width() - 42) + 50;
+    return textHeight(NewsCell::text(data, QStringLiteral("body")), Window::screenSize().width() - 42) + 50;
 }
 
 void CommentReplyCell::bindData(const QVariantMap &data, int index)
 {
     m_data = data;
-    m_nickLabel->setText(textOf(data.value(QStringLiteral("author"))));
-    m_contentLabel->setText(textOf(data.value(QStringLiteral("body"))));
+    m_nickLabel->setText(NewsCell::text(data, QStringLiteral("author")));
+    m_contentLabel->setText(NewsCell::text(data, QStringLiteral("body")));
     m_index = index + 1;
     m_storeyLabel->setText(QString::number(m_index));
     m_tapHandler = data.value(QStringLiteral("tapHandler")).value<CommentTapHandler>();

@@ -19,6 +19,47 @@ void ImageView::setImage(const QImage &image)
 
 void ImageView::setImage(const QPixmap &image)
 {
+    cancelCurrentImageLoad();
+    m_imageURL.clear();
+    showImage(image);
+}
+
+void ImageView::setImageWithURL(const QString &address, const QPixmap &placeholder,
+                                ImageLoader::Options options, ImageLoader::Progress progress,
+                                ImageLoader::Completion completed)
+{
+    cancelCurrentImageLoad();
+    m_imageURL = address;
+    showImage(placeholder);
+    ImageLoader *loader = ImageLoader::shared();
+    // The view is the request's context: destroying the view cancels it.
+    m_loadToken = loader->load(
+        address, options, std::move(progress),
+        [this, completed = std::move(completed)](const QImage &image, const QUrl &url,
+                                                 ImageLoader::CacheType cacheType) {
+            m_loadToken = 0;
+            if (!image.isNull())
+                showImage(QPixmap::fromImage(image));
+            if (completed)
+                completed(image, url, cacheType);
+        },
+        this);
+}
+
+void ImageView::cancelCurrentImageLoad()
+{
+    if (m_loadToken != 0)
+        ImageLoader::shared()->cancel(m_loadToken);
+    m_loadToken = 0;
+}
+
+bool ImageView::isLoadingImage() const
+{
+    return m_loadToken != 0 && ImageLoader::shared()->isPending(m_loadToken);
+}
+
+void ImageView::showImage(const QPixmap &image)
+{
     m_image = image;
     if (m_fade)
         m_fade->stop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Network/ImageLoader.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -34,6 +36,18 @@ public:
     void setCornerRadius(qreal radius);
     void setBorder(qreal width, const QColor &color);
 
+    // Loads the picture at address through ImageLoader::shared(), showing placeholder (or nothing)
+    // until it arrives. A new call, cancelCurrentImageLoad() or the view's destruction cancels the
+    // load before it, so a picture that arrives for an address the view no longer shows is dropped.
+    // completed runs once with the picture (null when the load failed), unless the load is cancelled.
+    void setImageWithURL(const QString &address, const QPixmap &placeholder = QPixmap(),
+                         ImageLoader::Options options = ImageLoader::NoOption,
+                         ImageLoader::Progress progress = {}, ImageLoader::Completion completed = {});
+    void cancelCurrentImageLoad();
+    // The address last given to setImageWithURL() ("" after setImage()).
+    QString imageURL() const { return m_imageURL; }
+    bool isLoadingImage() const;
+
     // Where the picture is drawn in the view's coordinates for the current mode.
     QRectF imageRect() const;
     QSize sizeHint() const override;
@@ -42,7 +56,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showImage(const QPixmap &image);
+
     QPixmap m_image;
+    QString m_imageURL;
+    ImageLoader::Token m_loadToken = 0;
     ContentMode m_contentMode = ScaleToFill;
     int m_fadeInMs = 0;
     qreal m_imageOpacity = 1.0;

@@ -1,0 +1,215 @@
+#include "JVBannerView.h"
+
+#include "JVTapableImageView.h"
+
+#include "UI/Animation.h"
+#include "UI/Font.h"
+#include "UI/Label.h"
+#include "UI/PageControl.h"
+#include "UI/ScrollView.h"
+#include "UI/ViewTag.h"
+#include "UI/Window.h"
+
+#include <QFile>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+bool isWebAddress(const QString &entry)
+{
+    return entry.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           entry.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// A picture among the client's own resources, by name with or without its suffix.
+QPixmap resourcePicture(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    for (const QString &suffix :
+         {QString(), QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".jpg")}) {
+        const QString path = QStringLiteral(":/") + name + suffix;
+        if (QFile::exists(path)) {
+            QPixmap picture(path);
+            if (!picture.isNull())
+                return picture;
+        }
+    }
+    return {};
+}
+} // namespace
+
+JVBannerView::JVBannerView(const QRectF &frame, QWidget *parent) : QWidget(parent)
+{
+    setGeometry(frame.toRect());
+    m_scrollView = new ScrollView(this);
+    m_scrollView->setGeometry(rect());
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
+    m_scrollView->setContentOffset(QPointF(0, 0));
+    connect(m_scrollView, &ScrollView::didEndDecelerating, this, &JVBannerView::scrollViewDidEndDecelerating);
+}
+
+JVBannerView::~JVBannerView()
+{
+    stopTimer();
+}
+
+void JVBannerView::stopTimer()
+{
+    if (m_autoScrollTimer)
+        Scheduler::cancel(m_autoScrollTimer);
+    m_autoScrollTimer = 0;
+}
+
+void JVBannerView::bindImageNameArray(const QStringList &images, bool autoScrollEnable,
+                                      const QStringList &titles)
+{
+    bindImages(images, titles);
+    if (!autoScrollEnable)
+        return;
+    stopTimer();
+    const bool loops = images.size() >= 2;
+    m_autoScrollEnable = loops;
+    m_scrollView->setScrollEnabled(loops);
+    m_autoScrollTimeInterval = kAutoScrollIntervalMs / 1000.0;
+    if (loops)
+        m_autoScrollTimer = Scheduler::every(
+            kAutoScrollIntervalMs, [this] { runScroll(); }, this);
+}
+
+void JVBannerView::bindImages(const QStringList &images, const QStringList &titles)
+{
+    if (images.isEmpty())
+        return;
+    const int m = int(images.size());
+    QStringList names = images;
+    QStringList texts = titles.mid(0, m);
+    while (texts.size() < m)
+        texts.append(QString());
+    if (m >= 2) {
+        names.prepend(images.last());
+        names.append(images.first());
+        texts.prepend(texts.last());
+        texts.append(texts.at(1));
+    }
+    // A second bind replaces the pages of the first.
+    qDeleteAll(m_imageViewArray);
+    m_imageViewArray.clear();
+    delete m_titleLabel;
+    delete m_pageControl;
+    m_pageControl = nullptr;
+
+    m_imageNameArray = names;
+    m_titles = texts;
+    const int n = int(names.size());
+    const qreal w = m_scrollView->width();
+    const qreal h = m_scrollView->height();
+    m_scrollView->setContentSize(QSizeF(n * w, h));
+    m_scrollView->setContentOffset(QPointF(m >= 2 ? w : 0, 0));
+
+    for (int k = 0; k < n; ++k) {
+        auto *page = new JVTapableImageView;
+        page->setContentMode(ImageView::ScaleAspectFill);
+        page->setBackgroundColor(QColor(230, 230, 230));
+        // The copies report the picture they copy: the front one the last, the back one the first.
+        int index = m >= 2 ? k - 1 : 0;
+        if (k == 0 && m >= 2)
+            index = m - 1;
+        else if (k == n - 1 && m >= 2)
+            index = 0;
+        ViewTag::set(page, kTagBase + index);
+        page->setTapHandler([this](JVTapableImageView *view) { presseImageAtIndex(view); });
+        const QString &entry = names.at(k);
+        if (isWebAddress(entry))
+            page->setImageWithURL(entry);
+        else
+            page->setImage(resourcePicture(entry));
+        m_scrollView->addSubview(page, QRectF(k * w, 0, w, h));
+        m_imageViewArray.append(page);
+    }
+
+    m_titleLabel = new Label(this);
+    m_titleLabel->setGeometry(QRectF(0, height() - kTitleBarHeight, w, kTitleBarHeight).toRect());
+    m_titleLabel->setBackgroundColor(QColor(0, 0, 0, 128));
+    m_titleLabel->setFontSize(13);
+    m_titleLabel->setTextColor(Qt::white);
+    showTitle(m >= 2 ? 1 : 0);
+    m_titleLabel->show();
+
+    if (m >= 2) {
+        const int screenWidth = Window::screenSize().width();
+        m_pageControl = new PageControl(this);
+        m_pageControl->setGeometry(QRectF(screenWidth - 20.0 * m, h - 25, 20.0 * m, 22).toRect());
+        m_pageControl->setPageIndicatorTintColor(Qt::white);
+        m_pageControl->setCurrentPageIndicatorTintColor(QColor(255, 168, 0));
+        m_pageControl->setNumberOfPages(m);
+        m_pageControl->setHidesForSinglePage(true);
+        m_pageControl->setCurrentPage(0);
+        m_pageControl->show();
+    }
+}
+
+void JVBannerView::showTitle(int page)
+{
+    if (m_titleLabel && page >= 0 && page < m_titles.size())
+        m_titleLabel->setText(QStringLiteral("   ") + m_titles.at(page));
+}
+
+int JVBannerView::currentPageIndex() const
+{
+    const qreal w = m_scrollView->width();
+    return w > 0 ? int(std::lround(m_scrollView->contentOffset().x() / w)) : 0;
+}
+
+void JVBannerView::runScroll()
+{
+    if (m_stepping || m_imageNameArray.size() < 2)
+        return;
+    m_stepping = true;
+    const QPointF from = m_scrollView->contentOffset();
+    const QPointF to = from + QPointF(m_scrollView->width(), 0);
+    QPointer<ScrollView> scroll(m_scrollView);
+    Animation::animate(
+        kStepAnimationMs, 0, Animation::EaseInOut,
+        [scroll, from, to](qreal progress) {
+            if (scroll)
+                scroll->setContentOffset(from + (to - from) * progress);
+        },
+        [this, scroll, to](bool) {
+            m_stepping = false;
+            if (!scroll)
+                return;
+            scroll->setContentOffset(to);
+            scrollViewDidEndDecelerating();
+        },
+        this);
+}
+
+void JVBannerView::scrollViewDidEndDecelerating()
+{
+    const int n = int(m_imageNameArray.size());
+    if (n == 0)
+        return;
+    const qreal w = m_scrollView->width();
+    // The page is the rounded one: an offset a fraction off a page edge still lands on that page.
+    int page = std::clamp(currentPageIndex(), 0, n - 1);
+    if (n >= 3) {
+        if (page == 0)
+            page = n - 2;
+        else if (page == n - 1)
+            page = 1;
+    }
+    m_scrollView->setContentOffset(QPointF(page * w, 0));
+    if (m_pageControl)
+        m_pageControl->setCurrentPage(page - 1);
+    showTitle(page);
+}
+
+void JVBannerView::presseImageAtIndex(ImageView *page)
+{
+    if (m_delegate && page)
+        m_delegate->presseImageAtIndex(ViewTag::get(page) - kTagBase);
+}

@@ -1,0 +1,398 @@
+#include "ImageLoader.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/Scheduler.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <utility>
+
+namespace {
+QString keyOf(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+qint64 costOf(const QImage &image)
+{
+    return std::max<qint64>(1, image.sizeInBytes());
+}
+} // namespace
+
+ImageLoader *ImageLoader::shared()
+{
+    static QPointer<ImageLoader> loader;
+    if (!loader)
+        loader = new ImageLoader(DataFolder::imageCache(), QCoreApplication::instance());
+    return loader;
+}
+
+ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)
+    : QObject(parent), m_disk(std::make_unique<QNetworkDiskCache>())
+{
+    m_disk->setCacheDirectory(diskCacheFolder);
+    m_disk->setMaximumCacheSize(kDefaultDiskCapacity);
+    m_memory.setMaxCost(kDefaultMemoryCapacity);
+    m_decoders.setMaxThreadCount(2);
+}
+
+ImageLoader::~ImageLoader()
+{
+    // Decodings post their result to this object: let them end while it still exists.
+    m_decoders.waitForDone();
+    const QHash<QString, Job> jobs = std::exchange(m_jobs, {});
+    for (const Job &job : jobs) {
+        for (const Request &request : job.requests)
+            disconnect(request.contextGone);
+        if (QNetworkReply *reply = job.reply) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+    delete m_ownNetwork;
+}
+
+void ImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_network = manager;
+}
+
+QNetworkAccessManager *ImageLoader::networkAccessManager()
+{
+    if (m_network)
+        return m_network;
+    if (!m_ownNetwork)
+        m_ownNetwork = new QNetworkAccessManager;
+    return m_ownNetwork;
+}
+
+bool ImageLoader::isLoadableAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+ImageLoader::Token ImageLoader::load(const QString &address, Options options, Progress progress,
+                                     Completion completion, QObject *context)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (isLoadableAddress(url)) {
+        if (const QImage *cached = m_memory.object(keyOf(url))) {
+            if (completion)
+                completion(*cached, url, CacheType::Memory);
+            return 0;
+        }
+    }
+    return addRequest(url, options, std::move(progress), std::move(completion), context);
+}
+
+ImageLoader::Token ImageLoader::addRequest(const QUrl &url, Options options, Progress progress,
+                                           Completion completion, QObject *context)
+{
+    const Token token = m_nextToken++;
+    Request request{token, std::move(progress), std::move(completion), context, context != nullptr, {}};
+    if (context)
+        request.contextGone = connect(context, &QObject::destroyed, this, [this, token] { cancel(token); });
+
+    if (!isLoadableAddress(url)) {
+        // Not an address the loader fetches: a failed load, reported from the event loop.
+        const QString key = QStringLiteral("refused:%1").arg(token);
+        Job &job = m_jobs[key];
+        job.url = url;
+        job.requests.append(std::move(request));
+        Scheduler::async([this, key] { fail(key); }, this);
+        return token;
+    }
+
+    const QString key = keyOf(url);
+    auto found = m_jobs.find(key);
+    if (found != m_jobs.end()) {
+        found->requests.append(std::move(request));
+        return token;
+    }
+    Job &job = m_jobs[key];
+    job.url = url;
+    job.requests.append(std::move(request));
+    const QByteArray stored = diskData(url);
+    if (!stored.isEmpty())
+        decodeInBackground(key, stored, CacheType::Disk);
+    else
+        startTransfer(job, options);
+    return token;
+}
+
+void ImageLoader::startTransfer(Job &job, Options options)
+{
+    QNetworkRequest request(job.url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, options.testFlag(UseURLCache)
+                                                                         ? QNetworkRequest::PreferNetwork
+                                                                         : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, options.testFlag(UseURLCache));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(60000);
+    QNetworkReply *reply = networkAccessManager()->get(request);
+    job.reply = reply;
+    const QString key = keyOf(job.url);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, key, reply](qint64 received, qint64 total) {
+        auto found = m_jobs.find(key);
+        if (found == m_jobs.end() || found->reply != reply)
+            return;
+        if (received > kMaximumDownloadBytes || total > kMaximumDownloadBytes) {
+            reply->abort(); // finishes with an error: a failed load
+            return;
+        }
+        const QList<Request> requests = found->requests; // a progress handler may cancel
+        for (const Request &entry : requests)
+            if (entry.progress && isPending(entry.token))
+                entry.progress(received, total);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { transferFinished(key, reply); });
+}
+
+void ImageLoader::transferFinished(const QString &key, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end() || found->reply != reply)
+        return;
+    found->reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        fail(key);
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    if (bytes.isEmpty()) {
+        fail(key);
+        return;
+    }
+    decodeInBackground(key, bytes, CacheType::None);
+}
+
+void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source)
+{
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end())
+        return;
+    found->source = source;
+    found->decoding = true;
+    const QSize limit = m_maximumDecodeSize;
+    m_decoders.start([this, key, bytes, limit] {
+        const QImage image = decode(bytes, limit);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, image, bytes] {
+                auto job = m_jobs.find(key);
+                // Only freshly downloaded bytes that decode go to the disk cache.
+                if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None)
+                    storeOnDisk(job->url, bytes);
+                decoded(key, image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kAllocationLimitMB);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty() ||
+        qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
+        return {};
+    if (maximumSize.isValid() &&
+        (declared.width() > maximumSize.width() || declared.height() > maximumSize.height()))
+        reader.setScaledSize(declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+void ImageLoader::decoded(const QString &key, const QImage &image)
+{
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end())
+        return;
+    found->decoding = false;
+    if (image.isNull()) {
+        // Bytes from the disk that no longer decode are dropped there; a fresh copy is fetched.
+        if (found->source == CacheType::Disk) {
+            m_disk->remove(found->url);
+            found->source = CacheType::None;
+            startTransfer(*found, NoOption);
+            return;
+        }
+        fail(key);
+        return;
+    }
+    const qint64 cost = costOf(image);
+    if (cost <= m_memory.maxCost()) {
+        m_memory.insert(key, new QImage(image), cost);
+        emit imageCached(found->url);
+    }
+    finishJob(key, image);
+}
+
+void ImageLoader::fail(const QString &key)
+{
+    finishJob(key, QImage());
+}
+
+void ImageLoader::finishJob(const QString &key, const QImage &image)
+{
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end())
+        return;
+    const Job job = std::move(*found);
+    m_jobs.erase(found);
+    for (const Request &request : job.requests) {
+        disconnect(request.contextGone);
+        if (request.hasContext && !request.context)
+            continue;
+        if (request.completion)
+            request.completion(image, job.url, image.isNull() ? CacheType::None : job.source);
+    }
+}
+
+void ImageLoader::cancel(Token token)
+{
+    QString key;
+    Job *job = jobOfToken(token, &key);
+    if (!job)
+        return;
+    for (qsizetype i = 0; i < job->requests.size(); ++i) {
+        if (job->requests[i].token != token)
+            continue;
+        disconnect(job->requests[i].contextGone);
+        job->requests.removeAt(i);
+        break;
+    }
+    if (job->requests.isEmpty() && !job->decoding) {
+        // Nobody wants the transfer (or the refusal) any more. A decoding under way runs on and
+        // fills the memory cache.
+        QPointer<QNetworkReply> reply = job->reply;
+        m_jobs.remove(key);
+        if (reply)
+            reply->abort();
+    }
+}
+
+bool ImageLoader::isPending(Token token) const
+{
+    return const_cast<ImageLoader *>(this)->jobOfToken(token) != nullptr;
+}
+
+ImageLoader::Job *ImageLoader::jobOfToken(Token token, QString *key)
+{
+    if (token == 0)
+        return nullptr;
+    for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
+        for (const Request &request : it->requests) {
+            if (request.token == token) {
+                if (key)
+                    *key = it.key();
+                return &it.value();
+            }
+        }
+    }
+    return nullptr;
+}
+
+QImage ImageLoader::cachedImage(const QString &address) const
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (const QImage *image = m_memory.object(keyOf(url)))
+        return *image;
+    return {};
+}
+
+qint64 ImageLoader::memoryCapacity() const
+{
+    return m_memory.maxCost();
+}
+
+void ImageLoader::setMemoryCapacity(qint64 bytes)
+{
+    m_memory.setMaxCost(std::max<qint64>(0, bytes));
+}
+
+qint64 ImageLoader::memoryCost() const
+{
+    return m_memory.totalCost();
+}
+
+void ImageLoader::clearMemory()
+{
+    m_memory.clear();
+}
+
+QString ImageLoader::diskCacheFolder() const
+{
+    return m_disk->cacheDirectory();
+}
+
+void ImageLoader::setDiskCacheFolder(const QString &folder)
+{
+    // A new cache object: the running total of the old one belongs to the old folder.
+    const qint64 capacity = m_disk->maximumCacheSize();
+    m_disk = std::make_unique<QNetworkDiskCache>();
+    m_disk->setCacheDirectory(folder);
+    m_disk->setMaximumCacheSize(capacity);
+}
+
+qint64 ImageLoader::diskCapacity() const
+{
+    return m_disk->maximumCacheSize();
+}
+
+void ImageLoader::setDiskCapacity(qint64 bytes)
+{
+    m_disk->setMaximumCacheSize(std::max<qint64>(0, bytes));
+}
+
+qint64 ImageLoader::diskCacheSize() const
+{
+    return m_disk->cacheSize();
+}
+
+void ImageLoader::clearDisk()
+{
+    m_disk->clear();
+}
+
+QByteArray ImageLoader::diskData(const QUrl &url) const
+{
+    std::unique_ptr<QIODevice> device(m_disk->data(url));
+    if (!device)
+        return {};
+    return device->readAll();
+}
+
+void ImageLoader::storeOnDisk(const QUrl &url, const QByteArray &bytes)
+{
+    QNetworkCacheMetaData meta;
+    meta.setUrl(url);
+    meta.setSaveToDisk(true);
+    meta.setLastModified(QDateTime::currentDateTimeUtc());
+    QIODevice *device = m_disk->prepare(meta);
+    if (!device)
+        return;
+    if (device->write(bytes) != bytes.size()) {
+        m_disk->remove(url);
+        return;
+    }
+    m_disk->insert(device);
+}

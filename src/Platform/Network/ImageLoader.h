@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class QNetworkReply;
+
+// Loads pictures by address for every image view of the client.
+//
+// - Only http(s) addresses are fetched; any other address (a file path, "file:", "qrc:", "data:") is a
+//   failed load, reported on the next pass of the main loop. Nothing is ever read from a local path.
+// - A picture is looked up in the memory cache (decoded pictures, bounded by bytes), then in the disk
+//   cache (the downloaded bytes under the data folder's image cache, bounded by bytes), then fetched
+//   through the access manager given by setNetworkAccessManager() (the shared HTTP client's).
+// - Decoding runs on the loader's own worker threads with an allocation limit: a picture that declares
+//   more than kMaximumDeclaredPixels, or whose decoding would allocate more than kAllocationLimitMB, or
+//   that is corrupt or truncated, is a failed load; so is a download larger than kMaximumDownloadBytes. A
+//   picture larger than maximumDecodeSize() is decoded scaled down to fit it (aspect kept).
+// - One transfer per address is in flight however many requests ask for it; each request gets the
+//   progress (received, expected; expected is -1 when unknown) and exactly one completion, with the
+//   picture or a null image, unless it is cancelled first. A cancelled request hears nothing; a
+//   transfer that nobody wants any more is aborted.
+// - Completions run on the main thread. A picture found in the memory cache completes at once, inside
+//   load(); every other completion comes later from the event loop.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    enum Option {
+        NoOption = 0,
+        // The transfer may be answered by the access manager's own HTTP cache (the URL cache).
+        UseURLCache = 4,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    enum class CacheType { None, Memory, Disk };
+
+    using Token = quint64;
+    using Progress = std::function<void(qint64 received, qint64 expected)>;
+    // image is null when the load failed.
+    using Completion = std::function<void(const QImage &image, const QUrl &url, CacheType cacheType)>;
+
+    static constexpr qint64 kDefaultMemoryCapacity = 32ll * 1024 * 1024;
+    static constexpr qint64 kDefaultDiskCapacity = 100ll * 1024 * 1024;
+    static constexpr int kAllocationLimitMB = 128;
+    static constexpr qint64 kMaximumDeclaredPixels = 64ll * 1024 * 1024;
+    // A picture whose download grows past this is a failed load.
+    static constexpr qint64 kMaximumDownloadBytes = 32ll * 1024 * 1024;
+
+    // The loader of the application: made at first use on the main thread, its disk cache in
+    // DataFolder::imageCache() as it is at that moment.
+    static ImageLoader *shared();
+
+    // A loader of its own with its disk cache in diskCacheFolder (tests, benchmarks).
+    explicit ImageLoader(const QString &diskCacheFolder, QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    // The access manager that fetches the pictures (not owned). Without one the loader makes its own.
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
+    QNetworkAccessManager *networkAccessManager();
+
+    // Starts or joins the load of an address. With a context object, the request is cancelled when
+    // the context is destroyed. Returns a token for cancel() (0 when the request completed inside the
+    // call).
+    Token load(const QString &address, Options options, Progress progress, Completion completion,
+               QObject *context = nullptr);
+    Token load(const QString &address, Completion completion, QObject *context = nullptr)
+    {
+        return load(address, NoOption, {}, std::move(completion), context);
+    }
+    // The request hears nothing more; the transfer stops when no request wants it any more.
+    void cancel(Token token);
+    bool isPending(Token token) const;
+
+    // Transfers and decodings in flight.
+    int activeLoadCount() const { return int(m_jobs.size()); }
+
+    // The decoded picture in the memory cache, or a null image.
+    QImage cachedImage(const QString &address) const;
+
+    // Largest decoded picture, in pixels; larger pictures are scaled down to fit (default 2560 x 2560).
+    QSize maximumDecodeSize() const { return m_maximumDecodeSize; }
+    void setMaximumDecodeSize(const QSize &size) { m_maximumDecodeSize = size; }
+
+    // Memory cache: decoded pictures, bounded by their bytes.
+    qint64 memoryCapacity() const;
+    void setMemoryCapacity(qint64 bytes);
+    qint64 memoryCost() const;
+    void clearMemory();
+
+    // Disk cache: downloaded bytes, bounded by their size on disk.
+    QString diskCacheFolder() const;
+    void setDiskCacheFolder(const QString &folder);
+    qint64 diskCapacity() const;
+    void setDiskCapacity(qint64 bytes);
+    qint64 diskCacheSize() const;
+    void clearDisk();
+
+    // Whether an address is one the loader fetches (http or https with a host).
+    static bool isLoadableAddress(const QUrl &url);
+
+    // Decodes picture bytes as the loader does (allocation limit, declared size, scaling down to
+    // maximumSize). A null image when the bytes are no picture or too large.
+    static QImage decode(const QByteArray &bytes, const QSize &maximumSize);
+
+signals:
+    // After a picture was stored in the memory cache.
+    void imageCached(const QUrl &url);
+
+private:
+    struct Request
+    {
+        Token token = 0;
+        Progress progress;
+        Completion completion;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        QMetaObject::Connection contextGone;
+    };
+    struct Job
+    {
+        QUrl url;
+        QPointer<QNetworkReply> reply;
+        QList<Request> requests;
+        CacheType source = CacheType::None;
+        bool decoding = false;
+    };
+
+    Token addRequest(const QUrl &url, Options options, Progress progress, Completion completion,
+                     QObject *context);
+    void startTransfer(Job &job, Options options);
+    void transferFinished(const QString &key, QNetworkReply *reply);
+    void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
+    void decoded(const QString &key, const QImage &image);
+    void fail(const QString &key);
+    void finishJob(const QString &key, const QImage &image);
+    QByteArray diskData(const QUrl &url) const;
+    void storeOnDisk(const QUrl &url, const QByteArray &bytes);
+    Job *jobOfToken(Token token, QString *key = nullptr);
+
+    QPointer<QNetworkAccessManager> m_network;
+    QNetworkAccessManager *m_ownNetwork = nullptr;
+    std::unique_ptr<QNetworkDiskCache> m_disk;
+    QCache<QString, QImage> m_memory;
+    QHash<QString, Job> m_jobs; // by address
+    Token m_nextToken = 1;
+    QSize m_maximumDecodeSize{2560, 2560};
+    QThreadPool m_decoders; // last member: waited for first on destruction
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ImageLoader::Options)

@@ -1,0 +1,216 @@
+// The picture banner: the loop of copies, the 8 s steps on the virtual clock, titles, the indicator,
+// taps reporting the real index, the timer's end, pictures from the portal and from resources only.
+#include "Common/JVBannerView.h"
+#include "Foundation/Scheduler.h"
+#include "Network/ImageLoader.h"
+#include "PortalFixture.h"
+#include "UI/ImageView.h"
+#include "UI/Label.h"
+#include "UI/PageControl.h"
+#include "UI/ScrollView.h"
+#include "UI/Window.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+struct Taps : public JVBannerViewDelegate
+{
+    QList<int> indices;
+    void presseImageAtIndex(int index) override { indices.append(index); }
+};
+
+const QStringList kTitles = {"第一条", "第二条", "第三条"};
+} // namespace
+
+class TestBanner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void threePicturesMakeFivePages()
+    {
+        VirtualClock clock;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, true, kTitles);
+        QCOMPARE(banner.imageNameArray(), QStringList({"c", "a", "b", "c", "a"}));
+        QCOMPARE(banner.titles(), QStringList({"第三条", "第一条", "第二条", "第三条", "第一条"}));
+        QCOMPARE(banner.imageViewArray().size(), 5);
+        QCOMPARE(banner.scrollView()->contentSize(), QSizeF(5 * 320, 160));
+        QCOMPARE(banner.scrollView()->contentOffset(), QPointF(320, 0));
+        QCOMPARE(banner.pageControl()->numberOfPages(), 3);
+        QCOMPARE(banner.pageControl()->currentPage(), 0);
+        QCOMPARE(banner.titleLabel()->text(), QStringLiteral("   第一条"));
+        QCOMPARE(banner.titleLabel()->geometry(), QRect(0, 132, 320, 28));
+        QVERIFY(banner.autoScrollEnable());
+        QCOMPARE(banner.autoScrollTimeInterval(), 8.0);
+    }
+
+    void autoScrollingComesBackToTheFirstAfter24Seconds()
+    {
+        VirtualClock clock;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, true, kTitles);
+        const QList<int> expectedPages = {1, 2, 0};
+        for (int step = 0; step < 3; ++step) {
+            clock.advance(8000);
+            clock.advance(400); // the 0.3 s step animation
+            QCOMPARE(banner.pageControl()->currentPage(), expectedPages.at(step));
+            QCOMPARE(banner.titleLabel()->text(), QStringLiteral("   ") + kTitles.at(expectedPages.at(step)));
+        }
+        // Through the back copy and the jump: on the first real picture again.
+        QCOMPARE(banner.scrollView()->contentOffset(), QPointF(320, 0));
+    }
+
+    void swipingBackFromTheFirstShowsTheLast()
+    {
+        VirtualClock clock;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, false, kTitles);
+        banner.scrollView()->setContentOffset(QPointF(0, 0)); // on the front copy
+        banner.scrollViewDidEndDecelerating();
+        QCOMPARE(banner.scrollView()->contentOffset(), QPointF(3 * 320, 0));
+        QCOMPARE(banner.pageControl()->currentPage(), 2);
+        QCOMPARE(banner.titleLabel()->text(), QStringLiteral("   第三条"));
+    }
+
+    void theJumpUsesTheRoundedPage_data()
+    {
+        QTest::addColumn<qreal>("offset");
+        QTest::addColumn<qreal>("settled");
+        QTest::addColumn<int>("dot");
+        QTest::newRow("a fraction past the back copy") << 4 * 320 + 0.4 << 320.0 << 0;
+        QTest::newRow("a fraction short of the back copy") << 4 * 320 - 0.4 << 320.0 << 0;
+        QTest::newRow("a fraction past the front copy") << 0.3 << 3 * 320.0 << 2;
+        QTest::newRow("a fraction short of page 2") << 2 * 320 - 0.5 << 2 * 320.0 << 1;
+    }
+    void theJumpUsesTheRoundedPage()
+    {
+        QFETCH(qreal, offset);
+        QFETCH(qreal, settled);
+        QFETCH(int, dot);
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, false, kTitles);
+        banner.scrollView()->setContentOffset(QPointF(offset, 0));
+        banner.scrollViewDidEndDecelerating();
+        QCOMPARE(banner.scrollView()->contentOffset(), QPointF(settled, 0));
+        QCOMPARE(banner.pageControl()->currentPage(), dot);
+    }
+
+    void tapsReportTheRealIndex()
+    {
+        Taps taps;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.setDelegate(&taps);
+        banner.bindImageNameArray({"a", "b", "c"}, false, kTitles);
+        for (ImageView *page : banner.imageViewArray())
+            banner.presseImageAtIndex(page);
+        QCOMPARE(taps.indices, QList<int>({2, 0, 1, 2, 0}));
+    }
+
+    void onePictureHasNoIndicatorNoCopiesNoTimer()
+    {
+        VirtualClock clock;
+        Taps taps;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.setDelegate(&taps);
+        banner.bindImageNameArray({"a"}, true, {"唯一"});
+        QCOMPARE(banner.imageViewArray().size(), 1);
+        QVERIFY(!banner.pageControl());
+        QCOMPARE(banner.autoScrollTimer(), Scheduler::TimerId(0));
+        QVERIFY(!banner.autoScrollEnable());
+        QVERIFY(!banner.scrollView()->isScrollEnabled());
+        QCOMPARE(banner.titleLabel()->text(), QStringLiteral("   唯一"));
+        banner.presseImageAtIndex(banner.imageViewArray().first());
+        QCOMPARE(taps.indices, QList<int>({0}));
+        clock.advance(20000);
+        QCOMPARE(banner.scrollView()->contentOffset(), QPointF(0, 0));
+    }
+
+    void emptyBindAddsNothingAndStopsAnEarlierTimer()
+    {
+        VirtualClock clock;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b"}, true, {"一", "二"});
+        const Scheduler::TimerId timer = banner.autoScrollTimer();
+        QVERIFY(Scheduler::isPending(timer));
+        banner.bindImageNameArray({}, true, {});
+        QVERIFY(!Scheduler::isPending(timer));
+        QCOMPARE(banner.imageViewArray().size(), 4);
+        banner.bindImageNameArray({}, false, {});
+        QCOMPARE(banner.autoScrollTimer(), Scheduler::TimerId(0));
+    }
+
+    void fewerTitlesThanPicturesArePadded()
+    {
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, false, {"只有一条"});
+        QCOMPARE(banner.titles(), QStringList({"", "只有一条", "", "", "只有一条"}));
+        banner.scrollView()->setContentOffset(QPointF(3 * 320, 0));
+        banner.scrollViewDidEndDecelerating();
+        QCOMPARE(banner.titleLabel()->text(), QStringLiteral("   "));
+        JVBannerView extra(QRectF(0, 0, 320, 160));
+        extra.bindImageNameArray({"a", "b"}, false, {"一", "二", "三"});
+        QCOMPARE(extra.titles(), QStringList({"二", "一", "二", "一"}));
+    }
+
+    void aDestroyedBannersTimerIsGone()
+    {
+        VirtualClock clock;
+        auto banner = std::make_unique<JVBannerView>(QRectF(0, 0, 320, 160));
+        banner->bindImageNameArray({"a", "b", "c"}, true, kTitles);
+        const Scheduler::TimerId timer = banner->autoScrollTimer();
+        QVERIFY(Scheduler::isPending(timer));
+        clock.advance(8100); // in the middle of a step
+        banner.reset();
+        QVERIFY(!Scheduler::isPending(timer));
+        clock.advance(30000);
+    }
+
+    void rebindingReplacesThePagesAndTheTimer()
+    {
+        VirtualClock clock;
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, true, kTitles);
+        const Scheduler::TimerId first = banner.autoScrollTimer();
+        banner.bindImageNameArray({"d", "e"}, true, {"四", "五"});
+        QVERIFY(!Scheduler::isPending(first));
+        QVERIFY(Scheduler::isPending(banner.autoScrollTimer()));
+        QCOMPARE(banner.imageViewArray().size(), 4);
+        QCOMPARE(banner.scrollView()
+                     ->contentView()
+                     ->findChildren<ImageView *>(QString(), Qt::FindDirectChildrenOnly)
+                     .size(),
+                 4);
+        QCOMPARE(banner.pageControl()->numberOfPages(), 2);
+    }
+
+    void picturesComeFromThePortalOrTheResourcesOnly()
+    {
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        QTemporaryDir disk;
+        ImageLoader::shared()->setDiskCacheFolder(disk.path());
+        ImageLoader::shared()->clearMemory();
+        const QString cache = portal->baseUrl(Portal::Service::Cache);
+        QString upperScheme = cache;
+        upperScheme.replace("http://", "HTTP://");
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({cache + "/pic/640x350/b1.jpg", upperScheme + "/pic/640x350/b2.png",
+                                   "/etc/hostname", "file:///etc/hostname", "tabs/news"},
+                                  false, {});
+        const QList<ImageView *> pages = banner.imageViewArray();
+        QCOMPARE(pages.size(), 7);
+        QTRY_VERIFY(pages.at(1)->hasImage());
+        QTRY_VERIFY(pages.at(2)->hasImage());
+        QVERIFY(!pages.at(3)->hasImage()); // never read as a file
+        QVERIFY(!pages.at(4)->hasImage());
+        QVERIFY(pages.at(5)->hasImage() == QFile::exists(":/tabs/news.svg"));
+        QCOMPARE(portal->requests(Portal::Service::Cache).size(), 2);
+        QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestBanner)
+#include "tst_banner.moc"

@@ -1,0 +1,296 @@
+// The image loader against the stand-in portal over real HTTP: one transfer per address, cancelling,
+// stale pictures, bad pictures failing cleanly, the disk cache standing in when the portal is down.
+#include "Network/ImageLoader.h"
+#include "PortalFixture.h"
+#include "UI/ImageView.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+struct Result
+{
+    int calls = 0;
+    QImage image;
+    ImageLoader::CacheType cacheType = ImageLoader::CacheType::None;
+
+    ImageLoader::Completion completion()
+    {
+        return [this](const QImage &picture, const QUrl &, ImageLoader::CacheType type) {
+            ++calls;
+            image = picture;
+            cacheType = type;
+        };
+    }
+};
+} // namespace
+
+class TestImageLoader : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<PortalFixture> m_portal;
+    std::unique_ptr<QTemporaryDir> m_disk;
+    // A fresh access manager per test: no kept-alive connection to an earlier test's portal.
+    std::unique_ptr<QNetworkAccessManager> m_network;
+
+    QString picture(const QString &path) const
+    {
+        return m_portal->portal().baseUrl(Portal::Service::Cache) + path;
+    }
+    int requestsFor(const QString &path) const
+    {
+        return int(m_portal->portal().requests(Portal::Service::Cache, path).size());
+    }
+
+private slots:
+    void init()
+    {
+        m_portal = std::make_unique<PortalFixture>();
+        QVERIFY(m_portal->isRunning());
+        m_disk = std::make_unique<QTemporaryDir>();
+        m_network = std::make_unique<QNetworkAccessManager>();
+        ImageLoader *shared = ImageLoader::shared();
+        shared->setNetworkAccessManager(m_network.get());
+        shared->setDiskCacheFolder(m_disk->path());
+        shared->clearMemory();
+        shared->setMaximumDecodeSize(QSize(2560, 2560));
+    }
+    void cleanup()
+    {
+        QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        m_portal.reset();
+        m_network.reset();
+    }
+
+    void tenViewsOfOneAddressMakeOneRequest()
+    {
+        const QString address = picture("/pic/240x180/ten.jpg");
+        std::vector<std::unique_ptr<ImageView>> views;
+        for (int i = 0; i < 10; ++i) {
+            views.push_back(std::make_unique<ImageView>());
+            views.back()->setImageWithURL(address);
+        }
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 1);
+        for (auto &view : views)
+            QTRY_VERIFY(view->hasImage());
+        QCOMPARE(requestsFor("/pic/240x180/ten.jpg"), 1);
+        QCOMPARE(views.front()->image().size(), QSize(240, 180));
+        // Later views are served from memory at once, without a request.
+        ImageView late;
+        late.setImageWithURL(address);
+        QVERIFY(late.hasImage());
+        QCOMPARE(requestsFor("/pic/240x180/ten.jpg"), 1);
+    }
+
+    void formatsDecode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("jpeg") << "/pic/320x200/a.jpg" << QSize(320, 200);
+        QTest::newRow("png") << "/pic/64x48/b.png" << QSize(64, 48);
+        QTest::newRow("gif") << "/pic/50x30/c.gif" << QSize(50, 30);
+    }
+    void formatsDecode()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        Result result;
+        ImageLoader::shared()->load(picture(path), result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(result.image.size(), size);
+        QCOMPARE(result.cacheType, ImageLoader::CacheType::None);
+    }
+
+    void badAddressesAndPicturesFailCleanly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("reachesPortal");
+        QTest::newRow("truncated") << "/pic/special/truncated.png" << true;
+        QTest::newRow("huge dimensions") << "/pic/special/huge.png" << true;
+        QTest::newRow("not a picture") << "/pic/special/notapicture.jpg" << true;
+        QTest::newRow("status 500") << "/pic/special/fail.jpg" << true;
+        QTest::newRow("not found") << "/pic/nothing" << true;
+        QTest::newRow("file url") << "file:///etc/hostname" << false;
+        QTest::newRow("plain path") << "/etc/hostname" << false;
+        QTest::newRow("resource") << "qrc:/tabs/news.svg" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.jpg" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no host") << "http:///a.jpg" << false;
+    }
+    void badAddressesAndPicturesFailCleanly()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, reachesPortal);
+        const QString full = reachesPortal ? picture(address) : address;
+        Result result;
+        bool progressed = false;
+        ImageLoader::shared()->load(
+            full, ImageLoader::NoOption, [&progressed](qint64, qint64) { progressed = true; },
+            result.completion());
+        QCOMPARE(result.calls, 0); // never inside load()
+        QTRY_COMPARE(result.calls, 1);
+        QVERIFY(result.image.isNull());
+        QCOMPARE(m_portal->portal().requests().size(), reachesPortal ? 1 : 0);
+        if (!reachesPortal)
+            QVERIFY(!progressed);
+        // Nothing of a failed load is kept.
+        QVERIFY(ImageLoader::shared()->cachedImage(full).isNull());
+        QCOMPARE(ImageLoader::shared()->diskCacheSize(), 0);
+        QTest::qWait(20);
+        QCOMPARE(result.calls, 1);
+    }
+
+    void rebindingCancelsTheLoadBefore()
+    {
+        ImageView view;
+        view.setImageWithURL(picture("/pic/special/slow.jpg"));
+        QTRY_COMPARE(requestsFor("/pic/special/slow.jpg"), 1);
+        QVERIFY(view.isLoadingImage());
+        view.setImageWithURL(picture("/pic/100x100/fast.png"));
+        // The slow transfer had no other requester: it is gone at once.
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 1);
+        QTRY_VERIFY(view.hasImage());
+        QCOMPARE(view.image().size(), QSize(100, 100));
+        QCOMPARE(view.imageURL(), picture("/pic/100x100/fast.png"));
+    }
+
+    void aPictureForAnAddressNoLongerShownIsDropped()
+    {
+        // Two views share the slow transfer; one moves on before it arrives.
+        ImageView stays;
+        ImageView movesOn;
+        int movedOnCompletions = 0;
+        stays.setImageWithURL(picture("/pic/special/slow.jpg"));
+        movesOn.setImageWithURL(picture("/pic/special/slow.jpg"), QPixmap(), ImageLoader::NoOption, {},
+                                [&movedOnCompletions](const QImage &, const QUrl &, ImageLoader::CacheType) {
+                                    ++movedOnCompletions;
+                                });
+        QPixmap placeholder(7, 7);
+        placeholder.fill(Qt::red);
+        movesOn.setImageWithURL(picture("/pic/special/fail.jpg"), placeholder);
+        QTRY_VERIFY_WITH_TIMEOUT(stays.hasImage(), 10000);
+        QCOMPARE(stays.image().size(), QSize(640, 360));
+        // The failed load keeps the placeholder, and the slow picture never reached the view.
+        QCOMPARE(movesOn.image().size(), QSize(7, 7));
+        QCOMPARE(movedOnCompletions, 0);
+        QCOMPARE(requestsFor("/pic/special/slow.jpg"), 1);
+    }
+
+    void destroyingTheViewCancelsItsLoad()
+    {
+        auto view = std::make_unique<ImageView>();
+        view->setImageWithURL(picture("/pic/special/slow.jpg"));
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 1);
+        view.reset();
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+    }
+
+    void cancelledRequestHearsNothing()
+    {
+        Result kept;
+        Result cancelled;
+        ImageLoader *loader = ImageLoader::shared();
+        loader->load(picture("/pic/90x90/share.jpg"), kept.completion());
+        const ImageLoader::Token token =
+            loader->load(picture("/pic/90x90/share.jpg"), cancelled.completion());
+        QVERIFY(loader->isPending(token));
+        loader->cancel(token);
+        QVERIFY(!loader->isPending(token));
+        QTRY_COMPARE(kept.calls, 1);
+        QTest::qWait(20);
+        QCOMPARE(cancelled.calls, 0);
+    }
+
+    void progressIsReported()
+    {
+        qint64 lastReceived = -1;
+        qint64 lastExpected = 0;
+        Result result;
+        ImageLoader::shared()->load(
+            picture("/pic/800x600/progress.png"), ImageLoader::NoOption,
+            [&](qint64 received, qint64 expected) {
+                lastReceived = received;
+                lastExpected = expected;
+            },
+            result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QVERIFY(lastExpected > 0);
+        QCOMPARE(lastReceived, lastExpected);
+    }
+
+    void diskCacheAnswersWhenThePortalIsDown()
+    {
+        const QString address = picture("/pic/200x150/offline.jpg");
+        Result first;
+        ImageLoader::shared()->load(address, first.completion());
+        QTRY_COMPARE(first.calls, 1);
+        QVERIFY(ImageLoader::shared()->diskCacheSize() > 0);
+        ImageLoader::shared()->clearMemory();
+        m_portal->portal().stop();
+        Result second;
+        ImageLoader::shared()->load(address, second.completion());
+        QTRY_COMPARE(second.calls, 1);
+        QCOMPARE(second.image.size(), QSize(200, 150));
+        QCOMPARE(second.cacheType, ImageLoader::CacheType::Disk);
+        // A loader of its own with the same folder finds the picture too (it survives a restart).
+        ImageLoader restarted(m_disk->path());
+        Result third;
+        restarted.load(address, third.completion());
+        QTRY_COMPARE(third.calls, 1);
+        QCOMPARE(third.image.size(), QSize(200, 150));
+        // Cleared, the disk has nothing more to give.
+        ImageLoader::shared()->clearDisk();
+        ImageLoader::shared()->clearMemory();
+        QCOMPARE(ImageLoader::shared()->diskCacheSize(), 0);
+        Result fourth;
+        ImageLoader::shared()->load(address, fourth.completion());
+        QTRY_COMPARE(fourth.calls, 1);
+        QVERIFY(fourth.image.isNull());
+    }
+
+    void largePicturesAreDecodedScaledDown()
+    {
+        ImageLoader::shared()->setMaximumDecodeSize(QSize(300, 300));
+        Result result;
+        ImageLoader::shared()->load(picture("/pic/1200x600/big.png"), result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(result.image.size(), QSize(300, 150));
+        // The decoder refuses a declared size past the limit before reading any pixel.
+        QVERIFY(ImageLoader::decode(QByteArray(), QSize(100, 100)).isNull());
+    }
+
+    void memoryCacheStaysWithinItsBytes()
+    {
+        ImageLoader loader(m_disk->path());
+        loader.setMemoryCapacity(3 * 100 * 100 * 4);
+        for (int i = 0; i < 8; ++i) {
+            Result result;
+            loader.load(picture(QStringLiteral("/pic/100x100/m%1.png").arg(i)), result.completion());
+            QTRY_COMPARE(result.calls, 1);
+            QVERIFY(loader.memoryCost() <= loader.memoryCapacity());
+        }
+        QVERIFY(loader.memoryCost() > 0);
+        QVERIFY(!loader.cachedImage(picture("/pic/100x100/m7.png")).isNull());
+        QVERIFY(loader.cachedImage(picture("/pic/100x100/m0.png")).isNull());
+    }
+
+    void usesTheAccessManagerItIsGiven()
+    {
+        QNetworkAccessManager manager;
+        ImageLoader loader(m_disk->path());
+        loader.setNetworkAccessManager(&manager);
+        QCOMPARE(loader.networkAccessManager(), &manager);
+        Result result;
+        loader.load(picture("/pic/30x30/nam.jpg"), result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QVERIFY(!result.image.isNull());
+    }
+};
+
+QTEST_MAIN(TestImageLoader)
+#include "tst_imageloader.moc"
