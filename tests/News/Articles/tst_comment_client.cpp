@@ -6,6 +6,7 @@
 #include "Foundation/Settings.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 
 #include <QJsonArray>
@@ -16,17 +17,14 @@
 
 namespace {
 
+using namespace ScreenTestHelpers;
+
 void signIn(const QString &uid, const QString &name)
 {
     QXUser *user = QXUser::sharedInstance();
     user->setToken(uid.isEmpty() ? QString() : QStringLiteral("token-") + uid);
     user->setUid(uid);
     user->setName(name);
-}
-
-int inFlight()
-{
-    return NetworkActivityIndicator::instance().count();
 }
 
 } // namespace

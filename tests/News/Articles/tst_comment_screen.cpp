@@ -13,6 +13,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 #include "UI/ActionSheet.h"
 #include "UI/Button.h"
@@ -32,24 +33,7 @@
 
 namespace {
 
-int inFlight()
-{
-    return NetworkActivityIndicator::instance().count();
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList hudTexts(QWidget *view)
-{
-    QStringList texts;
-    for (ProgressHUD *hud : view->findChildren<ProgressHUD *>())
-        if (!hud->text().isEmpty())
-            texts << hud->text();
-    return texts;
-}
+using namespace ScreenTestHelpers;
 
 QJsonObject answer(int items, const QJsonValue &count, int firstId = 1)
 {
@@ -98,6 +82,13 @@ struct PushedScreen
         if (prepare)
             prepare(screen);
         nav->pushViewController(screen, false);
+    }
+
+    // Waits for the first answers: ten newest comments listed, nothing on its way.
+    bool loaded() const
+    {
+        return QTest::qWaitFor([this] { return screen && screen->data().size() == 10 && inFlight() == 0; },
+                               10000);
     }
 
     // The cell of the comment with that id in the newest (or the hot) section, scrolled into view.
@@ -198,8 +189,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         PushedScreen pushed("1001");
-        QTRY_COMPARE(pushed.screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         portal->setFailure("/comment2/api/newdata.ashx", Portal::Failure::custom(body));
         pushed.screen->pullToRefresh();
         QTRY_COMPARE(inFlight(), 0);
@@ -215,8 +205,7 @@ private slots:
         VirtualClock clock;
         PushedScreen pushed("1001");
         NewsCommentViewController *screen = pushed.screen;
-        QTRY_COMPARE(screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         QCOMPARE(screen->hotData().size(), 10);
         QCOMPARE(screen->commentNumber().toInt(), 14);
         QVERIFY(screen->tableView()->showsInfiniteScrolling());
@@ -280,8 +269,7 @@ private slots:
         VirtualClock clock;
         PushedScreen pushed("1001");
         NewsCommentViewController *screen = pushed.screen;
-        QTRY_COMPARE(screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         portal->clearRequests();
 
         screen->commentButton()->click();
@@ -312,7 +300,7 @@ private slots:
             QVERIFY(!popup);
         } else {
             QCOMPARE(pages(portal.portal(), false), QStringList{}); // no refresh
-            clock.advance(5000);
+            clock.advance(NewsCommentViewController::kHidePopupMs);
             flushDeletes();
             QVERIFY(popup && popup->isShown());
             QCOMPARE(popup->contentTextView()->text(), text);
@@ -332,8 +320,7 @@ private slots:
         QXUser::sharedInstance()->setName("峡谷之巅");
         PushedScreen pushed("1001");
         NewsCommentViewController *screen = pushed.screen;
-        QTRY_COMPARE(screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         CommentCell *cell = pushed.cellOf(10113);
         QVERIFY(cell && cell->tableView());
         const qreal offset = screen->tableView()->contentOffset().y();
@@ -375,8 +362,7 @@ private slots:
         VirtualClock clock;
         PushedScreen pushed("1001");
         NewsCommentViewController *screen = pushed.screen;
-        QTRY_COMPARE(screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         auto votes = [&] {
             return portal->requests(Portal::Service::Comment, "/comment2/api/vote.ashx").size();
         };
@@ -414,8 +400,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         PushedScreen pushed("1001");
-        QTRY_COMPARE(pushed.screen->data().size(), 10);
-        QTRY_COMPARE(inFlight(), 0);
+        QVERIFY(pushed.loaded());
         QVERIFY(BackGesture::enableBackGesture(pushed.nav));
         CommentCell *cell = pushed.cellOf(10114);
         QTest::mousePress(cell, Qt::LeftButton, {}, QPoint(100, 30));

@@ -7,6 +7,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -16,23 +17,7 @@
 #include <QPointer>
 #include <QTest>
 
-namespace {
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList hudTexts(QWidget *view)
-{
-    QStringList texts;
-    for (ProgressHUD *hud : view->findChildren<ProgressHUD *>())
-        if (!hud->text().isEmpty())
-            texts << hud->text();
-    return texts;
-}
-
-} // namespace
+using namespace ScreenTestHelpers;
 
 class TestPopInputView : public QObject
 {
