@@ -12,6 +12,8 @@ set(NEWS_WEB_HOST      "http://127.0.0.1:8809" CACHE STRING "Main web site base 
 set(NEWS_WAPS_HOST     "http://127.0.0.1:8810" CACHE STRING "WAPS offer wall base URL")
 set(NEWS_MOPAN_HOST    "http://127.0.0.1:8811" CACHE STRING "MoPan offer wall base URL")
 set(NEWS_REACHABILITY_HOST "127.0.0.1" CACHE STRING "Host probed for reachability")
+set(NEWS_FEEDBACK_HOST "http://127.0.0.1:8809" CACHE STRING "Base URL of the item links sent with comments")
+set(NEWS_SITE_DOMAIN   "news" CACHE STRING "Comment domain of the news site's own items")
 
 set(NEWS_APP_ID        "9"   CACHE STRING "Application id sent as APPID / appid")
 set(NEWS_APP_VERSION   "2.1" CACHE STRING "App version parameter")

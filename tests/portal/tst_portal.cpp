@@ -348,6 +348,39 @@ private slots:
         QVERIFY(inHot);
     }
 
+    // Threads are kept per item and domain; the count adds them up; a refused word keeps a post out.
+    void commentThreadsByDomainAndRefusal()
+    {
+        const QString comments = portal->baseUrl(Portal::Service::Comment) + "/comment2/api/";
+        const auto newest = [&](const QString &domain) {
+            return get(*network,
+                       comments + "newdata.ashx?format=json&param2=3001&page=1&perpage=10&param1=" + domain)
+                .json()["items"]
+                .toArray();
+        };
+        const int cos = int(newest("cos").size());
+        QVERIFY(cos > 0);
+        QVERIFY(newest("news").isEmpty());
+        const int before = get(*network, comments + "count.ashx?aid=3001").json()["count"].toInt();
+        QCOMPARE(before, cos);
+
+        auto fields = commentFields("违禁词也想发");
+        for (auto &field : fields) {
+            if (field.first == "newsid")
+                field.second = "3001";
+        }
+        const Answer refused = post(*network, comments + "commentadd.ashx", fields);
+        QCOMPARE(refused.status, 200);
+        QCOMPARE(refused.json()[0]["status"].toBool(), false);
+        QCOMPARE(get(*network, comments + "count.ashx?aid=3001").json()["count"].toInt(), before);
+
+        fields[2].second = QStringLiteral("新闻频道也能评论");
+        QCOMPARE(post(*network, comments + "commentadd.ashx", fields).json()[0]["status"].toBool(), true);
+        QCOMPARE(newest("news").size(), 1);
+        QCOMPARE(int(newest("cos").size()), cos);
+        QCOMPARE(get(*network, comments + "count.ashx?aid=3001").json()["count"].toInt(), before + 1);
+    }
+
     void requestLogRecordsWhatWasSent()
     {
         const QString points = portal->baseUrl(Portal::Service::Points);

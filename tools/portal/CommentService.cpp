@@ -23,10 +23,15 @@ CommentService::CommentService(const SampleData &data) : m_data(data)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (auto thread = data.seedComments().constBegin(); thread != data.seedComments().constEnd(); ++thread) {
-        QList<Comment> &comments = m_threads[thread.key()];
+        const SampleData::Item *item = data.item(thread.key());
+        QString domain = item ? item->detail.value("domain").toString() : QString();
+        if (domain.isEmpty())
+            domain = QString::fromLatin1(kNewsDomain);
+        QList<Comment> &comments = m_threads[threadKey(thread.key(), domain)];
         for (const SampleData::SeedComment &seed : thread.value()) {
             Comment comment;
             comment.id = seed.id;
+            comment.domain = domain;
             comment.uid = seed.uid;
             comment.author = seed.author;
             comment.body = seed.body;
@@ -72,7 +77,23 @@ Portal::Reply CommentService::handle(const Portal::Request &request)
 
 int CommentService::count(const QString &aid) const
 {
-    return int(m_threads.value(aid).size());
+    int total = 0;
+    const QString prefix = aid + QLatin1Char('\n');
+    for (auto thread = m_threads.constBegin(); thread != m_threads.constEnd(); ++thread)
+        if (thread.key().startsWith(prefix))
+            total += int(thread.value().size());
+    return total;
+}
+
+const QStringList &CommentService::refusedWords()
+{
+    static const QStringList words{QStringLiteral("违禁词"), QStringLiteral("代练广告")};
+    return words;
+}
+
+QString CommentService::threadKey(const QString &aid, const QString &domain)
+{
+    return aid + QLatin1Char('\n') + domain;
 }
 
 Portal::Reply CommentService::list(const Portal::Request &request) const
@@ -83,7 +104,7 @@ Portal::Reply CommentService::list(const Portal::Request &request) const
     const int page = std::max(1, request.queryValue("page").toInt());
     const int perPage = std::clamp(request.queryValue("perpage").toInt(), 1, 50);
 
-    const QList<Comment> thread = m_threads.value(aid);
+    const QList<Comment> thread = m_threads.value(threadKey(aid, request.queryValue("param1")));
     QList<const Comment *> sorted;
     for (const Comment &comment : thread)
         sorted.prepend(&comment); // newest first
@@ -112,6 +133,10 @@ Portal::Reply CommentService::post(const Portal::Request &request)
         return Portal::Reply::json(QJsonArray{QJsonObject{{"status", false}, {"msg", "评论内容不能为空"}}});
     if (content.size() > MaxCommentLength)
         return Portal::Reply::json(QJsonArray{QJsonObject{{"status", false}, {"msg", "评论内容过长"}}});
+    for (const QString &word : refusedWords())
+        if (content.contains(word))
+            return Portal::Reply::json(
+                QJsonArray{QJsonObject{{"status", false}, {"msg", "评论含有违禁内容"}}});
 
     Comment comment;
     comment.id = m_nextId++;
@@ -129,7 +154,7 @@ Portal::Reply CommentService::post(const Portal::Request &request)
                 QJsonObject{{"id", quoted->id}, {"author", quoted->author}, {"body", quoted->body}});
         }
     }
-    m_threads[request.formValue("newsid")].append(comment);
+    m_threads[threadKey(request.formValue("newsid"), comment.domain)].append(comment);
     return Portal::Reply::json(
         QJsonArray{QJsonObject{{"status", true}, {"msg", "发表成功"}, {"id", comment.id}}});
 }

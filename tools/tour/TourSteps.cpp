@@ -2,6 +2,11 @@
 #include "TourStep.h"
 
 #include "AppDelegate.h"
+#include "Articles/CommentCell.h"
+#include "Articles/NewsCommentViewController.h"
+#include "Articles/PopInputView.h"
+#include "Common/JVPlaceholderTextView.h"
+#include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
@@ -21,7 +26,9 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Services/FakePushClient.h"
+#include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
+#include "UI/Button.h"
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
@@ -59,6 +66,20 @@ void pullDown(TableView *table, qreal distance)
     table->beginDrag(start, t);
     for (qreal d = 10; d <= distance; d += 10)
         table->dragTo(start + QPointF(0, d), t += 16);
+}
+
+QPointer<NewsCommentViewController> &commentScreen()
+{
+    static QPointer<NewsCommentViewController> screen;
+    return screen;
+}
+
+PopInputView *commentInput()
+{
+    for (PopInputView *popup : JVPopWindow::sharedWindow()->findChildren<PopInputView *>())
+        if (popup->isShown())
+            return popup;
+    return nullptr;
 }
 
 // Pushes the interface kit's showcase and waits (in real time) for its pictures from the portal.
@@ -180,6 +201,49 @@ QList<TourStep> tourSteps()
          }},
         {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
          500},
+        {"comments",
+         [](TourContext &tour) {
+             // The comments of the headline article over the list: hot ones above the newest.
+             tour.portal.clearFailures();
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *screen = new NewsCommentViewController;
+             screen->bindData({{"aid", "1001"}, {"title", "季后赛第四局"}});
+             commentScreen() = screen;
+             nav->pushViewController(screen, false);
+             waitFor([screen] { return !screen->data().isEmpty() && !screen->hotData().isEmpty(); });
+         }},
+        {"comments-sheet",
+         [](TourContext &tour) {
+             // A tap on a comment offers to like it or to reply to it.
+             for (TableViewCell *cell : commentScreen()->tableView()->visibleCells()) {
+                 if (auto *comment = qobject_cast<CommentCell *>(cell)) {
+                     comment->tapHandler()(comment->data().value("id"), 0);
+                     break;
+                 }
+             }
+             tour.clock.advance(100);
+         }},
+        {"comments-input",
+         [](TourContext &tour) {
+             // "回复" opens the input card.
+             const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+             if (!sheets.isEmpty())
+                 sheets.last()->tapButton(2);
+             tour.clock.advance(400);
+             if (PopInputView *popup = commentInput())
+                 popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
+         }},
+        {"comments-posted",
+         [](TourContext &) {
+             // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
+             if (PopInputView *popup = commentInput())
+                 popup->sendButton()->click();
+             const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
+             waitFor([newest] {
+                 return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
+             });
+         },
+         1600},
         {"sign-in-reward",
          [](TourContext &tour) {
              // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.

@@ -201,9 +201,8 @@ QString QXCommon::dateStringWithTimeIntervalSince1970(double seconds)
 {
     const double now = static_cast<double>(Scheduler::now().toMSecsSinceEpoch()) / 1000.0;
     const double d = now - seconds;
-    if (d == 0)
-        return QString();
-    if (d < 120)
+    // A time of exactly now reads as just now as well (so does a time that is not a number).
+    if (std::isnan(d) || d < 120)
         return QStringLiteral("刚刚");
     const qint64 whole = static_cast<qint64>(std::trunc(d));
     if (d < 3600)
@@ -212,7 +211,9 @@ QString QXCommon::dateStringWithTimeIntervalSince1970(double seconds)
         return QStringLiteral("%1小时前").arg(whole / 3600);
     if (d < 604800)
         return QStringLiteral("%1天前").arg(whole / 86400);
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
+    // Far-off times are kept within the dates a calendar can show.
+    const double clamped = std::clamp(seconds, -1e13, 1e13);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(clamped * 1000.0)));
     return time.toLocalTime().toString(QStringLiteral("MM月dd日 HH时mm分"));
 }
 

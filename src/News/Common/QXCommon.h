@@ -55,8 +55,8 @@ public:
     static void deleteAllSearchKeywords();
 
     // --- Dates -----------------------------------------------------------------------------------
-    // "刚刚", "%d分钟前", "%d小时前", "%d天前", or "MM月dd日 HH时mm分" in local time from a week on; a null
-    // text for a time of exactly now.
+    // "刚刚" (also for a time of exactly now or in the future), "%d分钟前", "%d小时前", "%d天前", or
+    // "MM月dd日 HH时mm分" in local time from a week on.
     static QString dateStringWithTimeIntervalSince1970(double seconds);
     // The first 10 characters of the value's text read as seconds since 1970, as "yyyy年MM月dd日".
     static QString getDateYMD(const QVariant &value);

@@ -86,6 +86,17 @@ QString Settings::reachabilityHost()
 {
     return QString::fromUtf8(BuildSettings::reachabilityHost);
 }
+QString Settings::feedbackHost()
+{
+    QString url = QString::fromUtf8(BuildSettings::feedbackHost);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+QString Settings::newsSiteDomain()
+{
+    return QString::fromUtf8(BuildSettings::newsSiteDomain);
+}
 QString Settings::serviceAppKey()
 {
     return QString::fromUtf8(BuildSettings::serviceAppKey);

@@ -20,6 +20,10 @@ public:
     static QString storeUrl();
     static QString storeScheme();
     static QString reachabilityHost();
+    // Base URL of the item links sent with comments ("<feedback host>/<aid>/"), no trailing slash.
+    static QString feedbackHost();
+    // The comment domain of the news site's own items (threads bound without a domain).
+    static QString newsSiteDomain();
 
     static QString serviceAppKey();
     static QString wechatAppId();

@@ -232,6 +232,13 @@ void NavigationController::setInteractivePopEnabled(bool enabled)
         updateEdgeArea();
 }
 
+void NavigationController::setInteractivePopOverridden(bool overridden)
+{
+    m_interactivePopOverridden = overridden;
+    if (isViewLoaded())
+        updateEdgeArea();
+}
+
 void NavigationController::updateBar()
 {
     if (!m_bar)
@@ -253,7 +260,8 @@ void NavigationController::updateEdgeArea()
         return;
     const QRect frame = contentFrame();
     m_edgeArea->setGeometry(0, frame.top(), kEdgeWidth, frame.height());
-    const bool on = m_interactivePopEnabled && m_stack.size() >= 2 && !m_transitionRunning;
+    const bool on =
+        m_interactivePopEnabled && !m_interactivePopOverridden && m_stack.size() >= 2 && !m_transitionRunning;
     m_edgeArea->setVisible(on || m_pan.tracking);
     if (on)
         m_edgeArea->raise();
@@ -493,7 +501,7 @@ void NavigationController::removePreviousViewBeneathTop()
 
 void NavigationController::edgePressed(const QPoint &pos, qint64 time)
 {
-    if (m_transitionRunning || m_stack.size() < 2 || !m_interactivePopEnabled)
+    if (m_transitionRunning || m_stack.size() < 2 || !m_interactivePopEnabled || m_interactivePopOverridden)
         return;
     m_pan = Pan();
     m_pan.tracking = true;

@@ -45,6 +45,10 @@ public:
 
     bool isInteractivePopEnabled() const { return m_interactivePopEnabled; }
     void setInteractivePopEnabled(bool enabled);
+    // While a back gesture of the screens' own serves the whole view, the edge drag stands aside (the
+    // enabled setting is kept for when it is given back).
+    bool isInteractivePopOverridden() const { return m_interactivePopOverridden; }
+    void setInteractivePopOverridden(bool overridden);
     bool isTransitioning() const;
     // Ends a running transition at once (its completion runs).
     void finishTransition();
@@ -89,6 +93,7 @@ private:
     QWidget *m_edgeArea = nullptr;
     bool m_barHidden = false;
     bool m_interactivePopEnabled = true;
+    bool m_interactivePopOverridden = false;
     QPointer<Animation> m_transition;
     bool m_transitionRunning = false;
 

@@ -597,9 +597,23 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition posit
 // ---------------------------------------------------------------------------------------------------
 // Painting and taps
 
+QColor TableView::backgroundColor() const
+{
+    if (m_backgroundColor.isValid())
+        return m_backgroundColor;
+    return m_style == Style::Grouped ? kGroupedBackground : kPlainBackground;
+}
+
+void TableView::setBackgroundColor(const QColor &color)
+{
+    m_backgroundColor = color;
+    update();
+    contentView()->update();
+}
+
 void TableView::paintContentBackground(QPainter &painter, const QRect &)
 {
-    painter.fillRect(rect(), m_style == Style::Grouped ? kGroupedBackground : kPlainBackground);
+    painter.fillRect(rect(), backgroundColor());
     // A plain table without a footer view lines the empty space below its rows.
     if (m_style != Style::Plain || m_separatorStyle != SeparatorStyle::SingleLine || m_tableFooterView ||
         m_rowHeight < 1)

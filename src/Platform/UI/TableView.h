@@ -66,6 +66,10 @@ public:
     EdgeInsets separatorInset() const { return m_separatorInset; }
     void setSeparatorInset(const EdgeInsets &inset);
 
+    // White (plain) or light grey (grouped) until set.
+    QColor backgroundColor() const;
+    void setBackgroundColor(const QColor &color);
+
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool on) { m_allowsSelection = on; }
 
@@ -156,6 +160,7 @@ private:
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
     QColor m_separatorColor{200, 199, 204};
     EdgeInsets m_separatorInset{0, 15, 0, 0};
+    QColor m_backgroundColor;
     bool m_allowsSelection = true;
 
     std::vector<Section> m_sections;

@@ -115,7 +115,7 @@ private slots:
     {
         QTest::addColumn<double>("ago");
         QTest::addColumn<QString>("text");
-        QTest::newRow("now") << 0.0 << QString();
+        QTest::newRow("now") << 0.0 << "刚刚"; // never an empty text
         QTest::newRow("future") << -30.0 << "刚刚";
         QTest::newRow("1 s") << 1.0 << "刚刚";
         QTest::newRow("119 s") << 119.0 << "刚刚";

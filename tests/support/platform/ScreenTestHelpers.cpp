@@ -1,0 +1,27 @@
+#include "ScreenTestHelpers.h"
+
+#include "Network/NetworkActivityIndicator.h"
+#include "UI/ProgressHUD.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+void ScreenTestHelpers::flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList ScreenTestHelpers::hudTexts(QWidget *view)
+{
+    QStringList texts;
+    for (ProgressHUD *hud : view->findChildren<ProgressHUD *>())
+        if (!hud->text().isEmpty())
+            texts << hud->text();
+    return texts;
+}
+
+int ScreenTestHelpers::inFlight()
+{
+    return NetworkActivityIndicator::instance().count();
+}
