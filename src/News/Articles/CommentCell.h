@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Articles/CommentReplyCell.h"
+#include "UI/TableView.h"
 #include "UI/TableViewDataSource.h"
 #include "UI/TableViewDelegate.h"
 
