@@ -8,7 +8,9 @@
 #include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
+#include "PortalFixture.h"
 #include "TestDataFolder.h"
+#include "Wait.h"
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
@@ -493,6 +495,44 @@ private slots:
 
     // Push payloads
 
+    // An "orderMessage" payload refreshes the points and the message counts of a signed-in session
+    // and sends nothing for a signed-out one: the portal's request log shows the two refreshes, both
+    // for the signed-in user, once the same payload came first while nobody was signed in.
+    void orderMessageRefreshesOnlyASignedInSession()
+    {
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        launch();
+        clock->advance(1000);
+        auto refreshes = [&portal] {
+            QList<QString> users;
+            for (const Portal::Request &request : portal->requests()) {
+                QString uid;
+                bool refresh = false;
+                for (const auto &[key, value] : request.query) {
+                    if (key == "class" && (value == "point" || value == "umeng"))
+                        refresh = true;
+                    if (key == "userid" || key == "uid")
+                        uid = value;
+                }
+                if (refresh)
+                    users << uid;
+            }
+            return users;
+        };
+        QVERIFY(refreshes().isEmpty());
+
+        push()->receive(payload("orderMessage"));
+        // Signing in refreshes by itself (points and counts); the payload's refresh comes after.
+        QXUser::sharedInstance()->setToken("t0ken");
+        QXUser::sharedInstance()->setUid("12");
+        WAIT_VERIFY(refreshes().size() >= 2 && !NetworkActivityIndicator::instance().isActive());
+        push()->receive(payload("orderMessage"));
+
+        WAIT_VERIFY(refreshes().size() >= 4 && !NetworkActivityIndicator::instance().isActive());
+        QCOMPARE(refreshes(), QList<QString>(4, "12"));
+    }
+
     void pushHandling_data()
     {
         QTest::addColumn<QString>("type");
@@ -504,8 +544,7 @@ private slots:
         QTest::newRow("news, 不了") << "news" << true << 0 << false;
         QTest::newRow("garrison, 现在查看") << "garrison" << true << 1 << false;
         QTest::newRow("garrison, 不了") << "garrison" << true << 0 << false;
-        QTest::newRow("orderMessage, signed out") << "orderMessage" << false << -1 << false;
-        QTest::newRow("orderMessage, signed in") << "orderMessage" << false << -1 << false;
+        QTest::newRow("orderMessage") << "orderMessage" << false << -1 << false;
         QTest::newRow("other type") << "coupon" << false << -1 << false;
         QTest::newRow("no type") << "" << false << -1 << false;
     }
@@ -520,11 +559,6 @@ private slots:
         QVariantMap message = payload(type);
         if (type.isEmpty())
             message.remove("NotificationType");
-        if (QByteArray(QTest::currentDataTag()).endsWith("signed in")) {
-            QXUser::sharedInstance()->setToken("t0ken");
-            QXUser::sharedInstance()->setUid("12");
-        }
-
         push()->receive(message);
 
         // The receipt comes last, after the alert is up.
