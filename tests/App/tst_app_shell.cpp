@@ -385,6 +385,8 @@ private slots:
             if (titles[i] == "商城") {
                 QCOMPARE(root->title(), "shop from the registry");
                 QCOMPARE(root->storyboardIdentifier(), "ShopViewController");
+            } else if (titles[i] == "资讯") {
+                QCOMPARE(root->storyboardIdentifier(), "NewsIndexViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);
