@@ -29,6 +29,7 @@
 #include "UI/TabBar.h"
 #include "UI/TabBarItem.h"
 #include "UI/Window.h"
+#include "Wait.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -263,8 +264,8 @@ private slots:
         QCOMPARE(StatusBar::style(), StatusBar::Light);
         QVERIFY(QApplication::font().families().contains("Noto Sans CJK SC"));
 
-        // Requests in flight show the network activity mark.
-        QVERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
+        // Requests in flight show the network activity mark (the news tab's first load ends first).
+        WAIT_VERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
         NetworkActivityIndicator::instance().increment();
         QVERIFY(StatusBar::isNetworkActivityIndicatorVisible());
         NetworkActivityIndicator::instance().decrement();

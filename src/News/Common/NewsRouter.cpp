@@ -87,7 +87,8 @@ QString NewsRouter::itemId(const QVariant &value)
 NewsRouter::Route NewsRouter::route(const QVariantMap &item, Variant variant)
 {
     const QString idKey = variant == Variant::ColumnArticle ? QStringLiteral("id") : QStringLiteral("aid");
-    if (itemId(item.value(idKey)).isEmpty())
+    // A pushed payload opens its screen even without an id: the screen shows what it can of it.
+    if (variant != Variant::PushPayload && itemId(item.value(idKey)).isEmpty())
         return {};
 
     const QString type = text(item, QStringLiteral("type"));

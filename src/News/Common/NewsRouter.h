@@ -46,7 +46,7 @@ public:
     };
 
     // The decision alone: what `item` opens from a screen of `variant`. An item without an id opens
-    // nothing (kind None).
+    // nothing (kind None), but for a push payload.
     static Route route(const QVariantMap &item, Variant variant);
 
     // Routes `item` and pushes the screen, animated and with the tab bar hidden, onto `navigation`.

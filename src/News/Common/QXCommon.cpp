@@ -377,10 +377,6 @@ void QXCommon::presentNewsDetailViewControllerWithData(const QVariantMap &item)
     } else {
         // The routing table decides the screen; a pushed item binds it with the whole payload.
         const NewsRouter::Route route = NewsRouter::route(item, NewsRouter::Variant::PushPayload);
-        if (route.kind == NewsRouter::Kind::None) {
-            DebugLog::line(lcCommon(), QStringLiteral("QXCommon: a pushed item without an id opens nothing"));
-            return;
-        }
         screen = NewsRouter::instantiate(route);
         if (!screen)
             return;
