@@ -31,6 +31,7 @@
 #include "UI/TabBar.h"
 #include "UI/TabBarItem.h"
 #include "UI/Window.h"
+#include "Wait.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -265,8 +266,8 @@ private slots:
         QCOMPARE(StatusBar::style(), StatusBar::Light);
         QVERIFY(QApplication::font().families().contains("Noto Sans CJK SC"));
 
-        // Requests in flight show the network activity mark.
-        QVERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
+        // Requests in flight show the network activity mark (the news tab's first load ends first).
+        WAIT_VERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
         NetworkActivityIndicator::instance().increment();
         QVERIFY(StatusBar::isNetworkActivityIndicatorVisible());
         NetworkActivityIndicator::instance().decrement();
@@ -387,6 +388,8 @@ private slots:
             if (titles[i] == "商城") {
                 QCOMPARE(root->title(), "shop from the registry");
                 QCOMPARE(root->storyboardIdentifier(), "ShopViewController");
+            } else if (titles[i] == "资讯") {
+                QCOMPARE(root->storyboardIdentifier(), "NewsIndexViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);

@@ -1,6 +1,7 @@
 #include "QXCommon.h"
 
 #include "Common/APICache.h"
+#include "Common/NewsRouter.h"
 #include "QXNavigationController.h"
 #include "QXTabBarViewController.h"
 #include "QXUser.h"
@@ -357,8 +358,6 @@ void QXCommon::presentWebViewControllerWithURL(const QString &url)
 
 void QXCommon::presentNewsDetailViewControllerWithData(const QVariantMap &item)
 {
-    const QString type = itemText(item, "type");
-    const QString typechild = itemText(item, "typechild");
     ViewController *screen = nullptr;
     // Only a web link opens as a web page; an item with another "url" opens by its type.
     if (isWebUrl(itemText(item, "url"))) {
@@ -375,27 +374,16 @@ void QXCommon::presentNewsDetailViewControllerWithData(const QVariantMap &item)
                     guard->onShareButtonPressed();
             }));
         screen = web;
-    } else if (type == QLatin1String("pic") &&
-               (typechild == QLatin1String("cos") || typechild == QLatin1String("cos1"))) {
-        // The album closes itself with its own back button.
-        screen = screenNamed(QStringLiteral("cos"), QStringLiteral("CosDetailViewController"));
-        if (!screen)
-            return;
-        screen->setHidesBottomBarWhenPushed(true);
-        screen->bindData(item);
     } else {
-        QString identifier = QStringLiteral("NewsDetailViewController");
-        if (type == QLatin1String("pic"))
-            identifier = QStringLiteral("PicturePageViewController");
-        else if (type == QLatin1String("video"))
-            identifier = QStringLiteral("VideoViewController");
-        else if (type == QLatin1String("special"))
-            identifier = QStringLiteral("SpecialTableViewController");
-        screen = screenNamed(QStringLiteral("Main"), identifier);
+        // The routing table decides the screen; a pushed item binds it with the whole payload.
+        const NewsRouter::Route route = NewsRouter::route(item, NewsRouter::Variant::PushPayload);
+        screen = NewsRouter::instantiate(route);
         if (!screen)
             return;
-        addCloseButton(screen);
-        screen->bindData(item);
+        // The album closes itself with its own back button.
+        if (route.identifier != QLatin1String("CosDetailViewController"))
+            addCloseButton(screen);
+        screen->bindData(route.data);
         screen->setHidesBottomBarWhenPushed(true);
     }
     present(new QXNavigationController(screen));

@@ -1,0 +1,261 @@
+#include "NewsIndexViewController.h"
+
+#include "Articles/NewsListViewController.h"
+#include "Common/PlaceholderViewController.h"
+#include "Common/UIViewController+AAAHUD.h"
+#include "Common/UIViewController+Additional.h"
+
+#include "Foundation/DebugLog.h"
+#include "Foundation/Json.h"
+#include "Foundation/Settings.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/PageViewController.h"
+#include "UI/Storyboard.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+const QString kAppVersion = QStringLiteral("2.1");
+const QString kDataError = QStringLiteral("数据错误");
+constexpr double kDataErrorSeconds = 1.0;
+const QString kColumnChannel = QStringLiteral("专栏");
+const QColor kBackground(246, 246, 246);
+const QColor kStripTint(255, 168, 0);
+const QColor kStripBackground(28, 24, 49);
+
+[[maybe_unused]] const bool registered = [] {
+    Storyboard::registerScreen("Main", "NewsIndexViewController", [] { return new NewsIndexViewController; });
+    return true;
+}();
+
+QString textOf(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+} // namespace
+
+NewsIndexViewController::NewsIndexViewController(QObject *parent) : HTTPViewController(parent)
+{
+    m_newsPageViewController = new PageViewController(this);
+    m_newsPageViewController->setDataSource(this);
+    connect(
+        m_newsPageViewController, &PageViewController::didFinishAnimating, this,
+        [this](bool, const QList<ViewController *> &, bool completed) { pageDidFinishAnimating(completed); });
+    setURLString(Settings::host(Settings::Host::Cache) + QStringLiteral("/app/?class=indextitle"));
+    parameters().insert(QStringLiteral("appver"), kAppVersion);
+
+    auto *title = new Label(QStringLiteral("资讯"));
+    title->resize(200, 30);
+    title->setTextColor(Qt::white);
+    title->setFontSize(20, QFont::Bold);
+    title->setAlignment(Qt::AlignCenter);
+    navigationItem()->setTitleView(title);
+    navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(QIcon(QStringLiteral(":/news/nav_search.svg")),
+                                                              BarButtonItem::Plain,
+                                                              [this] { showNewsSearchViewController(); }));
+}
+
+NewsIndexViewController::~NewsIndexViewController()
+{
+    m_newsPageViewController->setDataSource(nullptr);
+    if (m_segmentedControl)
+        m_segmentedControl->setSegmentedControlDelegate(nullptr);
+}
+
+QRect NewsIndexViewController::pageFrame()
+{
+    const QRect bounds = view()->rect();
+    return QRect(0, kStripHeight, bounds.width(), qMax(0, bounds.height() - kStripHeight));
+}
+
+void NewsIndexViewController::viewDidLoad()
+{
+    HTTPViewController::viewDidLoad();
+    QPalette palette = view()->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    view()->setPalette(palette);
+    view()->setAutoFillBackground(true);
+    QWidget *pages = m_newsPageViewController->view();
+    pages->setParent(view());
+    pages->setGeometry(pageFrame());
+    pages->show();
+}
+
+void NewsIndexViewController::viewWillAppear(bool animated)
+{
+    HTTPViewController::viewWillAppear(animated);
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(false, false);
+    BarStyle::makeNavigationBarDark(this);
+}
+
+void NewsIndexViewController::retry()
+{
+    ScreenCover::hideEmptyView(this);
+    fetchData();
+}
+
+void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObject)
+{
+    if (!responseObject.isObject()) {
+        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        return;
+    }
+    const QJsonValue list =
+        responseObject.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("list"));
+    m_newsListDataArray = list.toArray().toVariantList();
+    makePageV();
+    if (m_newsListViewControllerArray.isEmpty()) {
+        // Nothing to page through: offer to load again, and load again on the next appearance.
+        DebugLog::line(QStringLiteral("NewsIndexViewController: the channel list holds no channel"));
+        ScreenCover::showEmptyWithAction(this, &NewsIndexViewController::retry);
+        return;
+    }
+    ScreenCover::hideEmptyView(this);
+    setNeedFetchData(false);
+}
+
+QString NewsIndexViewController::escapedValue(const QString &value)
+{
+    const QUrl url(value.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void NewsIndexViewController::makePageV()
+{
+    for (ViewController *page : std::as_const(m_newsListViewControllerArray))
+        page->deleteLater();
+    m_newsListViewControllerArray.clear();
+    QStringList titles;
+    const QVariant navigation = QVariant::fromValue<QObject *>(navigationController());
+    for (int i = 0; i < m_newsListDataArray.size(); ++i) {
+        const QJsonValue entry = QJsonValue::fromVariant(m_newsListDataArray.at(i));
+        if (!entry.isObject())
+            continue;
+        const QString key = textOf(entry.toObject().value(QStringLiteral("key")));
+        const QString value = textOf(entry.toObject().value(QStringLiteral("value")));
+        const QString url = escapedValue(value);
+        if (key.isEmpty() || value.isEmpty())
+            continue;
+        ViewController *page = nullptr;
+        if (key == kColumnChannel) {
+            page = Storyboard::contains(QStringLiteral("Common"),
+                                        QStringLiteral("ColumnListTableViewController"))
+                       ? Storyboard::instantiate(QStringLiteral("Common"),
+                                                 QStringLiteral("ColumnListTableViewController"))
+                       : new PlaceholderViewController(key);
+            page->bindData({{QStringLiteral("key"), key},
+                            {QStringLiteral("url"), url},
+                            {QStringLiteral("navigationController"), navigation}});
+        } else {
+            if (url.isEmpty())
+                continue;
+            page = new NewsListViewController;
+            page->bindData({{QStringLiteral("index"), i},
+                            {QStringLiteral("key"), key},
+                            {QStringLiteral("url"), url},
+                            {QStringLiteral("navigationController"), navigation}});
+        }
+        // The pages belong to the index; the page view hands them back when they leave.
+        page->setParent(this);
+        m_newsListViewControllerArray << page;
+        titles << key;
+    }
+    m_currentIndex = 0;
+    if (!m_newsListViewControllerArray.isEmpty())
+        m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.first()},
+                                                     PageViewController::NavigationDirection::Forward, true);
+    m_newsPageViewController->view()->setGeometry(pageFrame());
+    makeSegmentedControlWithItems(titles);
+}
+
+void NewsIndexViewController::makeSegmentedControlWithItems(const QStringList &titles)
+{
+    if (m_segmentedControl)
+        m_segmentedControl->deleteLater();
+    auto *strip =
+        new JVSegmentedControl(QRectF(0, 0, view()->width(), kStripHeight), titles, kStripTint, view());
+    strip->setSegmentedControlDelegate(this);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, kStripBackground);
+    strip->setPalette(palette);
+    strip->setAutoFillBackground(true);
+    strip->show();
+    strip->raise();
+    m_segmentedControl = strip;
+}
+
+int NewsIndexViewController::indexOfPageOnScreen() const
+{
+    const QList<ViewController *> shown = m_newsPageViewController->viewControllers();
+    return shown.isEmpty() ? -1 : int(m_newsListViewControllerArray.indexOf(shown.first()));
+}
+
+void NewsIndexViewController::onSelectedIndex(int index, JVSegmentedControl *)
+{
+    if (index < 0 || index >= m_newsListViewControllerArray.size())
+        return;
+    const int onScreen = indexOfPageOnScreen();
+    if (onScreen == index)
+        return;
+    m_currentIndex = index;
+    m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.at(index)},
+                                                 onScreen > index
+                                                     ? PageViewController::NavigationDirection::Reverse
+                                                     : PageViewController::NavigationDirection::Forward,
+                                                 true);
+}
+
+void NewsIndexViewController::pageDidFinishAnimating(bool completed)
+{
+    if (!completed)
+        return;
+    const int onScreen = indexOfPageOnScreen();
+    if (onScreen < 0)
+        return;
+    m_currentIndex = onScreen;
+    if (m_segmentedControl)
+        m_segmentedControl->setSelectedIndex(onScreen);
+}
+
+ViewController *NewsIndexViewController::viewControllerBeforeViewController(PageViewController *,
+                                                                            ViewController *viewController)
+{
+    const qsizetype i = m_newsListViewControllerArray.indexOf(viewController);
+    return i > 0 ? m_newsListViewControllerArray.at(i - 1) : nullptr;
+}
+
+ViewController *NewsIndexViewController::viewControllerAfterViewController(PageViewController *,
+                                                                           ViewController *viewController)
+{
+    const qsizetype i = m_newsListViewControllerArray.indexOf(viewController);
+    return i >= 0 && i + 1 < m_newsListViewControllerArray.size() ? m_newsListViewControllerArray.at(i + 1)
+                                                                  : nullptr;
+}
+
+void NewsIndexViewController::showNewsSearchViewController()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    const QString storyboard = QStringLiteral("Main"),
+                  identifier = QStringLiteral("NewsKeywordsViewController");
+    if (!Storyboard::contains(storyboard, identifier)) {
+        DebugLog::line(
+            QStringLiteral("NewsIndexViewController: no screen %1/%2 to open").arg(storyboard, identifier));
+        return;
+    }
+    ViewController *search = Storyboard::instantiate(storyboard, identifier);
+    search->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(search, true);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Common/HTTPViewController.h"
+#include "Common/JVSegmentedControl.h"
+
+#include "UI/PageViewControllerDataSource.h"
+
+#include <QPointer>
+#include <QVariantList>
+
+class PageViewController;
+
+// The root screen of the news tab: fetches the channel list from the cache host, builds one page per
+// channel (a NewsListViewController, or the column list for "专栏") side by side in a horizontally
+// paging page view, and keeps the tab strip above the pages in step with them. A channel list that
+// yields no page shows the tap-to-retry view and is fetched again on the next appearance.
+class NewsIndexViewController : public HTTPViewController,
+                                public PageViewControllerDataSource,
+                                public JVSegmentedControlDelegate
+{
+    Q_OBJECT
+public:
+    // The band of the tab strip above the pages.
+    static constexpr int kStripHeight = 36;
+
+    explicit NewsIndexViewController(QObject *parent = nullptr);
+    ~NewsIndexViewController() override;
+
+    PageViewController *newsPageViewController() const { return m_newsPageViewController; }
+    const QVariantList &newsListDataArray() const { return m_newsListDataArray; }
+    const QList<ViewController *> &newsListViewControllerArray() const
+    {
+        return m_newsListViewControllerArray;
+    }
+    JVSegmentedControl *segmentedControl() const { return m_segmentedControl; }
+    int currentIndex() const { return m_currentIndex; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void bindResponseObject(const QJsonValue &responseObject) override;
+
+    // Builds the pages and the tab strip from newsListDataArray.
+    void makePageV();
+    void makeSegmentedControlWithItems(const QStringList &titles);
+    // The action of the right bar button: the search screen.
+    void showNewsSearchViewController();
+
+    void onSelectedIndex(int index, JVSegmentedControl *segmentedControl) override;
+    ViewController *viewControllerBeforeViewController(PageViewController *pageViewController,
+                                                       ViewController *viewController) override;
+    ViewController *viewControllerAfterViewController(PageViewController *pageViewController,
+                                                      ViewController *viewController) override;
+
+    // A channel "value" as the page requests it: percent-escaped, and only when it is an http(s) URL.
+    static QString escapedValue(const QString &value);
+
+private:
+    void retry();
+    void pageDidFinishAnimating(bool completed);
+    QRect pageFrame();
+    int indexOfPageOnScreen() const;
+
+    PageViewController *m_newsPageViewController = nullptr;
+    QVariantList m_newsListDataArray;
+    QList<ViewController *> m_newsListViewControllerArray;
+    QPointer<JVSegmentedControl> m_segmentedControl;
+    int m_currentIndex = 0;
+};

@@ -1,0 +1,156 @@
+// The channel index: pages and tabs built from the channel list, bad entries skipped, the retry view for
+// a list without channels, tab selection and swipes kept in step.
+#include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsListViewController.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+
+#include "Common/UIViewController+Additional.h"
+#include "Foundation/Scheduler.h"
+#include "UI/NavigationController.h"
+#include "UI/PageViewController.h"
+#include "UI/Storyboard.h"
+#include "UI/ViewTag.h"
+#include "UI/Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+using namespace ScreenTestHelpers;
+
+QJsonObject channel(const QString &key, const QString &value)
+{
+    return QJsonObject{{"key", key}, {"value", value}, {"state", 1}};
+}
+
+QJsonObject answer(const QJsonArray &list)
+{
+    return QJsonObject{{"code", 1}, {"data", QJsonObject{{"new", "6"}, {"list", list}}}};
+}
+
+// Channel URLs on a closed port: the pages' own loads fail quietly.
+const QString kBase = QStringLiteral("http://127.0.0.1:1/app/?class=list&typeid=");
+} // namespace
+
+class TestNewsIndex : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<TestDataFolder> folder;
+    std::optional<Window> window;
+    NewsIndexViewController *index = nullptr;
+
+    NewsListViewController *page(int i) const
+    {
+        return qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(i));
+    }
+
+private slots:
+    void init()
+    {
+        clock.emplace();
+        folder.emplace();
+        window.emplace();
+        index = qobject_cast<NewsIndexViewController *>(
+            Storyboard::instantiate("Main", "NewsIndexViewController"));
+        QVERIFY(index);
+        index->setNeedFetchData(false); // the tests bind the answers themselves
+        window->setRootViewController(new NavigationController(index));
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        clock->advance(3000);
+        flushDeletes();
+        folder.reset();
+        clock.reset();
+    }
+
+    void badEntriesGetNoPage()
+    {
+        index->bindResponseObject(
+            answer({QJsonValue("not a channel"), channel("头条", kBase + "1"), channel("", kBase + "2"),
+                    channel("空", ""), QJsonObject{{"key", 3}, {"value", kBase + "3"}},
+                    channel("本地", "file:///etc/passwd"), channel("英雄联盟", kBase + "4")}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 2);
+        QCOMPARE(page(0)->key(), "头条");
+        QCOMPARE(page(0)->index(), 1); // the position in the answer
+        QCOMPARE(page(1)->key(), "英雄联盟");
+        QCOMPARE(page(1)->index(), 6);
+        QCOMPARE(page(0)->newsNavigationController(), index->navigationController());
+        QCOMPARE(index->newsPageViewController()->viewControllers().value(0), page(0));
+        QVERIFY(index->segmentedControl());
+        QVERIFY(!index->needFetchData());
+    }
+
+    void valueIsEscaped()
+    {
+        QCOMPARE(NewsIndexViewController::escapedValue("http://127.0.0.1:1/app/?class=list&key=英雄 联盟"),
+                 "http://127.0.0.1:1/app/?class=list&key=%E8%8B%B1%E9%9B%84%20%E8%81%94%E7%9B%9F");
+        QCOMPARE(NewsIndexViewController::escapedValue("ftp://127.0.0.1/x"), QString());
+        QCOMPARE(NewsIndexViewController::escapedValue("javascript:alert(1)"), QString());
+    }
+
+    void columnChannelGetsTheColumnList()
+    {
+        index->bindResponseObject(answer({channel("专栏", "whatever"), channel("头条", kBase + "1")}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 2);
+        QVERIFY(!page(0));
+        QVERIFY(page(1));
+    }
+
+    void answerWithoutChannelsOffersRetry_data()
+    {
+        QTest::addColumn<QJsonValue>("body");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("not a dictionary") << QJsonValue(QJsonArray{}) << true;
+        QTest::newRow("no data") << QJsonValue(QJsonObject{{"code", 1}}) << false;
+        QTest::newRow("empty list") << QJsonValue(answer({})) << false;
+        QTest::newRow("only bad entries") << QJsonValue(answer({QJsonValue(1), channel("x", "")})) << false;
+    }
+
+    void answerWithoutChannelsOffersRetry()
+    {
+        QFETCH(QJsonValue, body);
+        QFETCH(bool, message);
+        index->setNeedFetchData(true);
+        index->bindResponseObject(body);
+        QVERIFY(index->needFetchData());
+        QCOMPARE(index->newsListViewControllerArray().size(), 0);
+        QCOMPARE(hudTexts(index->view()).contains("数据错误"), message);
+        QCOMPARE(ViewTag::find(index->view(), ScreenCover::kEmptyViewTag) != nullptr, !message);
+        // A good answer later builds the pages and removes the retry view.
+        index->bindResponseObject(answer({channel("头条", kBase + "1")}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 1);
+        QVERIFY(!ViewTag::find(index->view(), ScreenCover::kEmptyViewTag));
+        QVERIFY(!index->needFetchData());
+    }
+
+    void tabsAndPagesStayInStep()
+    {
+        index->bindResponseObject(answer(
+            {channel("头条", kBase + "1"), channel("英雄联盟", kBase + "2"), channel("电竞", kBase + "3")}));
+        PageViewController *pages = index->newsPageViewController();
+        QCOMPARE(index->viewControllerBeforeViewController(pages, page(0)), nullptr);
+        QCOMPARE(index->viewControllerAfterViewController(pages, page(2)), nullptr);
+        QCOMPARE(index->viewControllerAfterViewController(pages, page(0)), page(1));
+        index->onSelectedIndex(2, index->segmentedControl());
+        clock->advance(1000);
+        QCOMPARE(index->currentIndex(), 2);
+        QCOMPARE(pages->viewControllers().value(0), page(2));
+        index->onSelectedIndex(0, index->segmentedControl());
+        clock->advance(1000);
+        QCOMPARE(index->currentIndex(), 0);
+        QCOMPARE(pages->viewControllers().value(0), page(0));
+    }
+};
+
+QTEST_MAIN(TestNewsIndex)
+#include "tst_news_index.moc"

@@ -1,0 +1,309 @@
+// The news list of one channel: the request it builds, the rows it binds, the banner, the toast on the
+// virtual clock, and what a tap records and opens; the first page against the stand-in portal.
+#include "Articles/NewsCell.h"
+#include "Articles/NewsListViewController.h"
+#include "Articles/NewsPicCell.h"
+#include "Articles/ReadNewsManager.h"
+#include "Articles/ScanManager.h"
+#include "Common/QXCommon.h"
+#include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+#include "Wait.h"
+
+#include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
+#include "Foundation/UserDefaults.h"
+#include "UI/Animation.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/Storyboard.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+using namespace ScreenTestHelpers;
+
+class NamedScreen : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit NamedScreen(const QString &name) : name(name) {}
+    void bindData(const QVariantMap &data) override { bound = data; }
+    QString name;
+    QVariantMap bound;
+};
+
+QJsonArray rows(int count, int recommended = 0, int firstId = 1)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject row{{"aid", QString::number(firstId + i)},
+                        {"title", QString("新闻%1").arg(firstId + i)},
+                        {"type", "news"}};
+        if (i < recommended)
+            row.insert("toutiao", "荐");
+        rows.append(row);
+    }
+    return rows;
+}
+
+QJsonObject answer(const QJsonValue &list, const QJsonArray &banner = {})
+{
+    return QJsonObject{{"code", 1}, {"data", QJsonObject{{"indexpic", banner}, {"list", list}}}};
+}
+
+const QString kChannelUrl = QStringLiteral("http://127.0.0.1:1/app/?class=list&typeid=1");
+} // namespace
+
+class TestNewsList : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<TestDataFolder> folder;
+    std::optional<Window> window;
+    NavigationController *navigation = nullptr;
+
+    NewsListViewController *makeList(const QString &url = kChannelUrl, int index = 0)
+    {
+        auto *list = new NewsListViewController;
+        list->bindData({{"key", "头条"},
+                        {"index", index},
+                        {"url", url},
+                        {"navigationController", QVariant::fromValue<QObject *>(navigation)}});
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Storyboard::registerScreen("Main", "NewsDetailViewController",
+                                   [] { return new NamedScreen("NewsDetailViewController"); });
+    }
+
+    void init()
+    {
+        clock.emplace();
+        folder.emplace();
+        UserDefaults::resetStandard();
+        ReadNewsManager::manager()->reload();
+        window.emplace();
+        navigation = new NavigationController(new ViewController);
+        window->setRootViewController(navigation);
+        window->show();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        clock->advance(3000);
+        flushDeletes();
+        folder.reset();
+        UserDefaults::resetStandard();
+        clock.reset();
+    }
+
+    void requestText_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("no ids") << QStringList{} << "";
+        QTest::newRow("one id") << QStringList{"11"} << "11";
+        QTest::newRow("five of seven") << QStringList{"1", "2", "3", "4", "5", "6", "7"} << "7,6,5,4,3";
+        QTest::newRow("escaped id") << QStringList{"a&b c"} << "a%26b%20c";
+    }
+
+    void requestText()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QString, ids);
+        for (const QString &id : opened)
+            ScanManager::saveAid(id, "头条");
+        std::unique_ptr<NewsListViewController> list(makeList());
+        char time[64];
+        std::snprintf(time, sizeof time, "%.0f", double(Scheduler::now().toMSecsSinceEpoch()) / 1000.0);
+        QCOMPARE(list->requestURLString(), kChannelUrl + "&id=" + ids + "&t=" + QString::fromLatin1(time));
+        QCOMPARE(list->parameters(), QVariantMap({{"appver", "2.1"}}));
+    }
+
+    void onlyWebAddressesAreRequested_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << "file:///etc/passwd";
+        QTest::newRow("no scheme") << "127.0.0.1/app/?class=list";
+        QTest::newRow("javascript") << "javascript:alert(1)";
+        QTest::newRow("empty") << "";
+    }
+
+    void onlyWebAddressesAreRequested()
+    {
+        QFETCH(QString, url);
+        std::unique_ptr<NewsListViewController> list(makeList(url));
+        QCOMPARE(list->originUrl(), QString());
+        list->view();
+        list->pullToRefresh();
+        QCOMPARE(inFlight(), 0);
+    }
+
+    void fullPageOffersMore_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("9") << 9 << false;
+        QTest::newRow("10") << 10 << true;
+    }
+
+    void fullPageOffersMore()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, more);
+        std::unique_ptr<NewsListViewController> list(makeList(QString()));
+        list->view();
+        list->bindResponseObject(answer(rows(count)), true);
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), count);
+        QCOMPARE(list->tableView()->showsInfiniteScrolling(), more);
+        list->bindResponseObject(answer(rows(3, 0, 100)), false);
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), count + 3);
+        QCOMPARE(list->list().last().toMap().value("aid").toString(), "102");
+    }
+
+    void refusedRefreshEmptiesTheTable_data()
+    {
+        QTest::addColumn<QJsonValue>("body");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("no data") << QJsonValue(QJsonObject{{"code", 0}}) << false;
+        QTest::newRow("array") << QJsonValue(QJsonArray{1}) << false;
+        QTest::newRow("list not an array")
+            << QJsonValue(QJsonObject{{"data", QJsonObject{{"list", "x"}}}}) << true;
+    }
+
+    void refusedRefreshEmptiesTheTable()
+    {
+        QFETCH(QJsonValue, body);
+        QFETCH(bool, message);
+        std::unique_ptr<NewsListViewController> list(makeList(QString()));
+        list->view();
+        list->bindResponseObject(answer(rows(10)), true);
+        list->bindResponseObject(body, true);
+        QCOMPARE(list->list().size(), 0);
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), 0);
+        QCOMPARE(hudTexts(list->view()).contains("数据错误"), message);
+    }
+
+    void bannerScrollsByItselfOnlyOnTheFirstChannel()
+    {
+        const QJsonArray banner{
+            QJsonObject{{"aid", "9"}, {"title", "焦点"}, {"litpic", "http://127.0.0.1:1/b.jpg"}},
+            QJsonObject{{"aid", "8"}, {"title", "赛况"}, {"litpic", "http://127.0.0.1:1/c.jpg"}}};
+        for (int index : {0, 1}) {
+            std::unique_ptr<NewsListViewController> list(makeList(QString(), index));
+            list->view();
+            list->bindResponseObject(answer(rows(2), banner), true);
+            QVERIFY(list->bannerView());
+            QCOMPARE(list->bannerView()->autoScrollEnable(), index == 0);
+            QVERIFY(list->bannerView()->titles().contains("赛况"));
+            JVBannerView *first = list->bannerView();
+            // An empty "indexpic" keeps the banner of the previous refresh.
+            list->bindResponseObject(answer(rows(2)), true);
+            QCOMPARE(list->bannerView(), first);
+        }
+    }
+
+    void toastTiming()
+    {
+        std::unique_ptr<NewsListViewController> list(makeList(QString()));
+        list->view();
+        list->bindResponseObject(answer(rows(10)), true);
+        QVERIFY(!list->recommendLabel());
+        list->bindResponseObject(answer(rows(10, 3)), true);
+        Label *toast = list->recommendLabel();
+        QVERIFY(toast);
+        QCOMPARE(toast->text(), "为您推荐3条新闻");
+        QCOMPARE(Animation::opacityOf(toast), 0.0);
+        clock->advance(450);
+        QCOMPARE(Animation::opacityOf(toast), 0.0);
+        clock->advance(500); // 0.95 s
+        QCOMPARE(Animation::opacityOf(toast), 1.0);
+        clock->advance(1400); // 2.35 s
+        QCOMPARE(Animation::opacityOf(toast), 1.0);
+        clock->advance(500); // 2.85 s
+        QCOMPARE(Animation::opacityOf(toast), 0.0);
+        // Loading more while rows are listed never shows it.
+        list->bindResponseObject(answer(rows(10, 10, 50)), false);
+        clock->advance(1000);
+        QCOMPARE(Animation::opacityOf(toast), 0.0);
+    }
+
+    void rowHeightsByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("pictures");
+        QTest::addColumn<qreal>("text");
+        QTest::newRow("320") << 320 << 118.0 << 80.0;
+        QTest::newRow("375") << 375 << 134.0 << 90.0;
+        QTest::newRow("414") << 414 << 144.0 << 95.0;
+    }
+
+    void rowHeightsByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, pictures);
+        QFETCH(qreal, text);
+        QCOMPARE(NewsListViewController::rowHeight({{"showtype", "1"}}, width), pictures);
+        QCOMPARE(NewsListViewController::rowHeight({{"showtype", 1}}, width), pictures);
+        QCOMPARE(NewsListViewController::rowHeight({{"showtype", 0}}, width), text);
+        QCOMPARE(NewsListViewController::rowHeight({}, width), text);
+    }
+
+    void tapRecordsTheMarksBeforeOpening()
+    {
+        ScanManager::saveAid("5", "头条");
+        NewsListViewController *list = makeList(QString());
+        navigation->pushViewController(list, false);
+        list->bindResponseObject(answer(rows(4)), true);
+        auto *cell = qobject_cast<NewsCell *>(list->tableView()->cellForRowAtIndexPath({0, 2}));
+        QVERIFY(cell);
+        QVERIFY(!NewsCell::isRead(cell->data()));
+        list->didSelectRowAtIndexPath(list->tableView(), {0, 2});
+        QCOMPARE(ReadNewsManager::manager()->statusOfAid("3"), 1);
+        QCOMPARE(ScanManager::getAidsforKey("头条"), "3,5");
+        QVERIFY(QXCommon::getCacheNewsID().contains("3,"));
+        auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
+        QVERIFY(opened);
+        QCOMPARE(opened->bound, QVariantMap({{"aid", "3"}, {"type", "news"}}));
+        QVERIFY(opened->hidesBottomBarWhenPushed());
+    }
+
+    void firstPageFromThePortal()
+    {
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        ScanManager::saveAid("1002", "头条");
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        navigation->pushViewController(list, false);
+        clock->advance(300);
+        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
+        QVERIFY(list->bannerView());
+        const QList<Portal::Request> requests = portal->requests(Portal::Service::Api, "/app/");
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.last().queryValue("id"), "1002");
+        QCOMPARE(requests.last().queryValue("appver"), "2.1");
+        QVERIFY(!requests.last().hasQuery("start"));
+        list->infiniteScroll();
+        WAIT_VERIFY(list->list().size() > 10 && inFlight() == 0);
+        QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().queryValue("start"), "10");
+    }
+};
+
+QTEST_MAIN(TestNewsList)
+#include "tst_news_list.moc"
