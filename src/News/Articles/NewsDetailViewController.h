@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Articles/NewsCommentViewController.h"
+#include "UI/Button.h"
 #include "UI/ViewController.h"
+#include "UI/WebView.h"
 #include "UI/WebViewDelegate.h"
 
 #include <QColor>
@@ -11,10 +14,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-class Button;
-class NewsCommentViewController;
 class PanGestureRecognizer;
-class WebView;
 
 // One news article (storyboard "Main", identifier "NewsDetailViewController"): the article's HTML page
 // in a web view, the comment count as a button in the navigation bar, a bottom bar with the comment
