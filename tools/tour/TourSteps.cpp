@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
+#include "Articles/NewsDetailViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
@@ -201,6 +202,20 @@ QList<TourStep> tourSteps()
          }},
         {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
          500},
+        {"article",
+         [](TourContext &tour) {
+             // The headline article: its page, the comment count in the bar, the comment bar below.
+             tour.portal.clearFailures();
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *page = new NewsDetailViewController;
+             page->bindData({{"aid", "1001"}, {"type", "news"}});
+             nav->pushViewController(page, false);
+             const QPointer<NewsDetailViewController> shown = page;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
+             tour.clock.advance(NewsDetailViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
         {"comments",
          [](TourContext &tour) {
              // The comments of the headline article over the list: hot ones above the newest.

@@ -60,6 +60,8 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebViewBackendClient *c
     : QWebEnginePage(profile, parent), m_client(client)
 {
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    // Pages come from the network: none of them may read files of this machine.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
 }
 
 void WebEnginePage::loadApproved(const QUrl &url)

@@ -1,0 +1,395 @@
+// The article page against the stand-in portal over real HTTP, on the virtual clock: the item answer,
+// the page, the count button, the swipe to the comments, posting, and the rule for links in the page.
+#include "Articles/NewsCommentViewController.h"
+#include "Articles/NewsDetailViewController.h"
+#include "Articles/PopInputView.h"
+#include "Common/JVPlaceholderTextView.h"
+#include "Common/JVPopWindow.h"
+#include "Common/QXCommon.h"
+#include "Common/QXWebViewController.h"
+#include "Foundation/Scheduler.h"
+#include "Foundation/Settings.h"
+#include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Button.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
+#include "Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+using Decision = NewsDetailViewController::LinkDecision;
+using Nav = WebViewDelegate::NavigationType;
+Q_DECLARE_METATYPE(Decision::Action)
+Q_DECLARE_METATYPE(WebViewDelegate::NavigationType)
+
+namespace {
+
+using namespace ScreenTestHelpers;
+
+const QString kAid = QStringLiteral("1001");
+
+// An article page pushed on a navigation controller in a window.
+struct PushedPage
+{
+    explicit PushedPage(const QString &aid)
+    {
+        nav = new NavigationController(new ViewController);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        page = new NewsDetailViewController;
+        page->bindData({{"aid", aid}, {"type", "news"}});
+        nav->pushViewController(page, false);
+    }
+
+    int commentScreens() const
+    {
+        int count = 0;
+        for (ViewController *screen : nav->viewControllers())
+            count += qobject_cast<NewsCommentViewController *>(screen) != nullptr;
+        return count;
+    }
+
+    Window window;
+    NavigationController *nav = nullptr;
+    QPointer<NewsDetailViewController> page;
+};
+
+PopInputView *shownPopup()
+{
+    for (PopInputView *popup : JVPopWindow::sharedWindow()->findChildren<PopInputView *>())
+        if (popup->isShown())
+            return popup;
+    return nullptr;
+}
+
+QJsonValue parse(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray("{\"v\":") + json + "}").object().value("v");
+}
+
+} // namespace
+
+class TestArticlePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { flushDeletes(); }
+
+    void linkDecisions_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<Nav>("type");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<Decision::Action>("action");
+        QTest::addColumn<QString>("value");
+        const QString page = "http://127.0.0.1:1/app/?class=html5&aid=1001&ver=1.7&appid=9";
+        QTest::newRow("the article itself") << page << Nav::Other << true << Decision::Load << "";
+        QTest::newRow("clicked http") << "http://example.com/a.html" << Nav::LinkClicked << true
+                                      << Decision::OpenWebPage << "http://example.com/a.html";
+        QTest::newRow("clicked https") << "https://example.com/b" << Nav::LinkClicked << true
+                                       << Decision::OpenWebPage << "https://example.com/b";
+        QTest::newRow("clicked http in a frame")
+            << "http://example.com/a.html" << Nav::LinkClicked << false << Decision::Load << "";
+        QTest::newRow("http redirect")
+            << "https://example.com/r" << Nav::Redirect << true << Decision::Load << "";
+        QTest::newRow("set") << "show-img://gallery?aid=2001" << Nav::LinkClicked << true
+                             << Decision::PushPicturePager << "2001";
+        QTest::newRow("set, further query cut") << "show-img://gallery?aid=2001&x=1" << Nav::LinkClicked
+                                                << true << Decision::PushPicturePager << "2001";
+        QTest::newRow("set without id")
+            << "show-img://gallery?aid=" << Nav::LinkClicked << true << Decision::Decline << "";
+        QTest::newRow("picture") << "show-img://127.0.0.1:8802/pic/640x360/1001-0.jpg" << Nav::LinkClicked
+                                 << true << Decision::PresentPictureViewer
+                                 << "http://127.0.0.1:8802/pic/640x360/1001-0.jpg";
+        QTest::newRow("picture without address")
+            << "show-img://" << Nav::LinkClicked << true << Decision::Decline << "";
+        QTest::newRow("picture in a frame")
+            << "show-img://example.com/p.jpg" << Nav::LinkClicked << false << Decision::Decline << "";
+        QTest::newRow("set in a frame")
+            << "show-img://gallery?aid=2001" << Nav::Other << false << Decision::Decline << "";
+        QTest::newRow("file") << "file:///etc/passwd" << Nav::LinkClicked << true << Decision::Decline << "";
+        QTest::newRow("mailto") << "mailto:a@example.com" << Nav::LinkClicked << true << Decision::Decline
+                                << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << Nav::LinkClicked << true << Decision::Decline
+                                    << "";
+        QTest::newRow("custom scheme") << "weixin://dl/chat" << Nav::Other << true << Decision::Decline << "";
+        QTest::newRow("about") << "about:blank" << Nav::Other << false << Decision::Load << "";
+        QTest::newRow("empty") << "" << Nav::Other << true << Decision::Decline << "";
+    }
+    void linkDecisions()
+    {
+        QFETCH(QString, url);
+        QFETCH(Nav, type);
+        QFETCH(bool, mainFrame);
+        QFETCH(Decision::Action, action);
+        QFETCH(QString, value);
+        const Decision decision = NewsDetailViewController::decideLink(QUrl(url), type, mainFrame);
+        QCOMPARE(decision.action, action);
+        QCOMPARE(decision.value, value);
+    }
+
+    // Only present, non-null keys of the twelve are kept; answers of another shape keep nothing.
+    void itemAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("empty array") << "[]" << false << QStringList{};
+        QTest::newRow("element 0 a number") << "[1, {\"title\": \"x\"}]" << false << QStringList{};
+        QTest::newRow("object") << "{\"title\": \"x\"}" << false << QStringList{};
+        QTest::newRow("null") << "null" << false << QStringList{};
+        QTest::newRow("nulls and extras left out")
+            << R"([{"aid": 7, "title": "标题", "murl": null, "click": "12", "pics": [1]}])" << true
+            << QStringList{"aid", "click", "title"};
+    }
+    void itemAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, keys);
+        QJsonObject item;
+        QCOMPARE(NewsDetailViewController::itemOfAnswer(parse(answer.toUtf8().constData()), &item), valid);
+        QStringList kept = NewsDetailViewController::makeNewsData(item).keys();
+        kept.sort();
+        QCOMPARE(kept, keys);
+    }
+
+    // Against the portal: the article loads, the count shows half a second after it arrives, and the
+    // embedded comments wait off screen to the right.
+    void opensArticle()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage pushed(kAid);
+        NewsDetailViewController *page = pushed.page;
+        WAIT_VERIFY(page->hasNewsData() && page->replyNumberButton() && inFlight() == 0);
+        QCOMPARE(page->newsData().value("aid").toString(), kAid);
+        QVERIFY(!page->titleText().isEmpty());
+        QVERIFY(page->newsCommentViewController());
+        QCOMPARE(page->newsCommentViewController()->view()->x(), page->view()->width());
+        QVERIFY(page->replyNumberButton()->title().isEmpty());
+        clock.advance(NewsDetailViewController::kCountRestyleMs);
+        QCOMPARE(page->replyNumberButton()->title(),
+                 QStringLiteral("%1条评论").arg(page->replyNumber().toVariant().toString()));
+        QCOMPARE(page->urlString(),
+                 Settings::host(Settings::Host::Cache) + "/app/?class=html5&aid=1001&ver=1.7&appid=9");
+        if (WebView::isEngineAvailable())
+            WAIT_VERIFY(page->newsWebView()->title().contains(page->titleText().left(4)));
+        // The back button pops the page.
+        auto *back = qobject_cast<Button *>(page->navigationItem()->leftBarButtonItem()->customView());
+        QVERIFY(back);
+        QCOMPARE(back->objectName(), QStringLiteral("item_back"));
+    }
+
+    void emptyAnswerShowsDataError()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage pushed("999999"); // the portal answers []
+        WAIT_VERIFY(hudTexts(pushed.page->view()).contains("数据错误"));
+        QVERIFY(!pushed.page->hasNewsData());
+        QVERIFY(!pushed.page->newsCommentViewController());
+        // Without an answer the comment bar and the share button do nothing.
+        pushed.page->commentButton()->click();
+        QVERIFY(!shownPopup());
+    }
+
+    void emptyTitleHasNoComments()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage pushed(kAid);
+        WAIT_VERIFY(pushed.page->hasNewsData() && inFlight() == 0);
+        // A page whose answer has no title.
+        auto *bare = new NewsDetailViewController;
+        bare->bindData({{"aid", "77"}});
+        bare->bindResponseObject(parse(R"([{"aid": 77, "title": ""}])"));
+        QVERIFY(bare->hasNewsData());
+        QVERIFY(!bare->newsCommentViewController());
+        pushed.nav->pushViewController(bare, false);
+        const int depth = pushed.nav->viewControllers().size();
+        bare->onReplyNumberButtonButtonPressed();
+        bare->handlePanGesture(NewsDetailViewController::PanState::Began, {300, 100});
+        bare->handlePanGesture(NewsDetailViewController::PanState::Changed, {100, 100});
+        bare->handlePanGesture(NewsDetailViewController::PanState::Ended, {100, 100});
+        clock.advance(1000);
+        QCOMPARE(pushed.nav->viewControllers().size(), depth);
+        QCOMPARE(bare->view()->x(), 0);
+    }
+
+    void swipeThresholds_data()
+    {
+        QTest::addColumn<qreal>("distance");
+        QTest::addColumn<int>("pushed");
+        QTest::newRow("-70 springs back") << qreal(-70) << 0;
+        QTest::newRow("-71 pushes") << qreal(-71) << 1;
+        QTest::newRow("far left pushes once") << qreal(-300) << 1;
+    }
+    void swipeThresholds()
+    {
+        QFETCH(qreal, distance);
+        QFETCH(int, pushed);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        QWidget *comments = page->newsCommentViewController()->view();
+        const int w = page->view()->width();
+        using S = NewsDetailViewController::PanState;
+        page->handlePanGesture(S::Began, {320, 200});
+        page->handlePanGesture(S::Changed, {320 + distance, 200});
+        page->handlePanGesture(S::Ended, {320 + distance, 200});
+        QVERIFY(page->isSettling());
+        // A second swipe while the comments settle is ignored.
+        page->handlePanGesture(S::Began, {320, 200});
+        page->handlePanGesture(S::Changed, {100, 200});
+        page->handlePanGesture(S::Ended, {100, 200});
+        page->onReplyNumberButtonButtonPressed();
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        WAIT_COMPARE(shown.commentScreens(), pushed);
+        clock.advance(1000);
+        QCOMPARE(shown.commentScreens(), pushed);
+        if (pushed == 0) {
+            QCOMPARE(page->view()->x(), 0);
+            QCOMPARE(comments->x(), w);
+        } else {
+            // The pushed screen shows the lists the embedded one has.
+            auto *screen = qobject_cast<NewsCommentViewController *>(shown.nav->topViewController());
+            QVERIFY(screen);
+            QCOMPARE(screen->aid(), kAid);
+            QCOMPARE(screen->titleText(), page->titleText());
+            // Back on the page, it is in its place again.
+            shown.nav->popViewControllerAnimated(false);
+            clock.advance(1000);
+            QCOMPARE(page->view()->x(), 0);
+            QCOMPARE(comments->x(), w);
+        }
+    }
+
+    // A swipe to the right never moves the page past 0 nor the comments past the screen width.
+    void rightSwipesClamp()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        QWidget *comments = page->newsCommentViewController()->view();
+        const int w = page->view()->width();
+        using S = NewsDetailViewController::PanState;
+        page->handlePanGesture(S::Began, {300, 200});
+        page->handlePanGesture(S::Changed, {200, 200}); // left: the page by half, the comments in
+        QCOMPARE(page->view()->x(), -50);
+        QCOMPARE(comments->x(), w - 100);
+        page->handlePanGesture(S::Changed, {360, 200}); // right, further than it came
+        QCOMPARE(page->view()->x(), 0);
+        QCOMPARE(comments->x(), w);
+        page->handlePanGesture(S::Ended, {360, 200});
+        clock.advance(1000);
+        QCOMPARE(shown.commentScreens(), 0);
+        QCOMPARE(page->view()->x(), 0);
+    }
+
+    // Presented by the push presenter the close button stays; it closes the page.
+    void presenterKeepsCloseButton()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        Window window;
+        window.setRootViewController(new ViewController);
+        window.makeKeyAndVisible();
+        QXCommon::presentNewsDetailViewControllerWithData({{"aid", kAid}, {"type", "news"}});
+        auto *nav = qobject_cast<NavigationController *>(window.topPresentedViewController());
+        QVERIFY(nav);
+        auto *page = qobject_cast<NewsDetailViewController *>(nav->topViewController());
+        QVERIFY(page);
+        page->view();
+        BarButtonItem *left = page->navigationItem()->leftBarButtonItem();
+        QVERIFY(left);
+        QCOMPARE(left->title(), QStringLiteral("关闭"));
+        WAIT_VERIFY(inFlight() == 0);
+        page->dismissViewController();
+        clock.advance(1000);
+        WAIT_COMPARE(window.topPresentedViewController(), window.rootViewController());
+    }
+
+    // The comment bar opens the input pop-up; a comment typed there reaches the service.
+    void postsComment()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        WAIT_VERIFY(shown.page->hasNewsData() && inFlight() == 0);
+        shown.page->commentButton()->click();
+        PopInputView *popup = shownPopup();
+        QVERIFY(popup);
+        QCOMPARE(popup->minLength(), 2);
+        popup->contentTextView()->insertPlainText("写得好");
+        popup->sendButton()->click();
+        WAIT_COMPARE(inFlight(), 0);
+        const QList<Portal::Request> posts =
+            portal->requests(Portal::Service::Comment, "/comment2/api/commentadd.ashx");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).formValue("title"), shown.page->titleText());
+        QCOMPARE(posts.at(0).formValue("content"), QStringLiteral("写得好"));
+        QVERIFY(hudTexts(&shown.window).contains("发表成功"));
+        clock.advance(3000);
+        flushDeletes();
+    }
+
+    // A clicked https link opens the in-app web page screen; the article stays where it was.
+    void httpsLinkOpensWebPage()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        WAIT_VERIFY(shown.page->hasNewsData() && inFlight() == 0);
+        WebViewDelegate *delegate = shown.page->newsWebView()->delegate();
+        QVERIFY(!delegate->shouldStartLoad(shown.page->newsWebView(),
+                                           QUrl("https://www.example.com/esports/"), Nav::LinkClicked, true));
+        clock.flush();
+        auto *nav = qobject_cast<NavigationController *>(shown.window.topPresentedViewController());
+        QVERIFY(nav);
+        auto *web = qobject_cast<QXWebViewController *>(nav->topViewController());
+        QVERIFY(web);
+        QCOMPARE(web->url(), QUrl("https://www.example.com/esports/"));
+        QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(shown.page.data()));
+        // A picture link declines and opens nothing while no picture screen is registered.
+        QVERIFY(!delegate->shouldStartLoad(shown.page->newsWebView(), QUrl("show-img://gallery?aid=2001"),
+                                           Nav::LinkClicked, true));
+        clock.flush();
+        QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(shown.page.data()));
+        nav->dismissViewControllerAnimated(false);
+        clock.advance(1000);
+    }
+
+    void closeImage()
+    {
+        const QImage image = NewsDetailViewController::closeImageWithBackgroundColor(Qt::red, 2).toImage();
+        QCOMPARE(image.size(), QSize(80, 80));
+        QCOMPARE(image.pixelColor(4, 4).alpha(), 0);
+        QCOMPARE(image.pixelColor(40, 40).red(), 255); // the crossing
+        QVERIFY(image.pixelColor(40, 40).alpha() > 200);
+    }
+};
+
+QTEST_MAIN(TestArticlePage)
+#include "tst_article_page.moc"
