@@ -232,9 +232,9 @@ std::optional<QString> PointsService::decryptExchangeSign(const QString &sign, c
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(
         sign.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded->isEmpty() || decoded->size() % 16 != 0)
+    const QByteArray &cipher = decoded.decoded;
+    if (!decoded || cipher.isEmpty() || cipher.size() % 16 != 0)
         return std::nullopt;
-    const QByteArray &cipher = *decoded;
     std::unique_ptr<EVP_CIPHER_CTX, ContextFree> context(EVP_CIPHER_CTX_new());
     const unsigned char iv[16] = {};
     if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
