@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Common/ButtonTableViewCell.h"
+#include "Common/InputTableViewCell.h"
 #include "UI/TableViewController.h"
+#include "UI/TextField.h"
 
 #include <QPointer>
 #include <QVariantMap>
-
-class Button;
-class ButtonTableViewCell;
-class InputTableViewCell;
-class TextField;
 
 // Signs a user in with an own account at the user service. The top screen of "Main"/"loginNav",
 // presented by QXCommon::presentLoginViewController(). Sections: the user name and password fields,

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "UI/Button.h"
+#include "UI/Label.h"
 #include "UI/ViewController.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
-
-class Button;
-class Label;
 
 // The title of the points-reward card: plain text (never read as markup), one range of it drawn in
 // its own colour, wrapped and centred.

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Common/ButtonTableViewCell.h"
+#include "UI/Button.h"
 #include "UI/TableViewController.h"
+#include "UI/TextField.h"
 
 #include <QPointer>
 #include <QVariantMap>
-
-class Button;
-class ButtonTableViewCell;
-class InputTableViewCell;
-class TextField;
 
 // Creates an own account at the user service and signs the new user in. The top screen of
 // "Main"/"registerNav", presented by QXCommon::presentRegisterViewController() (and from the login
