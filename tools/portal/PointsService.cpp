@@ -180,7 +180,7 @@ QJsonArray PointsService::ordersOf(const QString &uid) const
 Portal::Reply PointsService::exchange(const Portal::Request &request)
 {
     const QString sign = request.queryValue("sign");
-    if (sign.isEmpty() || request.query.size() != 2) // "sign" and the client's "appid"
+    if (sign.isEmpty())
         return envelope(0, "参数错误");
     const std::optional<QString> plain = decryptExchangeSign(sign, m_exchangeKey);
     if (!plain)

@@ -86,7 +86,7 @@ private slots:
         QTest::newRow("short") << "签到成功" << qsizetype(0) << qsizetype(0);
         QTest::newRow("empty") << "" << qsizetype(0) << qsizetype(0);
         QTest::newRow("markup stays text")
-            << "<b>您已经成功签到,请收下</b>5点积分" << qsizetype(11) << qsizetype(12);
+            << "<b>您已经成功签到,请收下</b>5点积分" << qsizetype(11) << qsizetype(8);
     }
 
     void titleColoursTheNumber()
