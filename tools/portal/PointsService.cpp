@@ -4,19 +4,95 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 namespace {
 
-Portal::Reply envelope(int code, const QString &message, const QJsonObject &data = {})
+Portal::Reply envelope(int code, const QString &message, const QJsonValue &data = QJsonObject())
 {
     return Portal::Reply::json(QJsonObject{{"code", code}, {"msg", message}, {"data", data}});
 }
 
-QDate today()
+QDateTime now()
 {
-    return QDateTime::currentDateTime().toTimeZone(QTimeZone(8 * 3600)).date();
+    return QDateTime::currentDateTime().toTimeZone(QTimeZone(8 * 3600));
 }
 
+QDate today()
+{
+    return now().date();
+}
+
+QJsonObject listData(const QJsonArray &records, qsizetype start)
+{
+    QJsonArray page;
+    for (qsizetype i = std::max<qsizetype>(0, start);
+         i < records.size() && page.size() < PointsService::PageSize; ++i)
+        page.append(records.at(i));
+    return QJsonObject{{"list", page}};
+}
+
+struct ContextFree
+{
+    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+};
+
 } // namespace
+
+PointsService::PointsService()
+{
+    const QStringList qb{"5", "10", "30", "50", "100"};
+    int id = 1;
+    for (const QString &amount : qb) {
+        m_shop.append(QJsonObject{{"ID", id++},
+                                  {"Name", amount},
+                                  {"Point", amount.toInt() * 100},
+                                  {"Content", QString("%1QB,兑换后24小时内到账").arg(amount)}});
+    }
+    const QStringList goods{"英雄联盟点券100", "皮肤兑换券", "限定头像框", "游戏周边鼠标垫",
+                            "战队签名海报",    "英雄体验卡", "经验加成卡"};
+    for (int i = 0; i < goods.size(); ++i) {
+        m_shop.append(
+            QJsonObject{{"ID", id++},
+                        {"Name", goods.at(i)},
+                        {"Point", 150 + 50 * i},
+                        {"Content", QString("请填写游戏大区、账号和密码,兑换%1").arg(goods.at(i))}});
+    }
+    for (int i = 0; i < 13; ++i) {
+        m_tasks.append(
+            QJsonObject{{"AD_Name", QString("试玩任务%1").arg(i + 1)},
+                        {"CreateTime", QString("2026-12-%1 10:00:00").arg(13 - i % 12, 2, 10, QChar('0'))},
+                        {"Integral", 20 + i}});
+    }
+    m_sampleOrders = {
+        QJsonObject{{"AD_Name", "10QB"},
+                    {"CreateTime", "2026-12-10 09:30:00"},
+                    {"OrderID", "80001"},
+                    {"State", 2},
+                    {"Text", "1234567890123456,654321"},
+                    {"Icon", ""}},
+        QJsonObject{{"AD_Name", "皮肤兑换券"},
+                    {"CreateTime", "2026-12-09 20:15:00"},
+                    {"OrderID", 80002},
+                    {"State", 1},
+                    {"Text", ""},
+                    {"Icon", ""}},
+        QJsonObject{{"AD_Name", "限定头像框"},
+                    {"CreateTime", "2026-12-08 18:00:00"},
+                    {"OrderID", "80003"},
+                    {"State", -1},
+                    {"Text", "账号信息有误"},
+                    {"Icon", ""}},
+        QJsonObject{{"AD_Name", "英雄体验卡"},
+                    {"CreateTime", "2026-12-07 12:00:00"},
+                    {"OrderID", "80004"},
+                    {"State", 7},
+                    {"Text", ""},
+                    {"Icon", ""}},
+    };
+}
 
 Portal::Reply PointsService::handle(const Portal::Request &request)
 {
@@ -30,6 +106,14 @@ Portal::Reply PointsService::handle(const Portal::Request &request)
         return reward(request, m_checkIns, CheckInReward, "签到成功", "今天已经签到过了");
     if (kind == "jifen" && type == "fenxiang")
         return reward(request, m_shares, ShareReward, "分享成功", "今天已经领取过分享奖励了");
+    if (kind == "shop")
+        return shop(request);
+    if (kind == "task")
+        return history(request, m_tasks);
+    if (kind == "order")
+        return history(request, ordersOf(request.queryValue("userid")));
+    if (kind == "initialize")
+        return initialize(request);
     if (kind == "add")
         return exchange(request);
     return envelope(0, "未知请求");
@@ -59,18 +143,112 @@ Portal::Reply PointsService::reward(const Portal::Request &request, QHash<QStrin
     return envelope(1, done, QJsonObject{{"point", points}});
 }
 
+Portal::Reply PointsService::shop(const Portal::Request &request) const
+{
+    if (!request.hasQuery("channel"))
+        return envelope(0, "参数错误");
+    return envelope(1, "获取成功", listData(m_shop, request.queryValue("start").toInt()));
+}
+
+Portal::Reply PointsService::history(const Portal::Request &request, const QJsonArray &records) const
+{
+    if (!request.hasQuery("pageindex") || !request.hasQuery("channel"))
+        return envelope(0, "参数错误");
+    if (request.queryValue("userid").isEmpty())
+        return envelope(0, "用户未登录");
+    return envelope(1, "获取成功",
+                    listData(records, qsizetype(request.queryValue("pageindex").toInt()) * PageSize));
+}
+
+Portal::Reply PointsService::initialize(const Portal::Request &request) const
+{
+    if (!request.hasQuery("channel"))
+        return envelope(0, "参数错误");
+    return envelope(
+        1, "获取成功",
+        QJsonObject{{"money", "积分"}, {"scale", 1.0}, {"channels", "waps,mopan"}, {"ip", "127.0.0.1"}});
+}
+
+QJsonArray PointsService::ordersOf(const QString &uid) const
+{
+    QJsonArray orders = m_orders.value(uid);
+    for (const QJsonValue &order : m_sampleOrders)
+        orders.append(order);
+    return orders;
+}
+
 Portal::Reply PointsService::exchange(const Portal::Request &request)
 {
     const QString sign = request.queryValue("sign");
     if (sign.isEmpty())
         return envelope(0, "参数错误");
-    const std::optional<QString> plain = decryptExchangeSign(sign);
+    const std::optional<QString> plain = decryptExchangeSign(sign, m_exchangeKey);
     if (!plain)
         return envelope(0, "签名无效");
-    return envelope(0, "兑换暂未开放");
+    // Exactly the six fields, in their order.
+    const QStringList names{"server", "account", "password", "id", "userid", "channel"};
+    const QStringList pairs = plain->split('&');
+    if (pairs.size() != names.size())
+        return envelope(0, "签名无效");
+    QHash<QString, QString> fields;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const qsizetype equals = pairs.at(i).indexOf('=');
+        if (equals < 0 || pairs.at(i).left(equals) != names.at(i))
+            return envelope(0, "签名无效");
+        fields.insert(names.at(i), pairs.at(i).mid(equals + 1));
+    }
+    const QString uid = fields.value("userid");
+    if (uid.isEmpty())
+        return envelope(0, "用户未登录");
+    if (fields.value("channel") != "英雄联盟")
+        return envelope(0, "渠道错误");
+    bool ok = false;
+    const int id = fields.value("id").toInt(&ok);
+    QJsonObject item;
+    for (const QJsonValue &candidate : m_shop) {
+        if (ok && candidate.toObject().value("ID").toInt() == id)
+            item = candidate.toObject();
+    }
+    if (item.isEmpty())
+        return envelope(0, "商品不存在");
+    const int price = item.value("Point").toInt();
+    if (points(uid) < price)
+        return envelope(0, "积分不足");
+    m_points.insert(uid, points(uid) - price);
+    QJsonArray orders = m_orders.value(uid);
+    orders.prepend(QJsonObject{{"AD_Name", item.value("Name")},
+                               {"CreateTime", now().toString("yyyy-MM-dd HH:mm:ss")},
+                               {"OrderID", QString::number(m_nextOrder++)},
+                               {"State", 1},
+                               {"Text", ""},
+                               {"Icon", ""}});
+    m_orders.insert(uid, orders);
+    return envelope(1, "兑换成功,请等待处理");
 }
 
-std::optional<QString> PointsService::decryptExchangeSign(const QString &)
+std::optional<QString> PointsService::decryptExchangeSign(const QString &sign, const QByteArray &key)
 {
-    return std::nullopt;
+    if (key.size() != 32)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        sign.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray &cipher = decoded.decoded;
+    if (!decoded || cipher.isEmpty() || cipher.size() % 16 != 0)
+        return std::nullopt;
+    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> context(EVP_CIPHER_CTX_new());
+    const unsigned char iv[16] = {};
+    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr,
+                                       reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1)
+        return std::nullopt;
+    QByteArray plain(cipher.size() + 16, Qt::Uninitialized);
+    int written = 0;
+    int last = 0;
+    if (EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
+                          reinterpret_cast<const unsigned char *>(cipher.constData()),
+                          int(cipher.size())) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plain.data()) + written,
+                            &last) != 1)
+        return std::nullopt;
+    plain.truncate(written + last);
+    return QString::fromUtf8(plain);
 }

@@ -4,34 +4,51 @@
 
 #include <QDate>
 #include <QHash>
+#include <QJsonArray>
 
 #include <optional>
 
 // The points service: one path, "/data.ashx", the kind of request in "class" (and "type").
 // Every answer is the envelope {"code", "msg", "data"}; the balance adds "point" at the top level.
+// Lists ("data"."list") come 10 records a page: the shop by "start", the task and order histories
+// by "pageindex".
 class PointsService
 {
 public:
+    PointsService();
+
     Portal::Reply handle(const Portal::Request &request);
 
     void setPoints(const QString &uid, int points) { m_points.insert(uid, points); }
     int points(const QString &uid) const { return m_points.value(uid, StartingBalance); }
+    void setExchangeKey(const QByteArray &key) { m_exchangeKey = key; }
 
     static constexpr int StartingBalance = 200;
     static constexpr int CheckInReward = 5;
     static constexpr int ShareReward = 10;
+    static constexpr int PageSize = 10;
+
+    // The plain text of an exchange order's "sign": Base64, then AES-256-CBC (zero IV, PKCS#7) under
+    // the key. None when the sign does not decrypt.
+    static std::optional<QString> decryptExchangeSign(const QString &sign, const QByteArray &key);
 
 private:
     Portal::Reply balance(const Portal::Request &request) const;
     Portal::Reply reward(const Portal::Request &request, QHash<QString, QDate> &lastRewarded, int points,
                          const QString &done, const QString &already);
+    Portal::Reply shop(const Portal::Request &request) const;
+    Portal::Reply history(const Portal::Request &request, const QJsonArray &records) const;
+    Portal::Reply initialize(const Portal::Request &request) const;
     Portal::Reply exchange(const Portal::Request &request);
-    // The plain text of an exchange order's "sign" ("server=...&account=...&id=...&userid=...").
-    // Decrypting needs the exchange key shared with the client; until the portal has it, no sign
-    // is accepted.
-    static std::optional<QString> decryptExchangeSign(const QString &sign);
+    QJsonArray ordersOf(const QString &uid) const;
 
     QHash<QString, int> m_points;
     QHash<QString, QDate> m_checkIns;
     QHash<QString, QDate> m_shares;
+    QJsonArray m_shop;
+    QJsonArray m_tasks;
+    QJsonArray m_sampleOrders;
+    QHash<QString, QJsonArray> m_orders;
+    QByteArray m_exchangeKey;
+    int m_nextOrder = 90001;
 };

@@ -321,6 +321,12 @@ int Portal::points(const QString &uid) const
     return m_points ? m_points->points(uid) : 0;
 }
 
+void Portal::setExchangeKey(const QByteArray &key)
+{
+    if (m_points)
+        m_points->setExchangeKey(key);
+}
+
 void Portal::addPendingMessages(const QString &uid, int orderMessages, int taskMessages)
 {
     if (m_api)

@@ -159,6 +159,8 @@ public:
     // Sample state that tests may want to set.
     void setPoints(const QString &uid, int points);
     int points(const QString &uid) const;
+    // The key of the exchange orders' "sign" (32 bytes); until set, every exchange is refused.
+    void setExchangeKey(const QByteArray &key);
     // Counts handed out (once) by the next message-count request of that user.
     void addPendingMessages(const QString &uid, int orderMessages, int taskMessages);
 

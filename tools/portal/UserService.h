@@ -2,15 +2,19 @@
 
 #include "Portal.h"
 
+#include <QHash>
+
 class SampleData;
 
-// The user service: "/api/action.ashx", a form POST whose "t" names the action. Only the sign-in
-// ("t" = "login", with "userName", "password", "loginmode" = "username", "platform" = "mobile") is
-// served, for the sample account below. Every sign-in hands out a new token.
+// The user service: "/api/action.ashx", a form POST whose "t" names the action: the sign-in ("t" =
+// "login", with "userName", "password", "loginmode" = "username", "platform" = "mobile") and the
+// registration ("t" = "register", with "userName", "password", "loginmode" = "username", "code" =
+// "kelvo"), which signs the new account in. The sample account below exists from the start; registered
+// accounts live as long as the portal. Every sign-in hands out a new token.
 class UserService
 {
 public:
-    explicit UserService(const SampleData &data) : m_data(data) {}
+    explicit UserService(const SampleData &data);
 
     Portal::Reply handle(const Portal::Request &request);
 
@@ -19,6 +23,15 @@ public:
     static constexpr int SampleUserId = 10086;
 
 private:
+    struct Account
+    {
+        QString password;
+        int userId = 0;
+    };
+    Portal::Reply signIn(const QString &userName, const Account &account, const QString &message);
+
     const SampleData &m_data;
     int m_logins = 0;
+    int m_nextUserId = SampleUserId + 1;
+    QHash<QString, Account> m_accounts;
 };

@@ -34,8 +34,8 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
     QVariantMap withAppId = parameters;
     withAppId.insert(QStringLiteral("appid"), Settings::appId());
 
-    auto stored = [success](HTTPTask *task, const QJsonValue &answer) {
-        if (answer.isObject() || answer.isArray()) {
+    auto stored = [success, options](HTTPTask *task, const QJsonValue &answer) {
+        if (!options.testFlag(NotStored) && (answer.isObject() || answer.isArray())) {
             const QNetworkRequest request = task->originalRequest();
             APICache::cacheJSONObject(answer, request);
             QXCommon::cacheDate(Scheduler::now(), request);
@@ -44,7 +44,7 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
             success(task, answer);
     };
     auto fallback = [success, failure, options](HTTPTask *task, const HTTPError &error) {
-        if (!options.testFlag(NoOfflineFallback)) {
+        if (!options.testFlag(NoOfflineFallback) && !options.testFlag(NotStored)) {
             const QJsonValue cached = APICache::cachedJSONObjectForURLRequest(task->originalRequest());
             if (!cached.isUndefined()) {
                 if (success)
@@ -55,5 +55,6 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
         if (failure)
             failure(task, error);
     };
-    return HTTPSessionManager::GET(url, withAppId, std::move(stored), std::move(fallback));
+    return HTTPSessionManager::GET(url, withAppId, std::move(stored), std::move(fallback),
+                                   options.testFlag(NotStored) ? DiskCache::Bypass : DiskCache::Allow);
 }

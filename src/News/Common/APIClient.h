@@ -20,6 +20,9 @@ public:
         // A failure reaches the failure handler even when an answer is stored (a successful answer
         // is still stored).
         NoOfflineFallback = 0x1,
+        // The answer is a one-time result (a reward, an order): it is kept neither as the offline
+        // copy nor in the HTTP disk cache, and never read from either.
+        NotStored = 0x2,
     };
     Q_DECLARE_FLAGS(Options, Option)
 

@@ -2,8 +2,8 @@
 
 #include "APIClient.h"
 #include "LOLWindow.h"
+#include "PointsClient.h"
 #include "QXUserObserver.h"
-#include "QianDaoCardStandIn.h"
 
 #include "Common/Log.h"
 #include "Foundation/DataFolder.h"
@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMetaType>
+
+#include <limits>
 
 namespace {
 
@@ -52,6 +54,15 @@ QString archivedText(const QVariant &value)
     default:
         return QString();
     }
+}
+
+// a + b, held at the bounds of qint64 instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
 }
 
 qint64 archivedInteger(const QVariant &value)
@@ -278,24 +289,24 @@ void QXUser::updatePoints()
         self->m_pointsRetry = Scheduler::after(
             kPointsRetryMs, [self] { self->updatePoints(); }, self);
     };
-    m_pointsTask = APIClient::sharedClient()->GET(
-        Settings::host(Settings::Host::Points) + QStringLiteral("/data.ashx?class=point"),
-        {{QStringLiteral("userid"), uid}, {QStringLiteral("channel"), QStringLiteral("英雄联盟")}},
+    m_pointsTask = PointsClient::balance(
+        uid,
         [self, uid, retry](HTTPTask *, const QJsonValue &answer) {
             if (!self)
                 return;
             self->m_pointsTask = nullptr;
             if (!answer.isObject())
                 return;
-            const QJsonObject object = answer.toObject();
-            if (Json::integer(object.value(QStringLiteral("code"))) != 1) {
+            if (PointsClient::code(answer) != 1) {
                 retry();
                 return;
             }
-            // An answer for a user who has since signed out (or another user) is dropped.
-            if (self->m_uid != uid)
+            // An answer for a user who has since signed out (or another user) is dropped, and so is
+            // an answer that holds no number: the balance stays as it was.
+            const std::optional<qint64> balance = PointsClient::balanceOf(answer);
+            if (self->m_uid != uid || !balance)
                 return;
-            self->setPoints(Json::integer(object.value(QStringLiteral("point"))));
+            self->setPoints(*balance);
             self->save();
         },
         [self, retry](HTTPTask *, const HTTPError &) {
@@ -320,10 +331,11 @@ void QXUser::updateOrderMessages()
             const QJsonObject object = answer.toObject();
             const QJsonValue order = object.value(QStringLiteral("orderMessage"));
             if (!order.isNull())
-                self->setNewOrderMessageCount(self->m_newOrderMessageCount + Json::integer(order));
+                self->setNewOrderMessageCount(
+                    saturatingAdd(self->m_newOrderMessageCount, Json::integer(order)));
             const QJsonValue task = object.value(QStringLiteral("taskMessage"));
             if (!task.isNull())
-                self->setNewTaskMessageCount(self->m_newTaskMessageCount + Json::integer(task));
+                self->setNewTaskMessageCount(saturatingAdd(self->m_newTaskMessageCount, Json::integer(task)));
             self->save();
         },
         [self](HTTPTask *, const HTTPError &error) {
@@ -342,47 +354,45 @@ void QXUser::qiandao()
             if (!self || !self->getIsLoged())
                 return;
             const QString uid = self->m_uid;
-            // No offline fallback: an earlier day's stored success must not count as today's.
-            APIClient::sharedClient()->GET(
-                Settings::host(Settings::Host::Points) +
-                    QStringLiteral("/data.ashx?class=jifen&type=qiandao"),
-                {{QStringLiteral("userid"), uid}},
-                [self, uid](HTTPTask *, const QJsonValue &answer) {
-                    if (!self || !answer.isObject() || self->m_uid != uid)
-                        return;
-                    const QJsonObject object = answer.toObject();
-                    if (Json::integer(object.value(QStringLiteral("code"))) != 1)
-                        return;
-                    const qint64 points = Json::integer(
-                        Json::object(object.value(QStringLiteral("data"))).value(QStringLiteral("point")));
-                    self->setPoints(self->m_points + points);
-                    self->save();
-                    self->showCheckInCard(points);
-                    self->updatePoints();
-                },
-                {}, APIClient::NoOfflineFallback);
+            // No offline copy: an earlier day's stored success must not count as today's.
+            PointsClient::checkInReward(uid,
+                                        [self, uid](HTTPTask *, const QJsonValue &answer) {
+                                            if (!self || !answer.isObject() || self->m_uid != uid ||
+                                                PointsClient::code(answer) != 1)
+                                                return;
+                                            self->addReward(PointsClient::rewardOf(answer),
+                                                            QStringLiteral("您已经成功签到,请收下%1点积分"),
+                                                            QStringLiteral("天天签到,天天拿QB"));
+                                        },
+                                        {});
         },
         this);
 }
 
-void QXUser::showCheckInCard(qint64 points)
+void QXUser::addReward(qint64 points, const QString &titleFormat, const QString &subtitle)
 {
-    const QVariantMap data{
-        {QStringLiteral("title"), QStringLiteral("您已经成功签到,请收下%1点积分").arg(points)},
-        {QStringLiteral("subtitle"), QStringLiteral("天天签到,天天拿QB")},
-    };
-    LOLWindow *window = LOLWindow::sharedWindow();
-    QWidget *card = nullptr;
+    setPoints(saturatingAdd(m_points, points));
+    save();
+    showRewardCard({
+        {QStringLiteral("title"), titleFormat.arg(points)},
+        {QStringLiteral("subtitle"), subtitle},
+    });
+    updatePoints();
+}
+
+void QXUser::showRewardCard(const QVariantMap &data)
+{
     const QString name = QStringLiteral("QianDaoSuccessAlertView");
-    if (Storyboard::contains(QStringLiteral("Main"), name)) {
-        // The card is a screen's view: the screen goes when the window discards the card.
-        ViewController *screen = Storyboard::instantiate(QStringLiteral("Main"), name);
-        screen->bindData(data);
-        card = screen->view();
-        connect(card, &QObject::destroyed, screen, &QObject::deleteLater);
-    } else {
-        card = new QianDaoCardStandIn(data);
+    if (!Storyboard::contains(QStringLiteral("Main"), name)) {
+        qCWarning(lcCommon()) << "no reward card registered";
+        return;
     }
+    LOLWindow *window = LOLWindow::sharedWindow();
+    // The card is a screen's view: the screen goes when the window discards the card.
+    ViewController *screen = Storyboard::instantiate(QStringLiteral("Main"), name);
+    screen->bindData(data);
+    QWidget *card = screen->view();
+    QObject::connect(card, &QObject::destroyed, screen, &QObject::deleteLater);
     window->show();
     card->setParent(window);
     card->adjustSize();

@@ -90,6 +90,14 @@ public:
     // The daily check-in, 1 s later; its success adds the points and shows the reward card.
     void qiandao();
 
+    // Adds points the service granted (held at the largest balance), saves, shows the reward card
+    // with the title format filled with the points (one "%1") and the subtitle, and refreshes the
+    // balance.
+    void addReward(qint64 points, const QString &titleFormat, const QString &subtitle);
+    // Shows the points-reward card ("Main"/"QianDaoSuccessAlertView") with the data on the shared
+    // LOLWindow; nothing when no card is registered.
+    static void showRewardCard(const QVariantMap &data);
+
     // Whether a points retry is waiting (tests).
     bool isPointsRetryPending() const { return Scheduler::isPending(m_pointsRetry); }
 
@@ -108,7 +116,6 @@ private:
     ~QXUser() override;
     void restore();
     void storeToken();
-    void showCheckInCard(qint64 points);
 
     QString m_uid;
     QString m_token;

@@ -11,6 +11,12 @@ QHash<int, QString> &hostOverrides()
     return overrides;
 }
 
+QString &exchangeKeyOverride()
+{
+    static QString key;
+    return key;
+}
+
 qint64 &cacheLimit()
 {
     static qint64 limit = BuildSettings::cacheMaxBytes;
@@ -119,7 +125,12 @@ QString Settings::qqAppKey()
 }
 QString Settings::exchangeKey()
 {
-    return QString::fromUtf8(BuildSettings::exchangeKey);
+    const QString key = exchangeKeyOverride();
+    return key.isEmpty() ? QString::fromUtf8(BuildSettings::exchangeKey) : key;
+}
+void Settings::setExchangeKey(const QString &key)
+{
+    exchangeKeyOverride() = key;
 }
 QString Settings::des3Key()
 {

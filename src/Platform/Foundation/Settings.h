@@ -31,6 +31,9 @@ public:
     static QString qqAppId();
     static QString qqAppKey();
     static QString exchangeKey();
+    // Replaces the build's exchange key for this run (tests bring their own key); an empty text
+    // returns to the build's key.
+    static void setExchangeKey(const QString &key);
     static QString des3Key();
     static QString wapsAppId();
     static QString mopanProduct();

@@ -185,7 +185,7 @@ QNetworkRequest HTTPSessionManager::makeRequest(const QUrl &url) const
 }
 
 HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &parameters, Success success,
-                                  Failure failure)
+                                  Failure failure, DiskCache diskCache)
 {
     QUrl target = resolvedUrl(url);
     const QByteArray query = queryString(parameters);
@@ -194,7 +194,12 @@ HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &paramet
         const QString added = QString::fromLatin1(query);
         target.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
     }
-    return start(Verb::Get, makeRequest(target), {}, nullptr, {}, std::move(success), std::move(failure));
+    QNetworkRequest request = makeRequest(target);
+    if (diskCache == DiskCache::Bypass) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    }
+    return start(Verb::Get, request, {}, nullptr, {}, std::move(success), std::move(failure));
 }
 
 HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters, Success success,

@@ -83,7 +83,12 @@ public:
     // cache set before. The access manager has no memory tier, so a disk size is all there is to set.
     void setDiskCache(const QString &folder, qint64 maxBytes);
 
-    HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
+    // Whether an answer may be read from and kept in the disk cache: Bypass for answers that are a
+    // one-time result (a reward, an order), which must reach the service every time and stay nowhere.
+    enum class DiskCache { Allow, Bypass };
+
+    HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
+                  DiskCache diskCache = DiskCache::Allow);
     // Form POST: the parameters as an "application/x-www-form-urlencoded" body.
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
     // Multipart POST: the parameters as form fields, then the parts the body block appends.

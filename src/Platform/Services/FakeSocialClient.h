@@ -37,9 +37,10 @@ public:
     }
     void loginWithQQ(QWidget *parent, LoginCompletion completion) override
     {
-        Q_UNUSED(parent)
+        loginParents << parent;
         pendingLogins << std::move(completion);
     }
+    bool isQQInstalled() const override { return qqInstalled; }
 
     // Finishes the last share as if the user chose platform and the share ended with code: the
     // caller's filler runs on a copy of the content, which is returned (and kept in filled).
@@ -73,4 +74,6 @@ public:
     QList<Share> shares;
     QList<ShareContent> filled;
     QList<LoginCompletion> pendingLogins;
+    QList<QPointer<QWidget>> loginParents;
+    bool qqInstalled = false;
 };

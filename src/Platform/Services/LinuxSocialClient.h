@@ -14,6 +14,8 @@ public:
     void presentShareSheet(QWidget *parent, const ShareContent &content, const QStringList &platforms,
                            ShareFiller fill, ShareCompletion completion) override;
     void loginWithQQ(QWidget *parent, LoginCompletion completion) override;
+    // The QQ application does not exist for this system.
+    bool isQQInstalled() const override { return false; }
 
     // Shares content to platform as the sheet does after a tap; returns the response code.
     static int share(const QString &platform, const ShareContent &content, const Configuration &configuration,

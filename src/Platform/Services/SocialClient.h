@@ -69,4 +69,6 @@ public:
                                    ShareFiller fill, ShareCompletion completion) = 0;
     // Signs in with QQ; completion gets code 200 and the account, or another code and a message.
     virtual void loginWithQQ(QWidget *parent, LoginCompletion completion) = 0;
+    // Whether the QQ application is installed, which the QQ sign-in rows are offered for.
+    virtual bool isQQInstalled() const = 0;
 };

@@ -3,7 +3,6 @@
 #include "Common/APIClient.h"
 #include "Common/LOLWindow.h"
 #include "Common/QXUser.h"
-#include "Common/QianDaoCardStandIn.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
 #include "Wait.h"
@@ -15,6 +14,8 @@
 #include "Network/NetworkActivityIndicator.h"
 #include "Services/FakeKeychain.h"
 #include "Services/Services.h"
+#include "UI/Storyboard.h"
+#include "UI/ViewController.h"
 #include "UI/Window.h"
 #include "UserService.h"
 
@@ -45,9 +46,34 @@ int countOf(const QList<Portal::Request> &requests, const QString &kind, const Q
     return count;
 }
 
-QList<QianDaoCardStandIn *> rewardCards()
+// Stands in for the reward card of the account area (registered under the same name): its view
+// keeps the bind data as properties.
+class RecordingCard : public ViewController
 {
-    return LOLWindow::sharedWindow()->findChildren<QianDaoCardStandIn *>(Qt::FindDirectChildrenOnly);
+public:
+    void bindData(const QVariantMap &data) override
+    {
+        view()->setObjectName(QStringLiteral("RecordingCard"));
+        view()->setProperty("title", data.value(QStringLiteral("title")));
+        view()->setProperty("subtitle", data.value(QStringLiteral("subtitle")));
+    }
+};
+
+struct Card
+{
+    QWidget *view;
+    QString title() const { return view->property("title").toString(); }
+    QString subtitle() const { return view->property("subtitle").toString(); }
+    const Card *operator->() const { return this; }
+};
+
+QList<Card> rewardCards()
+{
+    QList<Card> cards;
+    for (QWidget *view : LOLWindow::sharedWindow()->findChildren<QWidget *>(QStringLiteral("RecordingCard"),
+                                                                            Qt::FindDirectChildrenOnly))
+        cards.append(Card{view});
+    return cards;
 }
 } // namespace
 
@@ -90,6 +116,11 @@ class TestSession : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        Storyboard::registerScreen("Main", "QianDaoSuccessAlertView", [] { return new RecordingCard; });
+    }
+
     void init()
     {
         clock.emplace();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "APIClient.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// Every request of the points service ("/data.ashx" on the points host, the kind in "class"). Each
+// is a GET through APIClient, so it carries "appid" and the APPID header. The balance, shop list,
+// histories and offer-wall set-up keep an offline copy; the check-in and share rewards and the
+// exchange order are one-time results: no offline copy, no HTTP disk cache, a failure reaches the
+// failure handler.
+class PointsClient
+{
+public:
+    using Success = APIClient::Success;
+    using Failure = APIClient::Failure;
+
+    // The channel value sent with the requests and inside the exchange text.
+    static QString channel();
+
+    static HTTPTask *balance(const QString &uid, Success success, Failure failure);
+    static HTTPTask *checkInReward(const QString &uid, Success success, Failure failure);
+    static HTTPTask *shareReward(const QString &uid, Success success, Failure failure);
+    // start: the number of items already listed when the list loads more; none for the first page.
+    static HTTPTask *shopList(std::optional<qint64> start, Success success, Failure failure);
+    static HTTPTask *taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
+    static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
+    static HTTPTask *initialize(const QString &uid, Success success, Failure failure);
+    // Sends an exchange order with its "sign" (see exchangeSign()).
+    static HTTPTask *exchange(const QString &sign, Success success, Failure failure);
+
+    enum class SignError {
+        // A server, account or password value holds "&" or "=", which would add fields to the order.
+        BadField,
+        // The exchange key of the build is not exactly 32 bytes (the default build has none).
+        NoKey,
+        // The cipher failed.
+        CipherFailed,
+    };
+    struct Sign
+    {
+        QString text;
+        std::optional<SignError> error;
+        bool isValid() const { return !error; }
+    };
+    // The "sign" of an exchange order: the text "server=...&account=...&password=...&id=...&userid=
+    // ...&channel=..." encrypted with AES-256-CBC under the exchange key (zero IV, PKCS#7) and written
+    // in Base64. The QB exchange passes empty server, account and password.
+    static Sign exchangeSign(const QString &server, const QString &account, const QString &password,
+                             qint64 itemId, const QString &uid);
+    // The same with the key given (the build's key in exchangeSign()).
+    static Sign exchangeSign(const QString &server, const QString &account, const QString &password,
+                             qint64 itemId, const QString &uid, const QString &key);
+
+    // The envelope's "code" as an integer (a numeric text reads the same; a missing code is 0, a failure).
+    static qint64 code(const QJsonValue &answer);
+    // The balance of a balance answer: "point" when it is a number or a numeric text, none otherwise.
+    static std::optional<qint64> balanceOf(const QJsonValue &answer);
+    // The points granted by a reward answer ("data"."point"), never below 0.
+    static qint64 rewardOf(const QJsonValue &answer);
+};
