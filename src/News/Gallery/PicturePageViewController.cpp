@@ -90,7 +90,7 @@ void PicturePageViewController::viewDidLoad()
 
     const int width = Window::screenSize().width();
     m_bottomView = new PicBottomView(width, view());
-    m_bottomView->move(0, view()->height() - m_bottomView->height());
+    placeBottomView();
     connect(m_bottomView->downloadButton(), &QAbstractButton::clicked, this,
             [this] { onDownloadButtonPressed(); });
     m_bottomView->raise();
@@ -190,10 +190,26 @@ void PicturePageViewController::pictureWillAppearInPicViewController(PictureView
     setBottomViewContent();
 }
 
+void PicturePageViewController::viewDidLayoutSubviews()
+{
+    PageViewController::viewDidLayoutSubviews();
+    placeBottomView();
+}
+
+void PicturePageViewController::placeBottomView()
+{
+    // At the bottom edge, above the pages (which come and go beneath it).
+    if (!m_bottomView)
+        return;
+    m_bottomView->move(0, view()->height() - m_bottomView->height());
+    m_bottomView->raise();
+}
+
 void PicturePageViewController::setBottomViewContent()
 {
     if (!m_bottomView)
         return;
+    placeBottomView();
     m_bottomView->setProgress(m_currentIndex + 1, m_picData.size());
     m_bottomView->titleTextLabel()->setText(m_picTitle);
     Label *description = m_bottomView->descriptionLabel();

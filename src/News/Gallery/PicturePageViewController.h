@@ -72,8 +72,10 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
 private:
+    void placeBottomView();
     void requsePicData();
     void requsetReplyNumber();
     void bindPicData();

@@ -65,7 +65,7 @@ void RelevantPicViewController::viewDidLoad()
         const QVariantMap item = m_relevantData.at(i).toMap();
         auto *tile = new JVTapableImageView(page);
         tile->setContentMode(ImageView::ScaleAspectFill);
-        const QRect frame = tileFrame(i, screen, page->width()).toAlignedRect();
+        const QRect frame = tileFrame(i, screen, screen.width()).toAlignedRect();
         tile->setGeometry(frame);
         tile->setVisible(!frame.isEmpty());
         m_tiles << tile;

@@ -10,6 +10,7 @@
 #include "ScreenTestHelpers.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakePhotoAlbum.h"
+#include "Services/FolderPhotoAlbum.h"
 #include "Services/Services.h"
 #include "TestDataFolder.h"
 #include "UI/Button.h"
@@ -17,10 +18,14 @@
 #include "UI/NavigationController.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
+#include "Wait.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -55,18 +60,20 @@ QJsonArray related(int count)
 
 struct Screen
 {
-    Screen()
+    explicit Screen(const QVariant &aid = 42)
     {
+        window.makeKeyAndVisible();
         Services::setAnalytics(std::make_unique<FakeAnalytics>());
         auto fake = std::make_unique<FakePhotoAlbum>();
         album = fake.get();
         Services::setPhotoAlbum(std::move(fake));
         pager = new PicturePageViewController;
-        pager->bindData({{"aid", 42}});
+        pager->bindData({{"aid", aid}});
         nav = new NavigationController(pager);
         window.setRootViewController(nav);
-        window.makeKeyAndVisible();
         clock.flush();
+        // The set and count requests sent on load have their answers before a test feeds its own.
+        waitFor([] { return ScreenTestHelpers::inFlight() == 0; });
     }
     ~Screen() { Services::reset(); }
 
@@ -112,6 +119,7 @@ private slots:
     void countButtonColours();
     void savingNeedsAPicture();
     void setAddress();
+    void opensASetFromThePortalAndSavesItsPicture();
 };
 
 void TestPicturePager::paging_data()
@@ -171,11 +179,11 @@ void TestPicturePager::badAnswersShowNoPage()
 {
     QFETCH(QJsonValue, answer);
     Screen screen;
+    const qsizetype before = ScreenTestHelpers::hudTexts(screen.pager->view()).count("数据错误");
     screen.pager->bindAnswer(answer);
     QVERIFY(!screen.page());
-    QVERIFY(ScreenTestHelpers::hudTexts(screen.window.overlayLayer()).contains("数据错误") ||
-            ScreenTestHelpers::hudTexts(screen.pager->view()).contains("数据错误"));
-    // An empty set shows no page and no bad-data message.
+    QCOMPARE(ScreenTestHelpers::hudTexts(screen.pager->view()).count("数据错误"), before + 1);
+    // A start index outside the set makes no page.
     QVERIFY(PictureViewController::pictureViewControllerForPageIndex(-1, {QVariantMap()}) == nullptr);
     QVERIFY(PictureViewController::pictureViewControllerForPageIndex(1, {QVariantMap()}) == nullptr);
 }
@@ -258,6 +266,23 @@ void TestPicturePager::setAddress()
     PicturePageViewController fromArticle;
     fromArticle.bindData({{"aid", 42}, {"isFromWebView", true}});
     QVERIFY(fromArticle.picDataUrl().endsWith("/apppic/?aid=42"));
+}
+
+void TestPicturePager::opensASetFromThePortalAndSavesItsPicture()
+{
+    Screen screen("2001");
+    QTemporaryDir pictures;
+    Services::setPhotoAlbum(std::make_unique<FolderPhotoAlbum>(pictures.path()));
+    WAIT_VERIFY(screen.page() && screen.page()->picView() && screen.page()->picView()->hasImage());
+    QVERIFY(screen.pager->picData().size() > 1);
+    QCOMPARE(screen.pager->relevantData().size(), 3);
+    QCOMPARE(screen.pager->newsData().value("aid").toString(), QString("2001"));
+    QVERIFY(!screen.pager->newsData().contains("content"));
+    screen.pager->onDownloadButtonPressed();
+    WAIT_VERIFY(ScreenTestHelpers::hudTexts(screen.pager->view()).contains("保存成功！"));
+    const QStringList saved = QDir(pictures.path()).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(!QImage(QDir(pictures.path()).filePath(saved.first())).isNull());
 }
 
 QTEST_MAIN(TestPicturePager)

@@ -98,6 +98,7 @@ void TestRelevantSets::showsAtMostFiveTilesWithCaptionBands()
     VirtualClock clock;
     Services::setAnalytics(std::make_unique<FakeAnalytics>());
     Window window(QSize(320, 568));
+    window.makeKeyAndVisible();
     auto *page = new RelevantPicViewController;
     QVariantList list = items(7);
     QVariantMap second = list.at(1).toMap();
@@ -105,7 +106,6 @@ void TestRelevantSets::showsAtMostFiveTilesWithCaptionBands()
     list[1] = second;
     page->bindData({{"relevant", list}});
     window.setRootViewController(page);
-    window.makeKeyAndVisible();
     QCOMPARE(page->tiles().size(), 7);
     int shown = 0;
     for (JVTapableImageView *tile : page->tiles())
