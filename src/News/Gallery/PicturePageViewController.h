@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Gallery/PictureViewController.h"
 #include "Gallery/PictureViewDelegate.h"
 #include "Gallery/RelevantPictureViewDelegate.h"
 
+#include "UI/Button.h"
 #include "UI/PageViewController.h"
 #include "UI/PageViewControllerDataSource.h"
 
@@ -11,9 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class Button;
 class PicBottomView;
-class PictureViewController;
 class TapGestureRecognizer;
 
 // The picture-set pager: one zoomable picture per page, swiped sideways, with a bottom bar (title,

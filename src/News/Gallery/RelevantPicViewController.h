@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/NavigationController.h"
 #include "UI/ViewController.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QVariantList>
 
 class JVTapableImageView;
-class NavigationController;
 class RelevantPictureViewDelegate;
 
 // The page after the last picture of a set: up to five related sets as picture tiles with their
