@@ -85,7 +85,7 @@ void TestRingProgress::drawsTheArcFromTheTop()
     ring.setProgress(0.25);
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    ring.render(&image);
+    ring.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     // A quarter from twelve o'clock clockwise covers the upper right, not the upper left.
     QVERIFY(qAlpha(image.pixel(32, 8)) > 128);
     QCOMPARE(qAlpha(image.pixel(7, 8)), 0);

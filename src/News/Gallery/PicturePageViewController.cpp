@@ -262,7 +262,12 @@ void PicturePageViewController::makeReplyNumberButton()
         connect(m_replyNumberButton, &QAbstractButton::clicked, this,
                 [this] { onReplyNumberButtonButtonPressed(); });
     }
-    navigationItem()->setRightBarButtonItem(new BarButtonItem(m_replyNumberButton, this));
+    // One bar item holds the button for as long as both exist; taking the item off the bar may
+    // delete both, and then they are made again.
+    if (!m_replyNumberItem || m_replyNumberItem->customView() != m_replyNumberButton)
+        m_replyNumberItem = new BarButtonItem(m_replyNumberButton, this);
+    if (navigationItem()->rightBarButtonItem() != m_replyNumberItem)
+        navigationItem()->setRightBarButtonItem(m_replyNumberItem);
 }
 
 void PicturePageViewController::recolourReplyNumberButton(const QColor &colour)

@@ -4,6 +4,7 @@
 #include "Gallery/PictureViewDelegate.h"
 #include "Gallery/RelevantPictureViewDelegate.h"
 
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/PageViewController.h"
 #include "UI/PageViewControllerDataSource.h"
@@ -91,6 +92,7 @@ private:
     QString m_domain;
     QJsonValue m_replyNumber;
     QPointer<Button> m_replyNumberButton;
+    QPointer<BarButtonItem> m_replyNumberItem;
     QVariantList m_picData;
     QVariantList m_relevantData;
     QString m_picTitle;

@@ -1,6 +1,7 @@
 // The picture-set pager: its pages, bottom bar and count button, fed with answers on the virtual
 // clock (the requests the screen sends on load go to the stand-in portal).
 #include "Gallery/PicBottomView.h"
+#include "Gallery/PicView.h"
 #include "Gallery/PicturePageViewController.h"
 #include "Gallery/PictureViewController.h"
 #include "Gallery/RelevantPicViewController.h"
