@@ -320,6 +320,15 @@ QImage ImageLoader::cachedImage(const QString &address) const
     return {};
 }
 
+QByteArray ImageLoader::cachedBytes(const QString &address) const
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return diskData(url);
+}
+
 qint64 ImageLoader::memoryCapacity() const
 {
     return m_memory.maxCost();

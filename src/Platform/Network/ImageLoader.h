@@ -89,6 +89,9 @@ public:
 
     // The decoded picture in the memory cache, or a null image.
     QImage cachedImage(const QString &address) const;
+    // The downloaded bytes of a picture in the disk cache, or empty (e.g. to save the picture as it
+    // was sent).
+    QByteArray cachedBytes(const QString &address) const;
 
     // Largest decoded picture, in pixels; larger pictures are scaled down to fit (default 2560 x 2560).
     QSize maximumDecodeSize() const { return m_maximumDecodeSize; }

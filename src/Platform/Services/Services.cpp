@@ -4,11 +4,13 @@
 #include "Services/ClipboardPasteboard.h"
 #include "Services/DeviceInfo.h"
 #include "Services/FileAnalytics.h"
+#include "Services/FolderPhotoAlbum.h"
 #include "Services/Keychain.h"
 #include "Services/LinuxDeviceInfo.h"
 #include "Services/LinuxSocialClient.h"
 #include "Services/LocalPushClient.h"
 #include "Services/Pasteboard.h"
+#include "Services/PhotoAlbum.h"
 #include "Services/SecretServiceKeychain.h"
 #include "Services/SocialClient.h"
 
@@ -26,6 +28,7 @@ struct Registry
     std::unique_ptr<DeviceInfo> deviceInfo;
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<Keychain> keychain;
+    std::unique_ptr<PhotoAlbum> photoAlbum;
 };
 
 Registry &registry()
@@ -119,6 +122,16 @@ void Services::setKeychain(std::unique_ptr<Keychain> keychain)
     registry().keychain = std::move(keychain);
 }
 
+PhotoAlbum *Services::photoAlbum()
+{
+    return obtain<PhotoAlbum, FolderPhotoAlbum>(registry().photoAlbum);
+}
+
+void Services::setPhotoAlbum(std::unique_ptr<PhotoAlbum> album)
+{
+    registry().photoAlbum = std::move(album);
+}
+
 void Services::reset()
 {
     Registry &r = registry();
@@ -128,4 +141,5 @@ void Services::reset()
     r.deviceInfo.reset();
     r.pasteboard.reset();
     r.keychain.reset();
+    r.photoAlbum.reset();
 }

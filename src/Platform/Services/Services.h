@@ -6,6 +6,7 @@ class Analytics;
 class DeviceInfo;
 class Keychain;
 class Pasteboard;
+class PhotoAlbum;
 class PushClient;
 class SocialClient;
 
@@ -28,6 +29,9 @@ public:
     // The credential store; the Linux one keeps its entries under a service name of the data folder.
     static Keychain *keychain();
     static void setKeychain(std::unique_ptr<Keychain> keychain);
+    // The photo album: a folder of the user's pictures.
+    static PhotoAlbum *photoAlbum();
+    static void setPhotoAlbum(std::unique_ptr<PhotoAlbum> album);
 
     static void reset();
 };
