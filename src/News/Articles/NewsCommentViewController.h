@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Articles/CommentCell.h"
+#include "UI/TableView.h"
 #include "UI/TableViewDataSource.h"
 #include "UI/TableViewDelegate.h"
 #include "UI/ViewController.h"
@@ -10,8 +12,6 @@
 #include <QVariantList>
 
 class Button;
-class CommentCell;
-class TableView;
 
 // The comment thread of one item: a section of hot comments (when the thread has any) above the newest
 // comments, which page in by infinite scrolling (10 a page) and refresh by pull-to-refresh; an input
