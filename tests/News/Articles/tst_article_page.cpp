@@ -20,6 +20,7 @@
 #include "UI/Window.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -372,11 +373,17 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->url(), QUrl("https://www.example.com/esports/"));
         QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(shown.page.data()));
-        // A picture link declines and opens nothing while no picture screen is registered.
+        // A picture link without a set declines and opens nothing while the picture viewer is not
+        // registered; a set link pushes the registered picture-set pager.
+        QVERIFY(!delegate->shouldStartLoad(shown.page->newsWebView(),
+                                           QUrl("show-img://pic.example.com/a.jpg"), Nav::LinkClicked, true));
+        clock.flush();
+        QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(shown.page.data()));
         QVERIFY(!delegate->shouldStartLoad(shown.page->newsWebView(), QUrl("show-img://gallery?aid=2001"),
                                            Nav::LinkClicked, true));
         clock.flush();
-        QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(shown.page.data()));
+        QCOMPARE(QByteArray(shown.nav->topViewController()->metaObject()->className()),
+                 QByteArray("PicturePageViewController"));
         nav->dismissViewControllerAnimated(false);
         clock.advance(1000);
     }
@@ -391,5 +398,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestArticlePage)
+int main(int argc, char *argv[])
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    TestArticlePage test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_article_page.moc"
