@@ -15,6 +15,7 @@
 #include "Foundation/UserDefaults.h"
 #include "Network/ImageLoader.h"
 #include "Network/NetworkActivityIndicator.h"
+#include "Network/WebAddress.h"
 #include "Services/Analytics.h"
 #include "Services/PushClient.h"
 #include "Services/Services.h"
@@ -245,11 +246,7 @@ QVariantMap AppDelegate::newsItemFromPayload(const QVariantMap &payload)
     QVariantMap item = payload;
     const auto url = item.constFind(QStringLiteral("url"));
     if (url != item.constEnd()) {
-        const QUrl parsed(stringValue(*url), QUrl::StrictMode);
-        const QString scheme = parsed.scheme().toLower();
-        const bool web = parsed.isValid() && !parsed.host().isEmpty() &&
-                         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-        if (!web)
+        if (!WebAddress::isWebAddress(stringValue(*url)))
             item.remove(QStringLiteral("url"));
     }
     return item;

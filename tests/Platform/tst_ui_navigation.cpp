@@ -1,6 +1,7 @@
 #include "Foundation/Scheduler.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
+#include "UI/InteractivePopGestureDelegate.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -27,6 +28,22 @@ public:
 private:
     QString m_name;
     QStringList *m_log;
+};
+
+// A screen that answers whether the edge drag may begin.
+class GateScreen : public Screen, public InteractivePopGestureDelegate
+{
+public:
+    using Screen::Screen;
+    bool gestureRecognizerShouldBegin() override
+    {
+        ++asked;
+        return allow;
+    }
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureKind) override { return true; }
+    bool shouldBeRequiredToFailByGestureRecognizer(GestureKind) override { return false; }
+    bool allow = false;
+    int asked = 0;
 };
 
 // QTest sends mouse events to the widget it is given: find the one a real pointer would hit.
@@ -364,6 +381,59 @@ private slots:
             QCOMPARE(b->view()->x(), 0);
             QVERIFY(!a->view()->isVisible());
         }
+    }
+
+    void popGestureDelegateDecides_data()
+    {
+        QTest::addColumn<bool>("allow");
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<bool>("popped");
+        QTest::newRow("declines") << false << false << false;
+        QTest::newRow("allows") << true << false << true;
+        QTest::newRow("destroyed delegate counts as none") << false << true << true;
+    }
+
+    void popGestureDelegateDecides()
+    {
+        QFETCH(bool, allow);
+        QFETCH(bool, destroyed);
+        QFETCH(bool, popped);
+        VirtualClock clock;
+        QStringList log;
+        Window window;
+        auto *a = new Screen("A", &log);
+        auto *navigation = new NavigationController(a);
+        window.setRootViewController(navigation);
+        window.show();
+        QPointer<Screen> b = new Screen("B", &log);
+        navigation->pushViewController(b, false);
+        auto *gate = new GateScreen("gate", &log);
+        gate->allow = allow;
+        navigation->setInteractivePopGestureDelegate(gate);
+        QCOMPARE(navigation->interactivePopGestureDelegate(), gate);
+        if (destroyed) {
+            delete gate;
+            gate = nullptr;
+            QCOMPARE(navigation->interactivePopGestureDelegate(), nullptr);
+        }
+        log.clear();
+
+        QWidget *edge = hit(&window, QPoint(5, 300));
+        const QPoint origin = edge->mapTo(&window, QPoint(0, 0));
+        QTest::mousePress(edge, Qt::LeftButton, {}, QPoint(5, 300) - origin);
+        for (int x = 15; x <= 300; x += 10)
+            QTest::mouseMove(edge, QPoint(x, 300) - origin, 200);
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, QPoint(300, 300) - origin, 200);
+        clock.advance(1000);
+        flushDeletes();
+        if (gate)
+            QCOMPARE(gate->asked, 1);
+        QCOMPARE(!b, popped);
+        if (!popped) {
+            QVERIFY(log.isEmpty());
+            QCOMPARE(b->view()->x(), 0);
+        }
+        delete gate;
     }
 
     void edgeTapReachesTheViewBeneath()

@@ -5,6 +5,8 @@
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
+#include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsListViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
@@ -30,6 +32,7 @@
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
+#include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
@@ -118,6 +121,32 @@ QList<TourStep> tourSteps()
 {
     return {
         tab("tabs-news", 0),
+        {"news-index",
+         [](TourContext &tour) {
+             // The news tab once loaded: the channel strip, the first channel's banner and rows.
+             tour.tabs.setSelectedIndex(0);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             const QPointer<NewsIndexViewController> index =
+                 nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+             const auto firstPage = [index] {
+                 return index ? qobject_cast<NewsListViewController *>(
+                                    index->newsListViewControllerArray().value(0))
+                              : nullptr;
+             };
+             waitFor([index, firstPage] { return !index || firstPage(); });
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the first refresh goes out
+             waitFor([firstPage] { return !firstPage() || !firstPage()->list().isEmpty(); });
+             waitFor(
+                 [index] {
+                     if (!index)
+                         return true;
+                     for (const ImageView *image : index->view()->findChildren<ImageView *>())
+                         if (image->isVisible() && image->isLoadingImage())
+                             return false;
+                     return true;
+                 },
+                 8000);
+         }},
         tab("tabs-gallery", 1),
         tab("tabs-shop", 2),
         tab("tabs-more", 3),

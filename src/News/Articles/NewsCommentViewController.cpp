@@ -5,6 +5,7 @@
 #include "Articles/PopInputView.h"
 #include "Common/AAAHUD.h"
 #include "Common/EWPullToRefreshView.h"
+#include "Common/ItemScreenLook.h"
 #include "Common/QXCommon.h"
 #include "Common/UIActionSheet+Block.h"
 #include "Common/UINavigationController+ZUBackGesture.h"
@@ -36,7 +37,6 @@ namespace {
 const QString kLoadFailed = QStringLiteral("亲, 出错了, 重新加载");
 const QString kSubmitFailed = QStringLiteral("提交失败, 请重试");
 const QString kPostFailed = QStringLiteral("发表失败, 请重试");
-const QColor kBackground(246, 246, 246);
 const QColor kBrand(40, 32, 73);
 
 [[maybe_unused]] const bool registered = [] {
@@ -99,25 +99,13 @@ void NewsCommentViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     QWidget *root = view();
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, kBackground);
-    root->setPalette(palette);
-    root->setAutoFillBackground(true);
-
-    auto *back = new Button(Button::Custom);
-    back->resize(30, 30);
-    back->setImage(QIcon(QStringLiteral(":/comments/item_back.svg")));
+    ItemScreenLook::setUp(this, &NewsCommentViewController::pop);
     QPointer<NewsCommentViewController> self = this;
-    back->setHandler([self] {
-        if (self)
-            self->pop();
-    });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back, this));
     m_replyId = 0;
 
     m_tableView = new TableView(TableView::Style::Plain, root);
     m_tableView->setSeparatorInset({});
-    m_tableView->setBackgroundColor(kBackground);
+    m_tableView->setBackgroundColor(ItemScreenLook::kBackground);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::SingleLine);
     m_tableView->setSeparatorColor(QColor(220, 220, 220));
     m_tableView->setTableFooterView(new QWidget);

@@ -5,6 +5,8 @@
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
+#include "Common/ItemScreenLook.h"
+#include "Common/NewsRouter.h"
 #include "Common/QXCommon.h"
 #include "Common/QXWebViewController.h"
 #include "Common/UIView+Helper.h"
@@ -38,7 +40,6 @@
 
 namespace {
 
-const QColor kBackground(246, 246, 246);
 const QColor kBarBackground(240, 240, 240);
 const QColor kBrand(40, 32, 73);
 const QColor kCountBackground(255, 127, 2);
@@ -55,14 +56,6 @@ bool isWebScheme(const QUrl &url)
 {
     const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// A screen that another area registers, or nullptr while it is not there.
-ViewController *screenNamed(const QString &identifier)
-{
-    if (!Storyboard::contains(QStringLiteral("Main"), identifier))
-        return nullptr;
-    return Storyboard::instantiate(QStringLiteral("Main"), identifier);
 }
 
 } // namespace
@@ -158,25 +151,8 @@ void NewsDetailViewController::bindData(const QVariantMap &data)
 void NewsDetailViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    QWidget *root = view();
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, kBackground);
-    root->setPalette(palette);
-    root->setAutoFillBackground(true);
-
     // The push presenter's close button stays; otherwise a back button pops the page.
-    if (!navigationItem()->leftBarButtonItem()) {
-        auto *back = new Button(Button::Custom);
-        back->resize(30, 30);
-        back->setImage(QIcon(QStringLiteral(":/comments/item_back.svg")));
-        back->setObjectName(QStringLiteral("item_back"));
-        const QPointer<NewsDetailViewController> self = this;
-        back->setHandler([self] {
-            if (self)
-                self->pop();
-        });
-        navigationItem()->setLeftBarButtonItem(new BarButtonItem(back, this));
-    }
+    ItemScreenLook::setUp(this, &NewsDetailViewController::pop);
     requseDataWithAid(m_aid);
     setupNormalNewsView();
     setupBottomBar();
@@ -235,6 +211,8 @@ void NewsDetailViewController::setupBottomBar()
 void NewsDetailViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
+    if (NavigationController *nav = navigationController())
+        nav->setInteractivePopGestureDelegate(this);
     BarStyle::makeNavigationBarLight(this);
     requsetReplyNumber();
     m_isCollected = !QXCommon::getCollectDataForId(m_aid).isEmpty();
@@ -251,6 +229,9 @@ void NewsDetailViewController::viewWillDisappear(bool animated)
     if (m_pan)
         m_pan->cancel();
     resetPositions();
+    NavigationController *nav = navigationController();
+    if (nav && nav->interactivePopGestureDelegate() == this)
+        nav->setInteractivePopGestureDelegate(nullptr);
 }
 
 qreal NewsDetailViewController::screenWidth()
@@ -286,6 +267,21 @@ bool NewsDetailViewController::isRootViewController() const
 {
     const NavigationController *nav = navigationController();
     return nav && !nav->viewControllers().isEmpty() && nav->viewControllers().first() == this;
+}
+
+bool NewsDetailViewController::gestureRecognizerShouldBegin()
+{
+    return !isRootViewController();
+}
+
+bool NewsDetailViewController::shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureKind)
+{
+    return true;
+}
+
+bool NewsDetailViewController::shouldBeRequiredToFailByGestureRecognizer(GestureKind other)
+{
+    return other == GestureKind::ScreenEdgePan;
 }
 
 // --- Comment count ---------------------------------------------------------------------------------
@@ -563,7 +559,9 @@ bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, Navig
             case LinkDecision::PushPicturePager: {
                 NavigationController *nav = self->navigationController();
                 ViewController *pager =
-                    nav ? screenNamed(QStringLiteral("PicturePageViewController")) : nullptr;
+                    nav ? NewsRouter::instantiate(QStringLiteral("Main"),
+                                                  QStringLiteral("PicturePageViewController"))
+                        : nullptr;
                 if (!pager)
                     break;
                 pager->bindData(
@@ -575,7 +573,9 @@ bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, Navig
             case LinkDecision::PresentPictureViewer: {
                 NavigationController *nav = self->navigationController();
                 ViewController *viewer =
-                    nav ? screenNamed(QStringLiteral("BBSPicturePageViewController")) : nullptr;
+                    nav ? NewsRouter::instantiate(QStringLiteral("Main"),
+                                                  QStringLiteral("BBSPicturePageViewController"))
+                        : nullptr;
                 if (!viewer)
                     break;
                 const QVariantMap picture{{QStringLiteral("pic"), decision.value}};

@@ -2,6 +2,7 @@
 
 #include "Articles/NewsCommentViewController.h"
 #include "UI/Button.h"
+#include "UI/InteractivePopGestureDelegate.h"
 #include "UI/ViewController.h"
 #include "UI/WebView.h"
 #include "UI/WebViewDelegate.h"
@@ -25,7 +26,9 @@ class PanGestureRecognizer;
 // element 0 is the item) gives the title, the share texts and the favourite record; until a valid
 // answer arrived the comment input, the favourite toggle and the share sheet do nothing, and without a
 // title there are no embedded comments and the count button does nothing.
-class NewsDetailViewController : public ViewController, private WebViewDelegate
+class NewsDetailViewController : public ViewController,
+                                 private WebViewDelegate,
+                                 public InteractivePopGestureDelegate
 {
     Q_OBJECT
 public:
@@ -107,6 +110,14 @@ public:
     void onShareButtonPressed();
 
     bool isRootViewController() const;
+
+    // While the page is on screen it is the delegate of its navigation controller's interactive pop:
+    // the first screen of its navigation controller (a page opened by the push presenter) has nothing
+    // to go back to, so the drag does not begin there; the pop runs together with other recognisers,
+    // and a screen-edge recogniser waits for it to fail.
+    bool gestureRecognizerShouldBegin() override;
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(GestureKind other) override;
+    bool shouldBeRequiredToFailByGestureRecognizer(GestureKind other) override;
 
 protected:
     void viewDidLoad() override;

@@ -1,6 +1,7 @@
 #include "NewsIndexViewController.h"
 
 #include "Articles/NewsListViewController.h"
+#include "Common/NewsRouter.h"
 #include "Common/PlaceholderViewController.h"
 #include "Common/UIViewController+AAAHUD.h"
 #include "Common/UIViewController+Additional.h"
@@ -8,6 +9,9 @@
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
+#include "Network/WebAddress.h"
+#include "Services/Analytics.h"
+#include "Services/Services.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
@@ -93,6 +97,15 @@ void NewsIndexViewController::viewWillAppear(bool animated)
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(false, false);
     BarStyle::makeNavigationBarDark(this);
+    if (Analytics *analytics = Services::analytics())
+        analytics->beginLogPageView(kPageName);
+}
+
+void NewsIndexViewController::viewWillDisappear(bool animated)
+{
+    HTTPViewController::viewWillDisappear(animated);
+    if (Analytics *analytics = Services::analytics())
+        analytics->endLogPageView(kPageName);
 }
 
 void NewsIndexViewController::retry()
@@ -124,9 +137,7 @@ void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObjec
 QString NewsIndexViewController::escapedValue(const QString &value)
 {
     const QUrl url(value.trimmed(), QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!WebAddress::isWebAddress(url))
         return {};
     return url.toString(QUrl::FullyEncoded);
 }
@@ -245,17 +256,6 @@ ViewController *NewsIndexViewController::viewControllerAfterViewController(PageV
 
 void NewsIndexViewController::showNewsSearchViewController()
 {
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    const QString storyboard = QStringLiteral("Main"),
-                  identifier = QStringLiteral("NewsKeywordsViewController");
-    if (!Storyboard::contains(storyboard, identifier)) {
-        DebugLog::line(
-            QStringLiteral("NewsIndexViewController: no screen %1/%2 to open").arg(storyboard, identifier));
-        return;
-    }
-    ViewController *search = Storyboard::instantiate(storyboard, identifier);
-    search->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(search, true);
+    NewsRouter::pushScreen(navigationController(), QStringLiteral("Main"),
+                           QStringLiteral("NewsKeywordsViewController"), true);
 }

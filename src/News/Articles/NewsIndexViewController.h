@@ -22,6 +22,8 @@ class NewsIndexViewController : public HTTPViewController,
 public:
     // The band of the tab strip above the pages.
     static constexpr int kStripHeight = 36;
+    // The analytics page view while the index is on screen.
+    static inline const QString kPageName = QStringLiteral("新闻列表页");
 
     explicit NewsIndexViewController(QObject *parent = nullptr);
     ~NewsIndexViewController() override;
@@ -37,6 +39,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void bindResponseObject(const QJsonValue &responseObject) override;
 
     // Builds the pages and the tab strip from newsListDataArray.

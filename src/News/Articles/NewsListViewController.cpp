@@ -13,6 +13,7 @@
 
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
+#include "Network/WebAddress.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Label.h"
@@ -24,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <cstdio>
@@ -34,14 +36,6 @@ const QString kDataError = QStringLiteral("数据错误");
 constexpr double kDataErrorSeconds = 1.0;
 const QString kRecommended = QStringLiteral("荐");
 const EdgeInsets kSeparatorInset{0, 10, 0, 10};
-
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 bool isPictureRow(const QVariantMap &item)
 {
@@ -59,7 +53,7 @@ void NewsListViewController::bindData(const QVariantMap &data)
     m_index = int(Json::integer(QJsonValue::fromVariant(data.value(QStringLiteral("index")))));
     const QString url = Json::string(QJsonValue::fromVariant(data.value(QStringLiteral("url"))));
     // Only a web address is requested; anything else leaves the page without a list URL.
-    m_originUrl = isWebUrl(url) ? url : QString();
+    m_originUrl = WebAddress::isWebAddress(url) ? url : QString();
     setURLString(m_originUrl);
     if (auto *navigation = qobject_cast<NavigationController *>(
             data.value(QStringLiteral("navigationController")).value<QObject *>()))
@@ -87,6 +81,20 @@ void NewsListViewController::viewDidLoad()
     // The first page loads as the page's view loads.
     if (!m_originUrl.isEmpty())
         PullToRefresh::triggerPullToRefresh(tableView());
+}
+
+void NewsListViewController::viewWillAppear(bool animated)
+{
+    HTTPTableViewController::viewWillAppear(animated);
+    // The header shows when the current request was last answered, as the offline store keeps it.
+    if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(tableView()))
+        header->setRefreshDate(QXCommon::getCachedDateForRequest(QNetworkRequest(QUrl(URLString()))));
+}
+
+void NewsListViewController::showSearchNewsVC()
+{
+    NewsRouter::pushScreen(m_newsNavigationController, QStringLiteral("Main"),
+                           QStringLiteral("NewsSearchViewController"), false);
 }
 
 void NewsListViewController::viewDidLayoutSubviews()

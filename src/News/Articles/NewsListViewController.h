@@ -42,6 +42,8 @@ public:
     QString requestURLString() const;
 
     void viewDidLoad() override;
+    // Hands the pull-to-refresh header the date stored for the current request.
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void pullToRefresh() override;
@@ -52,6 +54,9 @@ public:
     void showRecommendAnimate(const QVariantList &items);
     // Starts the pull-to-refresh unless the header is already loading.
     void checkAutoPullToRefresh();
+    // Pushes the news search screen onto the index's navigation controller (tab bar hidden, not
+    // animated); while it is not registered, logs and opens nothing.
+    void showSearchNewsVC();
 
     void presseImageAtIndex(int index) override;
 

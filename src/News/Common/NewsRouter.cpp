@@ -135,13 +135,30 @@ ViewController *NewsRouter::instantiate(const Route &route)
 {
     if (route.kind != Kind::Screen)
         return nullptr;
-    if (!Storyboard::contains(route.storyboard, route.identifier)) {
-        DebugLog::line(
-            lcCommon(),
-            QStringLiteral("NewsRouter: no screen %1/%2 to open").arg(route.storyboard, route.identifier));
+    return instantiate(route.storyboard, route.identifier);
+}
+
+ViewController *NewsRouter::instantiate(const QString &storyboard, const QString &identifier)
+{
+    if (!Storyboard::contains(storyboard, identifier)) {
+        DebugLog::line(lcCommon(),
+                       QStringLiteral("NewsRouter: no screen %1/%2 to open").arg(storyboard, identifier));
         return nullptr;
     }
-    return Storyboard::instantiate(route.storyboard, route.identifier);
+    return Storyboard::instantiate(storyboard, identifier);
+}
+
+bool NewsRouter::pushScreen(NavigationController *navigation, const QString &storyboard,
+                            const QString &identifier, bool animated)
+{
+    if (!navigation)
+        return false;
+    ViewController *screen = instantiate(storyboard, identifier);
+    if (!screen)
+        return false;
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, animated);
+    return true;
 }
 
 bool NewsRouter::openNewsWithData(ViewController *source, NavigationController *navigation,

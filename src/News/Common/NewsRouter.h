@@ -57,6 +57,12 @@ public:
 
     // The screen registered for a route, or nullptr with one line in the log while none is.
     static ViewController *instantiate(const Route &route);
+    // The screen registered as storyboard/identifier, or nullptr with one line in the log while none is.
+    static ViewController *instantiate(const QString &storyboard, const QString &identifier);
+    // Pushes that screen, unbound and with the tab bar hidden, onto `navigation`; nothing without a
+    // navigation controller or while the screen is not registered. True when a screen was pushed.
+    static bool pushScreen(NavigationController *navigation, const QString &storyboard,
+                           const QString &identifier, bool animated);
 
     // An item's id as text, the same whether it came as a number or as text; empty when missing.
     static QString itemId(const QVariant &value);

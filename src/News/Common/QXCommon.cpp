@@ -17,6 +17,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "Network/WebAddress.h"
 #include "Services/LinkOpener.h"
 #include "Services/PushClient.h"
 #include "Services/Services.h"
@@ -326,14 +327,6 @@ QString itemText(const QVariantMap &item, const char *key)
     return Json::string(QJsonValue::fromVariant(item.value(QString::fromLatin1(key))));
 }
 
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 } // namespace
 
 void QXCommon::addCloseButton(ViewController *screen)
@@ -360,7 +353,7 @@ void QXCommon::presentNewsDetailViewControllerWithData(const QVariantMap &item)
 {
     ViewController *screen = nullptr;
     // Only a web link opens as a web page; an item with another "url" opens by its type.
-    if (isWebUrl(itemText(item, "url"))) {
+    if (WebAddress::isWebAddress(itemText(item, "url"))) {
         auto *web = qobject_cast<QXWebViewController *>(
             Storyboard::instantiate(QStringLiteral("Common"), QStringLiteral("webViewController")));
         if (!web)

@@ -3,6 +3,7 @@
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "Network/WebAddress.h"
 
 #include <QFutureWatcher>
 #include <QHttpMultiPart>
@@ -67,12 +68,6 @@ QList<Pair> flatten(const QVariantMap &parameters)
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) // QVariantMap is sorted by key
         flatten(it.key(), it.value(), pairs);
     return pairs;
-}
-
-bool isWebUrl(const QUrl &url)
-{
-    return url.isValid() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 QString statusText(int status)
@@ -230,7 +225,7 @@ HTTPTask *HTTPSessionManager::start(Verb verb, QNetworkRequest request, const QB
                                     Failure failure)
 {
     auto *task = new HTTPTask(request, this);
-    if (!isWebUrl(request.url())) {
+    if (!WebAddress::isWebAddress(request.url())) {
         delete multiPart;
         QPointer<HTTPTask> guard(task);
         // Reported on the next pass of the main loop, like any other failure.

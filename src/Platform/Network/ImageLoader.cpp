@@ -2,6 +2,7 @@
 
 #include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
+#include "Network/WebAddress.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -76,9 +77,7 @@ QNetworkAccessManager *ImageLoader::networkAccessManager()
 
 bool ImageLoader::isLoadableAddress(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return WebAddress::isWebAddress(url);
 }
 
 ImageLoader::Token ImageLoader::load(const QString &address, Options options, Progress progress,

@@ -2,6 +2,7 @@
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
+#include "Network/WebAddress.h"
 #include "Services/LinkOpener.h"
 #include "Services/Pasteboard.h"
 #include "Services/Services.h"
@@ -21,9 +22,7 @@ QByteArray encoded(const QString &text)
 
 bool isWebLink(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return WebAddress::isWebAddress(url);
 }
 
 // The link a share carries: the content's own when it is a web link, else the configured one.

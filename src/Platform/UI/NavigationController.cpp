@@ -239,6 +239,17 @@ void NavigationController::setInteractivePopOverridden(bool overridden)
         updateEdgeArea();
 }
 
+InteractivePopGestureDelegate *NavigationController::interactivePopGestureDelegate() const
+{
+    return m_popGestureDelegateObject ? m_popGestureDelegate : nullptr;
+}
+
+void NavigationController::setInteractivePopGestureDelegate(InteractivePopGestureDelegate *delegate)
+{
+    m_popGestureDelegateObject = dynamic_cast<QObject *>(delegate);
+    m_popGestureDelegate = m_popGestureDelegateObject ? delegate : nullptr;
+}
+
 void NavigationController::updateBar()
 {
     if (!m_bar)
@@ -518,6 +529,12 @@ void NavigationController::edgeMoved(const QPoint &pos, qint64 time)
     if (!m_pan.active) {
         if (dx < kDragThreshold)
             return;
+        InteractivePopGestureDelegate *delegate = interactivePopGestureDelegate();
+        if (delegate && !delegate->gestureRecognizerShouldBegin()) {
+            // Declined: this drag leaves the screens where they are.
+            m_pan = Pan();
+            return;
+        }
         if (!insertPreviousViewBeneathTop())
             return;
         m_pan.active = true;

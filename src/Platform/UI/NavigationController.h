@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InteractivePopGestureDelegate.h"
 #include "ViewController.h"
 
 #include <QPointer>
@@ -49,6 +50,10 @@ public:
     // enabled setting is kept for when it is given back).
     bool isInteractivePopOverridden() const { return m_interactivePopOverridden; }
     void setInteractivePopOverridden(bool overridden);
+    // The screen asked whether an edge drag may begin (nullptr: always). Held weakly: it must be a
+    // QObject, and a destroyed one counts as none.
+    InteractivePopGestureDelegate *interactivePopGestureDelegate() const;
+    void setInteractivePopGestureDelegate(InteractivePopGestureDelegate *delegate);
     bool isTransitioning() const;
     // Ends a running transition at once (its completion runs).
     void finishTransition();
@@ -94,6 +99,8 @@ private:
     bool m_barHidden = false;
     bool m_interactivePopEnabled = true;
     bool m_interactivePopOverridden = false;
+    InteractivePopGestureDelegate *m_popGestureDelegate = nullptr;
+    QPointer<QObject> m_popGestureDelegateObject;
     QPointer<Animation> m_transition;
     bool m_transitionRunning = false;
 

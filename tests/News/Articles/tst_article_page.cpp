@@ -14,6 +14,7 @@
 #include "TestDataFolder.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
+#include "UI/InteractivePopGestureDelegate.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/WebView.h"
@@ -328,6 +329,46 @@ private slots:
         page->dismissViewController();
         clock.advance(1000);
         WAIT_COMPARE(window.topPresentedViewController(), window.rootViewController());
+    }
+
+    // While on screen the page decides about its navigation controller's edge drag: it never begins on
+    // the first screen (opened by the push presenter), it runs with other recognisers, and a screen-edge
+    // recogniser waits for it.
+    void popGestureDecisions()
+    {
+        using Kind = InteractivePopGestureDelegate::GestureKind;
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        Window window;
+        window.setRootViewController(new ViewController);
+        window.makeKeyAndVisible();
+        QXCommon::presentNewsDetailViewControllerWithData({{"aid", kAid}, {"type", "news"}});
+        auto *presentedNav = qobject_cast<NavigationController *>(window.topPresentedViewController());
+        QVERIFY(presentedNav);
+        auto *presented = qobject_cast<NewsDetailViewController *>(presentedNav->topViewController());
+        QVERIFY(presented);
+        QVERIFY(presented->isRootViewController());
+        QVERIFY(!presented->gestureRecognizerShouldBegin());
+        presented->dismissViewController();
+        clock.advance(1000);
+
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        QCOMPARE(shown.nav->interactivePopGestureDelegate(), page);
+        QVERIFY(!page->isRootViewController());
+        QVERIFY(page->gestureRecognizerShouldBegin());
+        QVERIFY(page->shouldRecognizeSimultaneouslyWithGestureRecognizer(Kind::Pan));
+        QVERIFY(page->shouldRecognizeSimultaneouslyWithGestureRecognizer(Kind::ScreenEdgePan));
+        QVERIFY(page->shouldBeRequiredToFailByGestureRecognizer(Kind::ScreenEdgePan));
+        QVERIFY(!page->shouldBeRequiredToFailByGestureRecognizer(Kind::Pan));
+        // Covered by another screen, the page is no longer asked.
+        shown.nav->pushViewController(new ViewController, false);
+        QCOMPARE(shown.nav->interactivePopGestureDelegate(), nullptr);
+        shown.nav->popViewControllerAnimated(false);
+        QCOMPARE(shown.nav->interactivePopGestureDelegate(), page);
+        clock.advance(1000);
+        WAIT_VERIFY(inFlight() == 0);
     }
 
     // The comment bar opens the input pop-up; a comment typed there reaches the service.

@@ -7,7 +7,10 @@
 
 #include "Common/UIViewController+Additional.h"
 #include "Foundation/Scheduler.h"
+#include "Services/FakeAnalytics.h"
+#include "Services/Services.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/PageViewController.h"
 #include "UI/Storyboard.h"
 #include "UI/ViewTag.h"
@@ -55,6 +58,7 @@ private slots:
     {
         clock.emplace();
         folder.emplace();
+        Services::setAnalytics(std::make_unique<FakeAnalytics>());
         window.emplace();
         index = qobject_cast<NewsIndexViewController *>(
             Storyboard::instantiate("Main", "NewsIndexViewController"));
@@ -69,8 +73,40 @@ private slots:
         window.reset();
         clock->advance(3000);
         flushDeletes();
+        Services::setAnalytics(nullptr);
         folder.reset();
         clock.reset();
+    }
+
+    void pageViewWhileOnScreen()
+    {
+        auto *analytics = static_cast<FakeAnalytics *>(Services::analytics());
+        QCOMPARE(analytics->openPages, QStringList{"新闻列表页"});
+        index->navigationController()->pushViewController(new ViewController, false);
+        clock->advance(1000);
+        QCOMPARE(analytics->ended, QStringList{"新闻列表页"});
+        QVERIFY(analytics->openPages.isEmpty());
+    }
+
+    void searchButtonPushesTheKeywordsScreenByName()
+    {
+        NavigationController *navigation = index->navigationController();
+        // Not registered yet: nothing opens.
+        if (!Storyboard::contains("Main", "NewsKeywordsViewController")) {
+            index->showNewsSearchViewController();
+            QCOMPARE(navigation->viewControllers().size(), 1);
+            Storyboard::registerScreen("Main", "NewsKeywordsViewController", [] {
+                auto *screen = new ViewController;
+                screen->setObjectName("NewsKeywordsViewController");
+                return screen;
+            });
+        }
+        QVERIFY(index->navigationItem()->rightBarButtonItem());
+        index->showNewsSearchViewController();
+        clock->advance(1000);
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        QCOMPARE(navigation->topViewController()->objectName(), "NewsKeywordsViewController");
+        QVERIFY(navigation->topViewController()->hidesBottomBarWhenPushed());
     }
 
     void badEntriesGetNoPage()

@@ -5,7 +5,9 @@
 #include "Articles/NewsPicCell.h"
 #include "Articles/ReadNewsManager.h"
 #include "Articles/ScanManager.h"
+#include "Common/EWPullToRefreshView.h"
 #include "Common/QXCommon.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -23,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -281,6 +284,42 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->bound, QVariantMap({{"aid", "3"}, {"type", "news"}}));
         QVERIFY(opened->hidesBottomBarWhenPushed());
+    }
+
+    void headerShowsTheDateStoredForTheRequest()
+    {
+        const QDateTime stored = QDateTime::fromSecsSinceEpoch(1700000000);
+        QXCommon::cacheDate(stored, QNetworkRequest(QUrl(kChannelUrl)));
+        NewsListViewController *list = makeList();
+        navigation->pushViewController(list, false);
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(list->tableView());
+        QVERIFY(header);
+        QCOMPARE(header->lastRefreshDate(), stored);
+        // The next appearance reads the date of the request text then current (none is stored).
+        list->setURLString(list->requestURLString());
+        navigation->pushViewController(new ViewController, false);
+        navigation->popViewControllerAnimated(false);
+        QVERIFY(!header->lastRefreshDate().isValid());
+        clock->advance(HTTPTableViewController::kPullDelayMs); // the first refresh fails on a closed port
+        WAIT_VERIFY(inFlight() == 0);
+    }
+
+    void searchOpensByNameWithoutAnimation()
+    {
+        std::unique_ptr<NewsListViewController> list(makeList(QString()));
+        if (!Storyboard::contains("Main", "NewsSearchViewController")) {
+            list->showSearchNewsVC();
+            QCOMPARE(navigation->viewControllers().size(), 1);
+            Storyboard::registerScreen("Main", "NewsSearchViewController",
+                                       [] { return new NamedScreen("NewsSearchViewController"); });
+        }
+        list->showSearchNewsVC();
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        auto *search = qobject_cast<NamedScreen *>(navigation->topViewController());
+        QVERIFY(search);
+        QCOMPARE(search->name, "NewsSearchViewController");
+        QVERIFY(search->hidesBottomBarWhenPushed());
+        QVERIFY(!navigation->isTransitioning());
     }
 
     void firstPageFromThePortal()

@@ -1,0 +1,257 @@
+// From the start of a process to the first channel's first page bound and painted: the client started
+// against the stand-in portal on loopback, with a fresh data folder (cold, a first start) and with the
+// folder of an earlier start (warm, a second start). The floor, measured in the same run, is a minimal
+// Qt Widgets window that paints one list of 20 labels. Each is a process of its own, started by this
+// program, which runs the portal and takes the time from starting the process to the child's report
+// that it painted; the child reports its peak memory (VmHWM) at that moment.
+//
+// Prints the median of the runs of each, the ratios of wall time and peak memory to the floor, and
+// the goals (3x the floor's wall time, 2x its peak memory). Exits non-zero only when it cannot run.
+#include "AppDelegate.h"
+#include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsListViewController.h"
+#include "Common/QXTabBarViewController.h"
+#include "PortalFixture.h"
+
+#include "Foundation/DataFolder.h"
+#include "Foundation/Settings.h"
+#include "Services/FakeAnalytics.h"
+#include "Services/FakeKeychain.h"
+#include "Services/FakePushClient.h"
+#include "Services/FakeSocialClient.h"
+#include "Services/Services.h"
+#include "UI/NavigationController.h"
+#include "UI/TableView.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+constexpr int kRuns = 5;
+constexpr int kChildTimeoutMs = 60000;
+constexpr double kWallGoal = 3.0;
+constexpr double kMemoryGoal = 2.0;
+
+// Peak resident memory of this process in KiB.
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void report()
+{
+    std::printf("painted %ld\n", peakMemoryKiB());
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+// Reports once a paint reaches a widget for which the test holds.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<bool(QObject *)> painted) : m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && m_painted(watched)) {
+            m_done = true;
+            // The report goes out once this paint has ended.
+            QTimer::singleShot(0, qApp, report);
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QObject *)> m_painted;
+    bool m_done = false;
+};
+
+int runFloor(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(375, 667);
+    auto *layout = new QVBoxLayout(&window);
+    QLabel *last = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        last = new QLabel(QStringLiteral("第%1条新闻的标题").arg(i + 1));
+        layout->addWidget(last);
+    }
+    PaintWatch watch([last](QObject *watched) { return watched == last; });
+    app.installEventFilter(&watch);
+    window.show();
+    return QApplication::exec();
+}
+
+// The first page of the news index, once it is there.
+NewsListViewController *firstPage(AppDelegate &delegate)
+{
+    Window *window = delegate.window();
+    auto *tabs = window ? qobject_cast<QXTabBarViewController *>(window->rootViewController()) : nullptr;
+    auto *nav = tabs ? qobject_cast<NavigationController *>(tabs->selectedViewController()) : nullptr;
+    auto *index = nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+    return index ? qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(0))
+                 : nullptr;
+}
+
+int runClient(int argc, char *argv[])
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("newsclient"));
+    const QStringList arguments = QApplication::arguments();
+    DataFolder::configureFromArguments(arguments);
+    const QStringList hosts = arguments.value(arguments.indexOf(QStringLiteral("--hosts")) + 1).split(',');
+    for (int i = 0; i < hosts.size(); ++i)
+        Settings::setHost(Settings::Host(i), hosts.at(i));
+    // Outside services stay out of the figure: no session bus, no push channel.
+    Services::setPush(std::make_unique<FakePushClient>());
+    Services::setSocial(std::make_unique<FakeSocialClient>());
+    Services::setAnalytics(std::make_unique<FakeAnalytics>());
+    Services::setKeychain(std::make_unique<FakeKeychain>());
+
+    AppDelegate delegate;
+    PaintWatch watch([&delegate](QObject *watched) {
+        NewsListViewController *page = firstPage(delegate);
+        if (!page || page->list().isEmpty() || !watched->isWidgetType())
+            return false;
+        const auto *widget = static_cast<QWidget *>(watched);
+        return widget == page->tableView() || page->tableView()->isAncestorOf(widget);
+    });
+    app.installEventFilter(&watch);
+    if (!delegate.didFinishLaunching(arguments))
+        return 1;
+    return QApplication::exec();
+}
+
+struct Sample
+{
+    double ms = 0;
+    long peakKiB = 0;
+};
+
+// Starts this program in a mode and waits for its report; nullopt when it never reported.
+std::optional<Sample> measure(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    std::optional<Sample> sample;
+    QElapsedTimer timer;
+    QByteArray output;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        output += child.readAllStandardOutput();
+        const int at = output.indexOf("painted ");
+        if (!sample && at >= 0 && output.indexOf('\n', at) > at) {
+            const QByteArray line = output.mid(at, output.indexOf('\n', at) - at);
+            sample = Sample{ms, line.mid(8).trimmed().toLong()};
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kChildTimeoutMs, &loop, &QEventLoop::quit);
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    loop.exec(); // the portal answers from this loop meanwhile
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    return sample;
+}
+
+Sample median(std::vector<Sample> samples)
+{
+    std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
+    Sample middle = samples.at(samples.size() / 2);
+    std::vector<long> peaks;
+    for (const Sample &s : samples)
+        peaks.push_back(s.peakKiB);
+    std::sort(peaks.begin(), peaks.end());
+    middle.peakKiB = peaks.at(peaks.size() / 2);
+    return middle;
+}
+
+void print(const char *name, const Sample &sample, const Sample &floor)
+{
+    const double wall = sample.ms / std::max(floor.ms, 0.001);
+    const double memory = double(sample.peakKiB) / double(std::max(floor.peakKiB, 1L));
+    std::printf("%-22s %9.1f ms %9.1f MiB   wall x%.2f (goal x%.1f)   memory x%.2f (goal x%.1f)\n", name,
+                sample.ms, double(sample.peakKiB) / 1024.0, wall, kWallGoal, memory, kMemoryGoal);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--floor") == 0)
+            return runFloor(argc, argv);
+        if (qstrcmp(argv[i], "--client") == 0)
+            return runClient(argc, argv);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    PortalFixture portal;
+    if (!portal.isRunning()) {
+        std::fprintf(stderr, "first_list: the stand-in portal did not start\n");
+        return 1;
+    }
+    QStringList hosts;
+    for (int i = 0; i <= int(Settings::Host::Mopan); ++i)
+        hosts << Settings::host(Settings::Host(i));
+    const QString hostList = hosts.join(',');
+
+    std::vector<Sample> floors, colds, warms;
+    for (int run = 0; run < kRuns; ++run) {
+        QTemporaryDir folder;
+        const QStringList client{QStringLiteral("--client"),
+                                 QStringLiteral("--data-dir"),
+                                 folder.path(),
+                                 QStringLiteral("--hosts"),
+                                 hostList,
+                                 QStringLiteral("--window-size"),
+                                 QStringLiteral("375x667")};
+        const std::optional<Sample> floor = measure({QStringLiteral("--floor")});
+        const std::optional<Sample> cold = measure(client);
+        const std::optional<Sample> warm = measure(client);
+        if (!floor || !cold || !warm) {
+            std::fprintf(stderr, "first_list: run %d did not report (floor %s, cold %s, warm %s)\n", run + 1,
+                         floor ? "ok" : "none", cold ? "ok" : "none", warm ? "ok" : "none");
+            return 1;
+        }
+        floors.push_back(*floor);
+        colds.push_back(*cold);
+        warms.push_back(*warm);
+    }
+    const Sample floor = median(floors);
+    std::printf("first_list: process start to the first channel's first page painted, median of %d runs\n",
+                kRuns);
+    std::printf("%-22s %9.1f ms %9.1f MiB\n", "floor (20 labels)", floor.ms, double(floor.peakKiB) / 1024.0);
+    print("client, cold folder", median(colds), floor);
+    print("client, warm folder", median(warms), floor);
+    return 0;
+}

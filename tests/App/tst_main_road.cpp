@@ -1,0 +1,138 @@
+// A reader's main road against the stand-in portal, from the launch on: the news tab shows the
+// portal's channels, the first channel lists its rows, a tap on an article row opens the article page
+// (the page renders, the count shows), a leftward swipe brings the comments, and a comment written on
+// the article page reaches the comment service.
+#include "AppDelegate.h"
+#include "Articles/NewsCommentViewController.h"
+#include "Articles/NewsDetailViewController.h"
+#include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsListViewController.h"
+#include "Articles/PopInputView.h"
+#include "Articles/ReadNewsManager.h"
+#include "Common/JVPlaceholderTextView.h"
+#include "Common/JVPopWindow.h"
+#include "Common/NewsRouter.h"
+#include "Common/QXTabBarViewController.h"
+#include "Common/QXUser.h"
+#include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+#include "Wait.h"
+
+#include "Foundation/Scheduler.h"
+#include "Services/FakeAnalytics.h"
+#include "Services/FakeKeychain.h"
+#include "Services/FakePushClient.h"
+#include "Services/FakeSocialClient.h"
+#include "Services/Services.h"
+#include "UI/Button.h"
+#include "UI/NavigationController.h"
+#include "UI/TableView.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
+
+#include <QApplication>
+#include <QTest>
+
+using ScreenTestHelpers::inFlight;
+
+class TestMainRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readerOpensAnArticleAndComments()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        Services::setPush(std::make_unique<FakePushClient>());
+        Services::setSocial(std::make_unique<FakeSocialClient>());
+        Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        Services::setKeychain(std::make_unique<FakeKeychain>());
+        QXUser::resetSharedInstance();
+        {
+            AppDelegate app;
+            QVERIFY(app.didFinishLaunching({"newsclient"}));
+            clock.advance(1000);
+            auto *tabs = qobject_cast<QXTabBarViewController *>(app.window()->rootViewController());
+            QVERIFY(tabs);
+            auto *nav = qobject_cast<NavigationController *>(tabs->selectedViewController());
+            QVERIFY(nav);
+            auto *index = qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0));
+            QVERIFY(index);
+
+            // The channels, and the first channel's rows.
+            WAIT_VERIFY(index->newsListViewControllerArray().size() >= 8);
+            auto *list = qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().first());
+            QVERIFY(list);
+            clock.advance(HTTPTableViewController::kPullDelayMs);
+            WAIT_VERIFY(!list->list().isEmpty() && inFlight() == 0);
+            QCOMPARE(list->tableView()->numberOfRowsInSection(0), list->list().size());
+
+            // A tap on the first article row marks it read and opens the article page.
+            int row = -1;
+            for (int i = 0; i < list->list().size() && row < 0; ++i) {
+                const NewsRouter::Route route =
+                    NewsRouter::route(list->list().at(i).toMap(), NewsRouter::Variant::NewsList);
+                if (route.identifier == QLatin1String("NewsDetailViewController"))
+                    row = i;
+            }
+            QVERIFY(row >= 0);
+            const QVariant aid = list->list().at(row).toMap().value("aid");
+            list->didSelectRowAtIndexPath(list->tableView(), {0, row});
+            clock.advance(1000);
+            QCOMPARE(ReadNewsManager::manager()->statusOfAid(aid), 1);
+            auto *page = qobject_cast<NewsDetailViewController *>(nav->topViewController());
+            QVERIFY(page);
+            QCOMPARE(page->aid(), NewsRouter::itemId(aid));
+            WAIT_VERIFY(page->hasNewsData() && page->replyNumberButton() && inFlight() == 0);
+            clock.advance(NewsDetailViewController::kCountRestyleMs);
+            QVERIFY(page->replyNumberButton()->title().endsWith("条评论"));
+            if (WebView::isEngineAvailable())
+                WAIT_VERIFY(page->newsWebView()->title().contains(page->titleText().left(4)));
+
+            // A leftward swipe brings the comments, then the comment screen.
+            using S = NewsDetailViewController::PanState;
+            page->handlePanGesture(S::Began, {300, 300});
+            for (int x = 280; x >= 100; x -= 20)
+                page->handlePanGesture(S::Changed, {qreal(x), 300});
+            page->handlePanGesture(S::Ended, {100, 300});
+            clock.advance(1000);
+            auto *comments = qobject_cast<NewsCommentViewController *>(nav->topViewController());
+            QVERIFY(comments);
+            nav->popViewControllerAnimated(false);
+            clock.advance(1000);
+            QCOMPARE(nav->topViewController(), page);
+            QCOMPARE(page->view()->x(), 0);
+
+            // A comment written on the article page reaches the comment service.
+            page->commentButton()->click();
+            PopInputView *popup = nullptr;
+            for (PopInputView *shown : JVPopWindow::sharedWindow()->findChildren<PopInputView *>())
+                if (shown->isShown())
+                    popup = shown;
+            QVERIFY(popup);
+            popup->contentTextView()->insertPlainText("这篇写得好");
+            popup->sendButton()->click();
+            WAIT_COMPARE(inFlight(), 0);
+            const QList<Portal::Request> posts =
+                portal->requests(Portal::Service::Comment, "/comment2/api/commentadd.ashx");
+            QCOMPARE(posts.size(), 1);
+            QCOMPARE(posts.at(0).formValue("content"), QStringLiteral("这篇写得好"));
+            clock.advance(3000);
+            WAIT_VERIFY(inFlight() == 0);
+        }
+        clock.advance(1000);
+        QXUser::resetSharedInstance();
+        Services::reset();
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    TestMainRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_main_road.moc"
