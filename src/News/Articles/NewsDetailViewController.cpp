@@ -2,6 +2,7 @@
 
 #include "Articles/CommentCell.h"
 #include "Articles/CommentClient.h"
+#include "Articles/CommentSlider.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
@@ -23,7 +24,6 @@
 #include "UI/Font.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
-#include "UI/PanGestureRecognizer.h"
 #include "UI/StatusBar.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
@@ -193,7 +193,7 @@ void NewsDetailViewController::viewDidLayoutSubviews()
         m_bottomBar->setGeometry(0, webHeight, size.width(), kBottomBarHeight);
         m_shareButton->setGeometry(size.width() - 24 - 18, 10, 24, 24);
     }
-    if (m_newsCommentViewController && !m_settling)
+    if (m_newsCommentViewController && !isSettling())
         m_newsCommentViewController->view()->setGeometry(int(m_newsCommentViewController->view()->x()), 0,
                                                          size.width(), size.height());
 }
@@ -248,8 +248,6 @@ void NewsDetailViewController::viewWillDisappear(bool animated)
     BarStyle::makeNavigationBarDark(this);
     if (Analytics *analytics = Services::analytics())
         analytics->endLogPageView(kPageName);
-    if (m_pan)
-        m_pan->cancel();
     resetPositions();
 }
 
@@ -260,12 +258,8 @@ qreal NewsDetailViewController::screenWidth()
 
 void NewsDetailViewController::resetPositions()
 {
-    Animation::stopAll(view());
-    Frame::setX(view(), 0);
-    if (m_newsCommentViewController) {
-        Animation::stopAll(m_newsCommentViewController->view());
-        Frame::setX(m_newsCommentViewController->view(), screenWidth());
-    }
+    if (m_slider)
+        m_slider->reset();
 }
 
 void NewsDetailViewController::dismissViewController()
@@ -377,85 +371,23 @@ void NewsDetailViewController::setupNewsCommentViewController()
     m_newsCommentViewController = comments;
 
     const QPointer<NewsDetailViewController> self = this;
-    m_pan = new PanGestureRecognizer(
-        [self](PanGestureRecognizer *pan) {
-            if (!self)
-                return;
-            // The translation from the press serves as the location: only differences are used.
-            const QPointF location = pan->translation();
-            switch (pan->state()) {
-            case PanGestureRecognizer::State::Began:
-                self->handlePanGesture(PanState::Began, location);
-                break;
-            case PanGestureRecognizer::State::Changed:
-                self->handlePanGesture(PanState::Changed, location);
-                break;
-            case PanGestureRecognizer::State::Ended:
-                self->handlePanGesture(PanState::Ended, location);
-                break;
-            case PanGestureRecognizer::State::Cancelled:
-                self->handlePanGesture(PanState::Cancelled, location);
-                break;
-            case PanGestureRecognizer::State::Possible:
-                break;
-            }
+    m_slider = new CommentSlider(
+        view(),
+        [self]() -> QWidget * {
+            return self && self->m_newsCommentViewController ? self->m_newsCommentViewController->view()
+                                                             : nullptr;
+        },
+        [self] {
+            if (self && self->isOnScreen())
+                self->pushCommentScreen(false);
         },
         this);
-    m_pan->setView(view());
 }
 
 void NewsDetailViewController::handlePanGesture(PanState state, const QPointF &location)
 {
-    if (!m_newsCommentViewController || m_settling)
-        return;
-    QWidget *page = view();
-    QWidget *comments = m_newsCommentViewController->view();
-    const qreal w = screenWidth();
-    switch (state) {
-    case PanState::Began:
-        m_lastTouchPoint = m_touchStartPoint = location;
-        return;
-    case PanState::Changed: {
-        const qreal dx = location.x() - m_lastTouchPoint.x();
-        m_lastTouchPoint = location;
-        qreal pageX = page->x() + dx * 0.5;
-        qreal commentX = comments->x() + dx;
-        if (dx < 0) {
-            pageX = std::max(pageX, -w / 2);
-            commentX = std::max(commentX, 0.0);
-        } else {
-            pageX = std::min(pageX, 0.0);
-            commentX = std::min(commentX, w);
-        }
-        Frame::setX(page, pageX);
-        Frame::setX(comments, commentX);
-        return;
-    }
-    case PanState::Ended: {
-        const qreal d = location.x() - m_touchStartPoint.x();
-        if (d >= 0)
-            return;
-        const bool bring = d < -kPushDistance;
-        // Until the slide ends, further swipes and the count button wait: one swipe, one screen.
-        m_settling = true;
-        const QPointer<NewsDetailViewController> self = this;
-        Animation::animate(
-            kSettleMs, 0, Animation::EaseInOut,
-            {Animation::pos(page, QPoint(bring ? int(-w / 2) : 0, page->y())),
-             Animation::pos(comments, QPoint(bring ? int(w / 2) : int(w), comments->y()))},
-            [self, bring](bool) {
-                if (!self)
-                    return;
-                self->m_settling = false;
-                if (bring && self->isOnScreen())
-                    self->pushCommentScreen(false);
-            },
-            this);
-        return;
-    }
-    case PanState::Cancelled:
-        return;
-    }
+    if (m_slider)
+        m_slider->handle(state, location);
 }
 
 void NewsDetailViewController::pushCommentScreen(bool animated)
@@ -474,7 +406,7 @@ void NewsDetailViewController::pushCommentScreen(bool animated)
 
 void NewsDetailViewController::onReplyNumberButtonButtonPressed()
 {
-    if (m_titleText.isEmpty() || m_settling)
+    if (m_titleText.isEmpty() || isSettling())
         return;
     pushCommentScreen(true);
 }
@@ -514,21 +446,24 @@ void NewsDetailViewController::onShareButtonPressed()
 {
     if (!m_hasNewsData)
         return;
+    presentItemShareSheet(this, m_titleText, m_newsData);
+}
+
+void NewsDetailViewController::presentItemShareSheet(ViewController *screen, const QString &title,
+                                                     const QVariantMap &newsData)
+{
     SocialClient *social = Services::social();
-    if (!social)
+    if (!screen || !social)
         return;
     StatusBar::setStyle(StatusBar::Default);
     SocialClient::ShareContent content;
     content.image = QStringLiteral("share-icon");
-    const QPointer<NewsDetailViewController> self = this;
+    const QString link = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("murl"))));
+    const QString text = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("description"))));
     social->presentShareSheet(
-        view(), content, QXWebViewController::sharePlatforms(),
-        [self](const QString &platform, SocialClient::ShareContent &share) {
-            if (!self)
-                return;
-            const QString link = Json::string(QJsonValue::fromVariant(self->m_newsData.value("murl")));
-            const QString text = Json::string(QJsonValue::fromVariant(self->m_newsData.value("description")));
-            share.title = self->m_titleText;
+        screen->view(), content, QXWebViewController::sharePlatforms(),
+        [title, link, text](const QString &platform, SocialClient::ShareContent &share) {
+            share.title = title;
             if (platform == QLatin1String("wxsession") || platform == QLatin1String("wxtimeline") ||
                 platform == QLatin1String("qq") || platform == QLatin1String("qzone")) {
                 share.url = QUrl(link);
@@ -545,13 +480,19 @@ void NewsDetailViewController::onShareButtonPressed()
 bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, NavigationType type,
                                                bool isMainFrame)
 {
+    return handleLink(this, url, type, isMainFrame);
+}
+
+bool NewsDetailViewController::handleLink(ViewController *screen, const QUrl &url,
+                                          WebViewDelegate::NavigationType type, bool isMainFrame)
+{
     const LinkDecision decision = decideLink(url, type, isMainFrame);
     if (decision.action == LinkDecision::Load)
         return true;
     if (decision.action == LinkDecision::Decline)
         return false;
     // Screens open after the engine's notification has returned.
-    const QPointer<NewsDetailViewController> self = this;
+    const QPointer<ViewController> self = screen;
     Scheduler::async(
         [self, decision] {
             if (!self)
@@ -597,6 +538,6 @@ bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, Navig
                 break;
             }
         },
-        this);
+        screen);
     return false;
 }
