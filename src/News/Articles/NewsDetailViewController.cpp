@@ -3,6 +3,7 @@
 #include "Articles/CommentCell.h"
 #include "Articles/CommentClient.h"
 #include "Articles/CommentSlider.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
@@ -41,7 +42,6 @@ namespace {
 const QColor kBackground(246, 246, 246);
 const QColor kBarBackground(240, 240, 240);
 const QColor kBrand(40, 32, 73);
-const QColor kCountBackground(255, 127, 2);
 const QString kShowImage = QStringLiteral("show-img://");
 const QString kAidMarker = QStringLiteral("?aid=");
 
@@ -298,30 +298,16 @@ void NewsDetailViewController::showReplyNumber(const QJsonValue &count)
     if (count.isUndefined() || count.isNull())
         return;
     m_replyNumber = count;
+    const QPointer<NewsDetailViewController> self = this;
     if (!m_replyNumberButton) {
-        m_replyNumberButton = new Button(Button::Custom);
-        m_replyNumberButton->resize(60, 20);
-        m_replyNumberButton->setFont(Font::system(12));
-        m_replyNumberButton->setCornerRadius(2);
-        m_replyNumberButton->setTitleColor(Qt::white);
-        const QPointer<NewsDetailViewController> self = this;
-        m_replyNumberButton->setHandler([self] {
+        m_replyNumberButton = ItemPage::makeCountButton([self] {
             if (self)
                 self->onReplyNumberButtonButtonPressed();
         });
         navigationItem()->setRightBarButtonItem(new BarButtonItem(m_replyNumberButton, this));
     }
-    const QPointer<NewsDetailViewController> self = this;
-    Scheduler::after(
-        kCountRestyleMs,
-        [self] {
-            if (!self || !self->m_replyNumberButton)
-                return;
-            self->m_replyNumberButton->setBackgroundColor(kCountBackground);
-            self->m_replyNumberButton->setTitle(
-                QStringLiteral("%1条评论").arg(Json::string(self->m_replyNumber)));
-        },
-        this);
+    ItemPage::restyleCount(this, m_replyNumberButton,
+                           [self] { return self ? self->m_replyNumber : QJsonValue(); });
 }
 
 // --- Item answer -----------------------------------------------------------------------------------
@@ -392,14 +378,8 @@ void NewsDetailViewController::handlePanGesture(PanState state, const QPointF &l
 
 void NewsDetailViewController::pushCommentScreen(bool animated)
 {
-    NavigationController *nav = navigationController();
-    if (!nav || !m_newsCommentViewController)
-        return;
-    auto *comments = new NewsCommentViewController;
-    comments->bindData({{QStringLiteral("aid"), m_aid}, {QStringLiteral("title"), m_titleText}});
-    comments->setResponseObject(m_newsCommentViewController->responseObject());
-    comments->setHotCommentResponseObject(m_newsCommentViewController->hotCommentResponseObject());
-    nav->pushViewController(comments, animated);
+    ItemPage::pushPrefilledComments(navigationController(), m_aid, m_titleText, m_newsCommentViewController,
+                                    animated);
 }
 
 // --- Buttons ---------------------------------------------------------------------------------------
@@ -413,33 +393,14 @@ void NewsDetailViewController::onReplyNumberButtonButtonPressed()
 
 void NewsDetailViewController::onInputCommentButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    auto *popup = new PopInputView;
-    const QPointer<PopInputView> guard = popup;
-    const QString aid = m_aid;
-    const QString title = m_titleText;
-    popup->showWithTitle(QStringLiteral("写跟帖"), PopInputView::kDefaultMinLength, {},
-                         [guard, aid, title](const QString &text) {
-                             if (guard)
-                                 CommentClient::sendItemPagePost(guard, aid, title, text);
-                         });
+    if (m_hasNewsData)
+        ItemPage::showCommentInput(m_aid, m_titleText);
 }
 
 void NewsDetailViewController::onCollectButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    if (m_isCollected) {
-        Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kHudSeconds);
-        QXCommon::uncacheCollectId(m_aid);
-    } else {
-        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kHudSeconds);
-        QVariantMap record = m_newsData;
-        record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
-        QXCommon::cacheCollectId(m_aid, record);
-    }
-    m_isCollected = !m_isCollected;
+    if (m_hasNewsData)
+        m_isCollected = ItemPage::toggleFavourite(this, m_aid, m_newsData, m_isCollected);
 }
 
 void NewsDetailViewController::onShareButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Articles/CommentSlider.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "UI/Button.h"
 #include "UI/ViewController.h"
@@ -29,7 +30,7 @@ class NewsDetailViewController : public ViewController, private WebViewDelegate
     Q_OBJECT
 public:
     static constexpr int kBottomBarHeight = 44;
-    static constexpr int kCountRestyleMs = 500;
+    static constexpr int kCountRestyleMs = ItemPage::kCountRestyleMs;
     static constexpr int kSettleMs = CommentSlider::kSettleMs;
     static constexpr qreal kPushDistance = CommentSlider::kPushDistance; // further left brings the comments
     static constexpr double kHudSeconds = 1.0;

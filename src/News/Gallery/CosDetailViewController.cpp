@@ -4,6 +4,7 @@
 #include "Gallery/CosDetailImageCell.h"
 
 #include "Articles/CommentClient.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
 #include "Common/APIClient.h"
@@ -532,16 +533,7 @@ void CosDetailViewController::save()
 {
     if (!m_hasNewsData)
         return;
-    if (m_isCollected) {
-        Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kHudSeconds);
-        QXCommon::uncacheCollectId(m_aid);
-    } else {
-        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kHudSeconds);
-        QVariantMap record = m_newsData;
-        record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
-        QXCommon::cacheCollectId(m_aid, record);
-    }
-    m_isCollected = !m_isCollected;
+    m_isCollected = ItemPage::toggleFavourite(this, m_aid, m_newsData, m_isCollected);
     showCollectState();
 }
 

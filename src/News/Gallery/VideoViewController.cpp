@@ -3,9 +3,9 @@
 #include "Gallery/SeriesVideoCell.h"
 
 #include "Articles/CommentClient.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCell.h"
 #include "Articles/NewsDetailViewController.h"
-#include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
 #include "Common/EWPullToRefreshView.h"
 #include "Common/NewsRouter.h"
@@ -34,7 +34,6 @@ namespace {
 const QColor kBrand(40, 32, 73);
 const QColor kBarBackground(240, 240, 240);
 const QColor kSeparator(230, 230, 230);
-const QColor kCountBackground(255, 127, 2);
 
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("VideoViewController"),
@@ -427,30 +426,16 @@ void VideoViewController::showReplyNumber(const QJsonValue &count)
     if (count.isUndefined() || count.isNull())
         return;
     m_replyNumber = count;
+    const QPointer<VideoViewController> self = this;
     if (!m_replyNumberButton) {
-        m_replyNumberButton = new Button(Button::Custom);
-        m_replyNumberButton->resize(60, 20);
-        m_replyNumberButton->setFont(Font::system(12));
-        m_replyNumberButton->setCornerRadius(2);
-        m_replyNumberButton->setTitleColor(Qt::white);
-        const QPointer<VideoViewController> self = this;
-        m_replyNumberButton->setHandler([self] {
+        m_replyNumberButton = ItemPage::makeCountButton([self] {
             if (self)
                 self->onReplyNumberButtonButtonPressed();
         });
         navigationItem()->setRightBarButtonItem(new BarButtonItem(m_replyNumberButton, this));
     }
-    const QPointer<VideoViewController> self = this;
-    Scheduler::after(
-        kCountRestyleMs,
-        [self] {
-            if (!self || !self->m_replyNumberButton)
-                return;
-            self->m_replyNumberButton->setBackgroundColor(kCountBackground);
-            self->m_replyNumberButton->setTitle(
-                QStringLiteral("%1条评论").arg(Json::string(self->m_replyNumber)));
-        },
-        this);
+    ItemPage::restyleCount(this, m_replyNumberButton,
+                           [self] { return self ? self->m_replyNumber : QJsonValue(); });
 }
 
 // --- Embedded comments and the swipe ---------------------------------------------------------------
@@ -502,14 +487,8 @@ void VideoViewController::handlePanGesture(PanState state, const QPointF &locati
 
 void VideoViewController::pushCommentScreen(bool animated)
 {
-    NavigationController *nav = navigationController();
-    if (!nav || !m_newsCommentViewController)
-        return;
-    auto *comments = new NewsCommentViewController;
-    comments->bindData({{QStringLiteral("aid"), m_aid}, {QStringLiteral("title"), m_titleText}});
-    comments->setResponseObject(m_newsCommentViewController->responseObject());
-    comments->setHotCommentResponseObject(m_newsCommentViewController->hotCommentResponseObject());
-    nav->pushViewController(comments, animated);
+    ItemPage::pushPrefilledComments(navigationController(), m_aid, m_titleText, m_newsCommentViewController,
+                                    animated);
 }
 
 // --- Buttons ---------------------------------------------------------------------------------------
@@ -523,17 +502,8 @@ void VideoViewController::onReplyNumberButtonButtonPressed()
 
 void VideoViewController::onInputCommentButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    auto *popup = new PopInputView;
-    const QPointer<PopInputView> guard = popup;
-    const QString aid = m_aid;
-    const QString title = m_titleText;
-    popup->showWithTitle(QStringLiteral("写跟帖"), PopInputView::kDefaultMinLength, {},
-                         [guard, aid, title](const QString &text) {
-                             if (guard)
-                                 CommentClient::sendItemPagePost(guard, aid, title, text);
-                         });
+    if (m_hasNewsData)
+        ItemPage::showCommentInput(m_aid, m_titleText);
 }
 
 void VideoViewController::onShareButtonPressed()
@@ -545,18 +515,8 @@ void VideoViewController::onShareButtonPressed()
 
 void VideoViewController::onCollectButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    if (m_isCollected) {
-        Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kHudSeconds);
-        QXCommon::uncacheCollectId(m_aid);
-    } else {
-        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kHudSeconds);
-        QVariantMap record = m_newsData;
-        record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
-        QXCommon::cacheCollectId(m_aid, record);
-    }
-    m_isCollected = !m_isCollected;
+    if (m_hasNewsData)
+        m_isCollected = ItemPage::toggleFavourite(this, m_aid, m_newsData, m_isCollected);
 }
 
 // --- Links -----------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Articles/CommentSlider.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Common/CosSegmentedControl.h"
 
@@ -37,7 +38,7 @@ public:
     static constexpr int kBottomBarHeight = 44;
     static constexpr int kListHeaderHeight = 40;
     static constexpr int kTitleHeight = 32;
-    static constexpr int kCountRestyleMs = 500;
+    static constexpr int kCountRestyleMs = ItemPage::kCountRestyleMs;
     static constexpr double kHudSeconds = 1.0;
     static inline const QString kPageName = QStringLiteral("视频详情页");
     static inline const QString kDataError = QStringLiteral("数据错误");
