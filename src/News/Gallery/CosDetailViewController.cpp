@@ -249,10 +249,7 @@ void CosDetailViewController::makeBottomBar()
     m_replyCountLabel->setFontSize(kBadgeFontSize);
     m_replyCountLabel->setTextColor(Qt::white);
     m_replyCountLabel->setAlignment(Qt::AlignCenter);
-    m_replyCountLabel->setObjectName(QStringLiteral("replyCountLabel"));
-    m_replyCountLabel->setAttribute(Qt::WA_StyledBackground, true);
-    m_replyCountLabel->setStyleSheet(
-        QStringLiteral("#replyCountLabel { background: rgb(255,127,2); border-radius: 7px; }"));
+    m_replyCountLabel->setBackgroundColor(kBadge);
     m_cosDetailBottomView->show();
 }
 
@@ -300,8 +297,10 @@ void CosDetailViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     BarStyle::makeNavigationBarLight(this);
-    if (NavigationController *nav = navigationController())
+    if (NavigationController *nav = navigationController()) {
+        m_barWasTranslucent = nav->navigationBar()->isTranslucent();
         nav->navigationBar()->setTranslucent(true);
+    }
     m_isCollected = !QXCommon::getCollectDataForId(m_aid).isEmpty();
     showCollectState();
     if (Analytics *analytics = Services::analytics())
@@ -313,7 +312,7 @@ void CosDetailViewController::viewWillDisappear(bool animated)
     ViewController::viewWillDisappear(animated);
     if (NavigationController *nav = navigationController()) {
         nav->setNavigationBarHidden(false, true);
-        nav->navigationBar()->setTranslucent(false);
+        nav->navigationBar()->setTranslucent(m_barWasTranslucent);
     }
     if (Analytics *analytics = Services::analytics())
         analytics->endLogPageView(kPageName);

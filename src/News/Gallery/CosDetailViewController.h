@@ -136,6 +136,7 @@ private:
     qint64 m_replyCount = 0;
     bool m_hasLiked = false;
     bool m_liking = false;
+    bool m_barWasTranslucent = true;
 
     QPointer<TableView> m_tableView;
     QPointer<QWidget> m_infoView;

@@ -121,7 +121,8 @@ private slots:
         VirtualClock clock;
         auto *index = new CosIndexViewController;
         Shown shown(index);
-        WAIT_VERIFY(!index->isFetching() && inFlight() == 0);
+        WAIT_VERIFY((dataError ? hudTexts(index->view()).contains("数据错误") : !index->needFetchData()) &&
+                    inFlight() == 0);
         QCOMPARE(index->cosListViewControllerArray().size(), titles.size());
         QCOMPARE(index->needFetchData(), dataError);
         QCOMPARE(hudTexts(index->view()).contains("数据错误"), dataError);
@@ -408,17 +409,17 @@ private slots:
             album->requsetReplyCount();
             WAIT_VERIFY(inFlight() == 0 && AlbumLikesClient::hasPendingRetry(album) &&
                         CommentClient::hasPendingCountRetry(album));
-            const int asked = int(portal->requests().size());
+            const int asked = int(portal->requests(Portal::Service::Comment).size());
             clock.advance(RetriedRequest::kRetryMs);
             WAIT_VERIFY(inFlight() == 0);
-            QCOMPARE(int(portal->requests().size()), asked + 2);
+            QCOMPARE(int(portal->requests(Portal::Service::Comment).size()), asked + 2);
         }
         flushDeletes();
         QVERIFY(!album);
-        const int asked = int(portal->requests().size());
+        const int asked = int(portal->requests(Portal::Service::Comment).size());
         clock.advance(4 * RetriedRequest::kRetryMs);
         WAIT_VERIFY(inFlight() == 0);
-        QCOMPARE(int(portal->requests().size()), asked);
+        QCOMPARE(int(portal->requests(Portal::Service::Comment).size()), asked);
     }
 
     // The favourite toggles with its messages and keeps the record the favourites list reads.
