@@ -24,6 +24,8 @@ Portal::Reply CacheService::handle(const Portal::Request &request)
 {
     if (request.path.startsWith("/pic/"))
         return picture(request);
+    if (request.path.startsWith("/video/"))
+        return video(request);
     if (request.path == "/apppic/") {
         const SampleData::Item *item = m_data.item(request.queryValue("aid"));
         const bool isSet = item && item->detail.value("type").toString() == "pic";
@@ -57,6 +59,23 @@ Portal::Reply CacheService::picture(const Portal::Request &request)
     return Portal::Reply{
         200, mimeType(format),
         m_pictures.picture(match.captured(3), match.captured(1).toInt(), match.captured(2).toInt(), format)};
+}
+
+Portal::Reply CacheService::video(const Portal::Request &request) const
+{
+    if (request.path == "/video/clip.webm") {
+        const QByteArray clip = m_data.videoClip();
+        if (clip.isEmpty())
+            return Portal::Reply{404, "text/html; charset=utf-8", notFoundPage().toUtf8()};
+        return Portal::Reply{200, "video/webm", clip};
+    }
+    static const QRegularExpression page(QStringLiteral("^/video/(\\d{1,10})-(\\d{1,3})\\.html$"));
+    const QRegularExpressionMatch match = page.match(request.path);
+    const QString html =
+        match.hasMatch() ? m_data.videoPageHtml(match.captured(1), match.captured(2).toInt()) : QString();
+    if (html.isEmpty())
+        return Portal::Reply::html(notFoundPage(), 404);
+    return Portal::Reply::html(html);
 }
 
 QByteArray CacheService::mimeType(const QString &format)

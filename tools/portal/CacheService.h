@@ -20,6 +20,8 @@ public:
 
 private:
     Portal::Reply picture(const Portal::Request &request);
+    // The player pages of video items and the clip they play.
+    Portal::Reply video(const Portal::Request &request) const;
     // slow.jpg (answered after kSlowPictureMs), fail.jpg (status 500), truncated.png (a PNG cut in
     // half), huge.png (a small PNG declaring 100000 x 100000 pixels), notapicture.jpg (an HTML page
     // labelled image/jpeg).

@@ -182,9 +182,12 @@ Portal::Reply CommentService::albumLikes(const Portal::Request &request)
     const QString type = request.queryValue("type");
     if (title.isEmpty() || (type != "get" && type != "add"))
         return Portal::Reply::refusal(400, "参数错误");
-    int &likes = m_albumLikes[title];
     if (type == "get")
-        return Portal::Reply::json(QJsonObject{{"count", likes}});
+        return Portal::Reply::json(QJsonObject{{"count", m_albumLikes.value(title)}});
+    // Only the albums of the sample data take likes; any other title is refused.
+    if (!m_albumLikes.contains(title))
+        return Portal::Reply::json(QJsonObject{{"result", "false"}, {"msg", "图集不存在"}});
+    int &likes = m_albumLikes[title];
     ++likes;
     return Portal::Reply::json(QJsonObject{{"result", "true"}, {"count", likes}});
 }

@@ -77,6 +77,23 @@ bool SampleData::load(const QString &dir, const QHash<QString, QString> &hosts, 
         m_items[aid].detail.insert("relevant", relevant);
     }
 
+    // Video items recommend the items their source names; a source "relevant" of null stays null.
+    for (const QJsonValue &value : articles.value("items").toArray()) {
+        const QJsonObject source = value.toObject();
+        const QString aid = source.value("aid").toString();
+        if (source.value("type").toString() != "video" || !source.contains("relevant"))
+            continue;
+        if (source.value("relevant").isNull()) {
+            m_items[aid].detail.insert("relevant", QJsonValue::Null);
+            continue;
+        }
+        QJsonArray relevant;
+        for (const QString &other : toStrings(source.value("relevant").toArray()))
+            if (const Item *entry = item(other))
+                relevant.append(entry->row);
+        m_items[aid].detail.insert("relevant", relevant);
+    }
+
     for (const QJsonValue &value : specials.value("specials").toArray()) {
         const QJsonObject object = value.toObject();
         m_specials.append({object.value("aid").toString(), object.value("title").toString(),
@@ -198,6 +215,17 @@ void SampleData::buildItem(const QJsonObject &source)
                                                    {"facial", source.value("facial")}});
         }
     }
+    if (type == "video") {
+        // One player page per episode of the series.
+        QJsonArray content;
+        const QJsonArray series = source.value("series").toArray();
+        for (int i = 0; i < series.size(); ++i) {
+            const QJsonArray episode = series.at(i).toArray();
+            content.append(QJsonObject{
+                {"video", videoPageUrl(entry.aid, i)}, {"title", episode.at(0)}, {"text", episode.at(1)}});
+        }
+        detail.insert("content", content);
+    }
     entry.row = row;
     entry.detail = detail;
     m_order.append(entry.aid);
@@ -243,6 +271,35 @@ const SampleData::CosSection *SampleData::cosSection(int typeId) const
         if (entry.typeId == typeId)
             return &entry;
     return nullptr;
+}
+
+QString SampleData::videoPageUrl(const QString &aid, int episode) const
+{
+    return QStringLiteral("%1/video/%2-%3.html").arg(host("cache"), aid).arg(episode);
+}
+
+QString SampleData::videoPageHtml(const QString &aid, int episode) const
+{
+    const Item *entry = item(aid);
+    if (!entry || entry->detail.value("type").toString() != "video")
+        return {};
+    const QJsonArray content = entry->detail.value("content").toArray();
+    if (episode < 0 || episode >= content.size())
+        return {};
+    const QString title = content.at(episode).toObject().value("title").toString().toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "<meta name=\"viewport\" content=\"width=device-width\">"
+                          "<style>html,body{margin:0;background:#000;height:100%%}"
+                          "video{width:100%%;height:100%%;object-fit:contain}</style></head>"
+                          "<body><video src=\"clip.webm\" autoplay muted loop playsinline controls></video>"
+                          "</body></html>")
+        .arg(title);
+}
+
+QByteArray SampleData::videoClip() const
+{
+    QFile in(m_dir + QStringLiteral("/clip.webm"));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 QString SampleData::pictureUrl(int width, int height, const QString &name) const

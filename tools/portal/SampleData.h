@@ -90,6 +90,13 @@ public:
     // A page of pages.json ("web" by path, "api" by template name), "" when there is none.
     QString pageHtml(const QString &group, const QString &key) const;
 
+    // "<cache>/video/<aid>-<episode>.html": the player page of one episode of a video item.
+    QString videoPageUrl(const QString &aid, int episode) const;
+    // That page ("" for an unknown item or episode): the clip, playing muted in a loop.
+    QString videoPageHtml(const QString &aid, int episode) const;
+    // The short clip every player page plays (clip.webm of the data folder).
+    QByteArray videoClip() const;
+
     // "<cache>/pic/<w>x<h>/<name>.jpg"
     QString pictureUrl(int width, int height, const QString &name) const;
 

@@ -16,6 +16,11 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/QXWebViewController.h"
+#include "Common/WelcomeView.h"
+#include "Gallery/CosDetailViewController.h"
+#include "Gallery/CosIndexViewController.h"
+#include "Gallery/CosListViewController.h"
+#include "Gallery/VideoViewController.h"
 #include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
@@ -306,5 +311,70 @@ QList<TourStep> tourSteps()
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
          }},
+        {"cosplay-index",
+         [](TourContext &tour) {
+             // The 图集 tab: the two sections as tabs over the first section's albums.
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 guide->deleteLater();
+             tour.portal.clearFailures();
+             tour.tabs.setSelectedIndex(1);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *index =
+                 nav ? qobject_cast<CosIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+             if (!index)
+                 return;
+             waitFor([index] { return !index->cosListViewControllerArray().isEmpty(); });
+             auto *list = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().first());
+             tour.clock.advance(1000);
+             waitFor([list] { return !list || !list->list().isEmpty(); });
+             tour.clock.advance(1000);
+         },
+         1500},
+        {"cosplay-album",
+         [](TourContext &tour) {
+             // An album with its card over the first picture and its bottom bar.
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             if (!nav)
+                 return;
+             auto *album = new CosDetailViewController;
+             album->bindData({{"aid", "3001"}, {"typechild", "cos"}});
+             album->setHidesBottomBarWhenPushed(true);
+             nav->pushViewController(album, false);
+             const QPointer<CosDetailViewController> shown = album;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->likeCount() >= 0); });
+             tour.clock.advance(1000);
+         },
+         1500},
+        {"video-strip",
+         [](TourContext &tour) {
+             // A video with three episodes and four recommendations: the strip over the episodes.
+             tour.tabs.setSelectedIndex(0);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             if (!nav)
+                 return;
+             auto *page = new VideoViewController;
+             page->bindData({{"aid", "4001"}});
+             page->setHidesBottomBarWhenPushed(true);
+             nav->pushViewController(page, false);
+             const QPointer<VideoViewController> shown = page;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
+             tour.clock.advance(VideoViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
+        {"video-recommended",
+         [](TourContext &tour) {
+             // A video of one episode: the recommendation label over its recommended item.
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *page = nav ? qobject_cast<VideoViewController *>(nav->topViewController()) : nullptr;
+             if (!page)
+                 return;
+             page->openNewsWithData({{"aid", "4002"}, {"type", "video"}});
+             const QPointer<VideoViewController> shown = page;
+             waitFor([shown] { return !shown || shown->videoSeriesData().size() == 1; });
+             tour.clock.advance(VideoViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
     };
 }

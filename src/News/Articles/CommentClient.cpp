@@ -4,12 +4,14 @@
 #include "Common/AAAHUD.h"
 #include "Common/APIClient.h"
 #include "Common/QXUser.h"
+#include "Common/RetriedRequest.h"
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "UI/Button.h"
 #include "UI/Window.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
 
@@ -25,81 +27,7 @@ QString encoded(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// The count request of one sender: a child of the sender, so it goes with it; a new request of the
-// same sender replaces the running one and its pending retry.
-class CountRequest : public QObject
-{
-public:
-    static CountRequest *of(QObject *sender)
-    {
-        if (CountRequest *existing = find(sender))
-            return existing;
-        return new CountRequest(sender);
-    }
-
-    static CountRequest *find(QObject *sender)
-    {
-        return static_cast<CountRequest *>(sender->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
-    }
-
-    void start(const QString &aid, std::function<void(const QJsonValue &)> show)
-    {
-        stop();
-        m_aid = aid;
-        m_show = std::move(show);
-        send();
-    }
-
-    bool hasPendingRetry() const { return m_retry && Scheduler::isPending(m_retry); }
-
-private:
-    static inline const QString kName = QStringLiteral("CommentClient.countRequest");
-
-    explicit CountRequest(QObject *sender) : QObject(sender) { setObjectName(kName); }
-    ~CountRequest() override { stop(); }
-
-    void stop()
-    {
-        if (m_task)
-            m_task->cancel();
-        m_task = nullptr;
-        if (m_retry)
-            Scheduler::cancel(m_retry);
-        m_retry = 0;
-    }
-
-    void send()
-    {
-        m_retry = 0;
-        QPointer<CountRequest> self = this;
-        m_task = APIClient::sharedClient()->GET(
-            CommentClient::countUrl(m_aid), {},
-            [self](HTTPTask *, const QJsonValue &answer) {
-                if (!self)
-                    return;
-                self->m_task = nullptr;
-                if (answer.isObject() && self->m_show)
-                    self->m_show(answer.toObject().value(QStringLiteral("count")));
-            },
-            [self](HTTPTask *, const HTTPError &) {
-                if (!self)
-                    return;
-                self->m_task = nullptr;
-                self->m_retry = Scheduler::after(
-                    CommentClient::kCountRetryMs,
-                    [self] {
-                        if (self)
-                            self->send();
-                    },
-                    self);
-            });
-    }
-
-    QString m_aid;
-    std::function<void(const QJsonValue &)> m_show;
-    QPointer<HTTPTask> m_task;
-    Scheduler::TimerId m_retry = 0;
-};
+const QString kCountRequest = QStringLiteral("CommentClient.count");
 
 } // namespace
 
@@ -233,15 +161,15 @@ HTTPTask *CommentClient::report(const QVariant &cid, Success success, Failure fa
 void CommentClient::fetchCount(QObject *sender, const QString &aid,
                                std::function<void(const QJsonValue &)> show)
 {
-    if (!sender)
-        return;
-    CountRequest::of(sender)->start(aid, std::move(show));
+    RetriedRequest::start(sender, kCountRequest, countUrl(aid), [show](const QJsonValue &answer) {
+        if (answer.isObject() && show)
+            show(answer.toObject().value(QStringLiteral("count")));
+    });
 }
 
 bool CommentClient::hasPendingCountRetry(QObject *sender)
 {
-    const CountRequest *request = sender ? CountRequest::find(sender) : nullptr;
-    return request && request->hasPendingRetry();
+    return RetriedRequest::hasPendingRetry(sender, kCountRequest);
 }
 
 void CommentClient::sendItemPagePost(PopInputView *popup, const QString &aid, const QString &title,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/RetriedRequest.h"
 #include "Network/HTTPSessionManager.h"
 
 #include <QJsonValue>
@@ -24,7 +25,7 @@ public:
     CommentClient() = delete;
 
     static constexpr int kPerPage = 10;
-    static constexpr int kCountRetryMs = 5000;
+    static constexpr int kCountRetryMs = RetriedRequest::kRetryMs;
     static constexpr double kPostResultSeconds = 2.0;
     static constexpr int kItemPageHideMs = 1000;
     // The name and user id of a comment posted while nobody is signed in.

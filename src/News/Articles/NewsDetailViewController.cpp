@@ -2,6 +2,8 @@
 
 #include "Articles/CommentCell.h"
 #include "Articles/CommentClient.h"
+#include "Articles/CommentSlider.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
@@ -25,7 +27,6 @@
 #include "UI/Font.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
-#include "UI/PanGestureRecognizer.h"
 #include "UI/StatusBar.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
@@ -42,7 +43,6 @@ namespace {
 
 const QColor kBarBackground(240, 240, 240);
 const QColor kBrand(40, 32, 73);
-const QColor kCountBackground(255, 127, 2);
 const QString kShowImage = QStringLiteral("show-img://");
 const QString kAidMarker = QStringLiteral("?aid=");
 
@@ -169,7 +169,7 @@ void NewsDetailViewController::viewDidLayoutSubviews()
         m_bottomBar->setGeometry(0, webHeight, size.width(), kBottomBarHeight);
         m_shareButton->setGeometry(size.width() - 24 - 18, 10, 24, 24);
     }
-    if (m_newsCommentViewController && !m_settling)
+    if (m_newsCommentViewController && !isSettling())
         m_newsCommentViewController->view()->setGeometry(int(m_newsCommentViewController->view()->x()), 0,
                                                          size.width(), size.height());
 }
@@ -226,8 +226,6 @@ void NewsDetailViewController::viewWillDisappear(bool animated)
     BarStyle::makeNavigationBarDark(this);
     if (Analytics *analytics = Services::analytics())
         analytics->endLogPageView(kPageName);
-    if (m_pan)
-        m_pan->cancel();
     resetPositions();
     NavigationController *nav = navigationController();
     if (nav && nav->interactivePopGestureDelegate() == this)
@@ -241,12 +239,8 @@ qreal NewsDetailViewController::screenWidth()
 
 void NewsDetailViewController::resetPositions()
 {
-    Animation::stopAll(view());
-    Frame::setX(view(), 0);
-    if (m_newsCommentViewController) {
-        Animation::stopAll(m_newsCommentViewController->view());
-        Frame::setX(m_newsCommentViewController->view(), screenWidth());
-    }
+    if (m_slider)
+        m_slider->reset();
 }
 
 void NewsDetailViewController::dismissViewController()
@@ -300,30 +294,16 @@ void NewsDetailViewController::showReplyNumber(const QJsonValue &count)
     if (count.isUndefined() || count.isNull())
         return;
     m_replyNumber = count;
+    const QPointer<NewsDetailViewController> self = this;
     if (!m_replyNumberButton) {
-        m_replyNumberButton = new Button(Button::Custom);
-        m_replyNumberButton->resize(60, 20);
-        m_replyNumberButton->setFont(Font::system(12));
-        m_replyNumberButton->setCornerRadius(2);
-        m_replyNumberButton->setTitleColor(Qt::white);
-        const QPointer<NewsDetailViewController> self = this;
-        m_replyNumberButton->setHandler([self] {
+        m_replyNumberButton = ItemPage::makeCountButton([self] {
             if (self)
                 self->onReplyNumberButtonButtonPressed();
         });
         navigationItem()->setRightBarButtonItem(new BarButtonItem(m_replyNumberButton, this));
     }
-    const QPointer<NewsDetailViewController> self = this;
-    Scheduler::after(
-        kCountRestyleMs,
-        [self] {
-            if (!self || !self->m_replyNumberButton)
-                return;
-            self->m_replyNumberButton->setBackgroundColor(kCountBackground);
-            self->m_replyNumberButton->setTitle(
-                QStringLiteral("%1条评论").arg(Json::string(self->m_replyNumber)));
-        },
-        this);
+    ItemPage::restyleCount(this, m_replyNumberButton,
+                           [self] { return self ? self->m_replyNumber : QJsonValue(); });
 }
 
 // --- Item answer -----------------------------------------------------------------------------------
@@ -373,158 +353,74 @@ void NewsDetailViewController::setupNewsCommentViewController()
     m_newsCommentViewController = comments;
 
     const QPointer<NewsDetailViewController> self = this;
-    m_pan = new PanGestureRecognizer(
-        [self](PanGestureRecognizer *pan) {
-            if (!self)
-                return;
-            // The translation from the press serves as the location: only differences are used.
-            const QPointF location = pan->translation();
-            switch (pan->state()) {
-            case PanGestureRecognizer::State::Began:
-                self->handlePanGesture(PanState::Began, location);
-                break;
-            case PanGestureRecognizer::State::Changed:
-                self->handlePanGesture(PanState::Changed, location);
-                break;
-            case PanGestureRecognizer::State::Ended:
-                self->handlePanGesture(PanState::Ended, location);
-                break;
-            case PanGestureRecognizer::State::Cancelled:
-                self->handlePanGesture(PanState::Cancelled, location);
-                break;
-            case PanGestureRecognizer::State::Possible:
-                break;
-            }
+    m_slider = new CommentSlider(
+        view(),
+        [self]() -> QWidget * {
+            return self && self->m_newsCommentViewController ? self->m_newsCommentViewController->view()
+                                                             : nullptr;
+        },
+        [self] {
+            if (self && self->isOnScreen())
+                self->pushCommentScreen(false);
         },
         this);
-    m_pan->setView(view());
 }
 
 void NewsDetailViewController::handlePanGesture(PanState state, const QPointF &location)
 {
-    if (!m_newsCommentViewController || m_settling)
-        return;
-    QWidget *page = view();
-    QWidget *comments = m_newsCommentViewController->view();
-    const qreal w = screenWidth();
-    switch (state) {
-    case PanState::Began:
-        m_lastTouchPoint = m_touchStartPoint = location;
-        return;
-    case PanState::Changed: {
-        const qreal dx = location.x() - m_lastTouchPoint.x();
-        m_lastTouchPoint = location;
-        qreal pageX = page->x() + dx * 0.5;
-        qreal commentX = comments->x() + dx;
-        if (dx < 0) {
-            pageX = std::max(pageX, -w / 2);
-            commentX = std::max(commentX, 0.0);
-        } else {
-            pageX = std::min(pageX, 0.0);
-            commentX = std::min(commentX, w);
-        }
-        Frame::setX(page, pageX);
-        Frame::setX(comments, commentX);
-        return;
-    }
-    case PanState::Ended: {
-        const qreal d = location.x() - m_touchStartPoint.x();
-        if (d >= 0)
-            return;
-        const bool bring = d < -kPushDistance;
-        // Until the slide ends, further swipes and the count button wait: one swipe, one screen.
-        m_settling = true;
-        const QPointer<NewsDetailViewController> self = this;
-        Animation::animate(
-            kSettleMs, 0, Animation::EaseInOut,
-            {Animation::pos(page, QPoint(bring ? int(-w / 2) : 0, page->y())),
-             Animation::pos(comments, QPoint(bring ? int(w / 2) : int(w), comments->y()))},
-            [self, bring](bool) {
-                if (!self)
-                    return;
-                self->m_settling = false;
-                if (bring && self->isOnScreen())
-                    self->pushCommentScreen(false);
-            },
-            this);
-        return;
-    }
-    case PanState::Cancelled:
-        return;
-    }
+    if (m_slider)
+        m_slider->handle(state, location);
 }
 
 void NewsDetailViewController::pushCommentScreen(bool animated)
 {
-    NavigationController *nav = navigationController();
-    if (!nav || !m_newsCommentViewController)
-        return;
-    auto *comments = new NewsCommentViewController;
-    comments->bindData({{QStringLiteral("aid"), m_aid}, {QStringLiteral("title"), m_titleText}});
-    comments->setResponseObject(m_newsCommentViewController->responseObject());
-    comments->setHotCommentResponseObject(m_newsCommentViewController->hotCommentResponseObject());
-    nav->pushViewController(comments, animated);
+    ItemPage::pushPrefilledComments(navigationController(), m_aid, m_titleText, m_newsCommentViewController,
+                                    animated);
 }
 
 // --- Buttons ---------------------------------------------------------------------------------------
 
 void NewsDetailViewController::onReplyNumberButtonButtonPressed()
 {
-    if (m_titleText.isEmpty() || m_settling)
+    if (m_titleText.isEmpty() || isSettling())
         return;
     pushCommentScreen(true);
 }
 
 void NewsDetailViewController::onInputCommentButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    auto *popup = new PopInputView;
-    const QPointer<PopInputView> guard = popup;
-    const QString aid = m_aid;
-    const QString title = m_titleText;
-    popup->showWithTitle(QStringLiteral("写跟帖"), PopInputView::kDefaultMinLength, {},
-                         [guard, aid, title](const QString &text) {
-                             if (guard)
-                                 CommentClient::sendItemPagePost(guard, aid, title, text);
-                         });
+    if (m_hasNewsData)
+        ItemPage::showCommentInput(m_aid, m_titleText);
 }
 
 void NewsDetailViewController::onCollectButtonPressed()
 {
-    if (!m_hasNewsData)
-        return;
-    if (m_isCollected) {
-        Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kHudSeconds);
-        QXCommon::uncacheCollectId(m_aid);
-    } else {
-        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kHudSeconds);
-        QVariantMap record = m_newsData;
-        record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
-        QXCommon::cacheCollectId(m_aid, record);
-    }
-    m_isCollected = !m_isCollected;
+    if (m_hasNewsData)
+        m_isCollected = ItemPage::toggleFavourite(this, m_aid, m_newsData, m_isCollected);
 }
 
 void NewsDetailViewController::onShareButtonPressed()
 {
     if (!m_hasNewsData)
         return;
+    presentItemShareSheet(this, m_titleText, m_newsData);
+}
+
+void NewsDetailViewController::presentItemShareSheet(ViewController *screen, const QString &title,
+                                                     const QVariantMap &newsData)
+{
     SocialClient *social = Services::social();
-    if (!social)
+    if (!screen || !social)
         return;
     StatusBar::setStyle(StatusBar::Default);
     SocialClient::ShareContent content;
     content.image = QStringLiteral("share-icon");
-    const QPointer<NewsDetailViewController> self = this;
+    const QString link = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("murl"))));
+    const QString text = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("description"))));
     social->presentShareSheet(
-        view(), content, QXWebViewController::sharePlatforms(),
-        [self](const QString &platform, SocialClient::ShareContent &share) {
-            if (!self)
-                return;
-            const QString link = Json::string(QJsonValue::fromVariant(self->m_newsData.value("murl")));
-            const QString text = Json::string(QJsonValue::fromVariant(self->m_newsData.value("description")));
-            share.title = self->m_titleText;
+        screen->view(), content, QXWebViewController::sharePlatforms(),
+        [title, link, text](const QString &platform, SocialClient::ShareContent &share) {
+            share.title = title;
             if (platform == QLatin1String("wxsession") || platform == QLatin1String("wxtimeline") ||
                 platform == QLatin1String("qq") || platform == QLatin1String("qzone")) {
                 share.url = QUrl(link);
@@ -541,13 +437,19 @@ void NewsDetailViewController::onShareButtonPressed()
 bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, NavigationType type,
                                                bool isMainFrame)
 {
+    return handleLink(this, url, type, isMainFrame);
+}
+
+bool NewsDetailViewController::handleLink(ViewController *screen, const QUrl &url,
+                                          WebViewDelegate::NavigationType type, bool isMainFrame)
+{
     const LinkDecision decision = decideLink(url, type, isMainFrame);
     if (decision.action == LinkDecision::Load)
         return true;
     if (decision.action == LinkDecision::Decline)
         return false;
     // Screens open after the engine's notification has returned.
-    const QPointer<NewsDetailViewController> self = this;
+    const QPointer<ViewController> self = screen;
     Scheduler::async(
         [self, decision] {
             if (!self)
@@ -597,6 +499,6 @@ bool NewsDetailViewController::shouldStartLoad(WebView *, const QUrl &url, Navig
                 break;
             }
         },
-        this);
+        screen);
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Articles/CommentSlider.h"
+#include "Articles/ItemPage.h"
 #include "Articles/NewsCommentViewController.h"
 #include "UI/Button.h"
 #include "UI/InteractivePopGestureDelegate.h"
@@ -14,8 +16,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QVariantMap>
-
-class PanGestureRecognizer;
 
 // One news article (storyboard "Main", identifier "NewsDetailViewController"): the article's HTML page
 // in a web view, the comment count as a button in the navigation bar, a bottom bar with the comment
@@ -33,9 +33,9 @@ class NewsDetailViewController : public ViewController,
     Q_OBJECT
 public:
     static constexpr int kBottomBarHeight = 44;
-    static constexpr int kCountRestyleMs = 500;
-    static constexpr int kSettleMs = 300;
-    static constexpr qreal kPushDistance = 70; // a swipe further left than this brings the comments
+    static constexpr int kCountRestyleMs = ItemPage::kCountRestyleMs;
+    static constexpr int kSettleMs = CommentSlider::kSettleMs;
+    static constexpr qreal kPushDistance = CommentSlider::kPushDistance; // further left brings the comments
     static constexpr double kHudSeconds = 1.0;
     static inline const QString kPageName = QStringLiteral("新闻详情页");
     static inline const QString kDataError = QStringLiteral("数据错误");
@@ -60,6 +60,16 @@ public:
     // picture at "http://<host/path>" (main frame only); other http(s), data and about addresses load;
     // every other scheme is declined.
     static LinkDecision decideLink(const QUrl &url, WebViewDelegate::NavigationType type, bool isMainFrame);
+
+    // What a page showing an item in a web view does with a navigation: the decision above; a screen
+    // it opens (web page, picture-set pager, picture viewer) is opened from `screen` after the engine's
+    // call has returned. True when the web view loads the address itself.
+    static bool handleLink(ViewController *screen, const QUrl &url, WebViewDelegate::NavigationType type,
+                           bool isMainFrame);
+    // The item share sheet of the item screens, from `screen`: the six platforms, with the title, the
+    // item's "murl" as link and its "description" as text (SMS and mail: the text followed by the link).
+    static void presentItemShareSheet(ViewController *screen, const QString &title,
+                                      const QVariantMap &newsData);
 
     // The keys of the item answer's element 0 that the page keeps (the favourite record's fields).
     static const QStringList &newsDataKeys();
@@ -91,7 +101,7 @@ public:
     bool isCollected() const { return m_isCollected; }
     NewsCommentViewController *newsCommentViewController() const { return m_newsCommentViewController; }
     // Whether the comments are sliding into place after a swipe (the push follows).
-    bool isSettling() const { return m_settling; }
+    bool isSettling() const { return m_slider && m_slider->isSettling(); }
 
     void dismissViewController();
     void pop();
@@ -101,7 +111,7 @@ public:
 
     // The swipe to the comments; location in the coordinates of the page's navigation container (a
     // frame that does not move with the page).
-    enum class PanState { Began, Changed, Ended, Cancelled };
+    using PanState = CommentSlider::PanState;
     void handlePanGesture(PanState state, const QPointF &location);
 
     void onInputCommentButtonPressed();
@@ -149,8 +159,5 @@ private:
     QPointer<Button> m_shareButton;
     bool m_isCollected = false;
     QPointer<NewsCommentViewController> m_newsCommentViewController;
-    PanGestureRecognizer *m_pan = nullptr;
-    bool m_settling = false;
-    QPointF m_lastTouchPoint;
-    QPointF m_touchStartPoint;
+    CommentSlider *m_slider = nullptr;
 };

@@ -129,6 +129,8 @@ QRectF ImageView::imageRect() const
     case Center:
         return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
                       size.width(), size.height());
+    case Top:
+        return QRectF(bounds.center().x() - size.width() / 2, bounds.top(), size.width(), size.height());
     }
     return bounds;
 }

@@ -16,7 +16,8 @@ class ImageView : public QWidget
 {
     Q_OBJECT
 public:
-    enum ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+    // Center and Top draw the picture at its own size, centred or centred along the top edge.
+    enum ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top };
 
     explicit ImageView(QWidget *parent = nullptr);
     explicit ImageView(const QPixmap &image, QWidget *parent = nullptr);

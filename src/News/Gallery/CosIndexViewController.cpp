@@ -1,0 +1,202 @@
+#include "CosIndexViewController.h"
+
+#include "Common/UIViewController+AAAHUD.h"
+#include "Common/UIViewController+Additional.h"
+
+#include "Foundation/DebugLog.h"
+#include "Foundation/Json.h"
+#include "Foundation/Settings.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
+#include "UI/PageViewController.h"
+#include "UI/Storyboard.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QString kDataError = QStringLiteral("数据错误");
+constexpr double kDataErrorSeconds = 1.0;
+const QColor kBrand(40, 32, 73);
+const QColor kStripBackground(240, 240, 240);
+const QColor kBackground(246, 246, 246);
+
+[[maybe_unused]] const bool registered = [] {
+    Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("CosIndexViewController"),
+                               [] { return new CosIndexViewController; });
+    return true;
+}();
+} // namespace
+
+CosIndexViewController::CosIndexViewController(QObject *parent) : HTTPViewController(parent)
+{
+    setURLString(Settings::host(Settings::Host::Api) + kSectionsUrlPath);
+
+    auto *title = new Label(QStringLiteral("枫果"));
+    title->resize(200, 30);
+    title->setTextColor(Qt::white);
+    title->setFontSize(22, QFont::Bold);
+    title->setAlignment(Qt::AlignCenter);
+    navigationItem()->setTitleView(title);
+    navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+}
+
+CosIndexViewController::~CosIndexViewController()
+{
+    if (m_cosPageViewController)
+        m_cosPageViewController->setDataSource(nullptr);
+    if (m_segmentedControl)
+        m_segmentedControl->setSegmentedControlDelegate(nullptr);
+}
+
+QRect CosIndexViewController::pageFrame()
+{
+    const QRect bounds = view()->rect();
+    return QRect(0, kStripHeight, bounds.width(), qMax(0, bounds.height() - kStripHeight));
+}
+
+void CosIndexViewController::viewDidLoad()
+{
+    HTTPViewController::viewDidLoad();
+    QPalette palette = view()->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    view()->setPalette(palette);
+    view()->setAutoFillBackground(true);
+}
+
+void CosIndexViewController::viewWillAppear(bool animated)
+{
+    if (NavigationController *navigation = navigationController()) {
+        QWidget *navView = navigation->view();
+        QPalette palette = navView->palette();
+        palette.setColor(QPalette::Window, kBrand);
+        navView->setPalette(palette);
+        navView->setAutoFillBackground(true);
+        navigation->setNavigationBarHidden(false, false);
+    }
+    BarStyle::makeNavigationBarDark(this);
+    HTTPViewController::viewWillAppear(animated);
+}
+
+void CosIndexViewController::viewDidLayoutSubviews()
+{
+    if (m_cosPageViewController)
+        m_cosPageViewController->view()->setGeometry(pageFrame());
+    if (m_segmentedControl)
+        m_segmentedControl->setGeometry(0, 0, view()->width(), kStripHeight);
+}
+
+void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject)
+{
+    const QJsonValue first = responseObject.toArray().at(0);
+    const QJsonValue sections = first.toObject().value(QStringLiteral("key"));
+    // Only the section entries that are dictionaries make pages; an answer with none is bad data.
+    QVariantList entries;
+    for (const QJsonValue &entry : sections.toArray())
+        if (entry.isObject() && entries.size() < kPageCount)
+            entries.append(entry.toObject().toVariantMap());
+    if (!responseObject.isArray() || !first.isObject() || !sections.isArray() || entries.isEmpty()) {
+        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        return;
+    }
+    if (!m_cosListViewControllerArray.isEmpty())
+        return; // the pages are built once
+    m_cosListDataArray = entries;
+    makePageViewControllers();
+    setNeedFetchData(false);
+}
+
+void CosIndexViewController::makePageViewControllers()
+{
+    QStringList titles;
+    const QVariant navigation = QVariant::fromValue<QObject *>(navigationController());
+    for (const QVariant &entry : std::as_const(m_cosListDataArray)) {
+        const QVariantMap section = entry.toMap();
+        titles << Json::string(QJsonValue::fromVariant(section.value(QStringLiteral("key"))));
+        ViewController *page =
+            Storyboard::instantiate(QStringLiteral("cos"), QStringLiteral("CosListViewController"));
+        if (!page)
+            continue;
+        page->bindData({{QStringLiteral("url"), section.value(QStringLiteral("value"))},
+                        {QStringLiteral("cosNavigationController"), navigation}});
+        // The pages belong to the index; the page view hands them back when they leave.
+        page->setParent(this);
+        m_cosListViewControllerArray << page;
+    }
+
+    m_cosPageViewController = new PageViewController(this);
+    m_cosPageViewController->setDataSource(this);
+    connect(
+        m_cosPageViewController, &PageViewController::didFinishAnimating, this,
+        [this](bool, const QList<ViewController *> &, bool completed) { pageDidFinishAnimating(completed); });
+    QWidget *pages = m_cosPageViewController->view();
+    pages->setParent(view());
+    pages->setGeometry(pageFrame());
+    pages->show();
+    if (!m_cosListViewControllerArray.isEmpty())
+        m_cosPageViewController->setViewControllers({m_cosListViewControllerArray.first()},
+                                                    PageViewController::NavigationDirection::Forward, true);
+    makeSegmentedControlWithItems(titles);
+}
+
+void CosIndexViewController::makeSegmentedControlWithItems(const QStringList &items)
+{
+    auto *strip = new JVSegmentedControl(QRectF(0, 0, view()->width(), kStripHeight), items, kBrand, view());
+    strip->setTitleColor(kBrand);
+    strip->setSegmentedControlDelegate(this);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, kStripBackground);
+    strip->setPalette(palette);
+    strip->setAutoFillBackground(true);
+    strip->show();
+    strip->raise();
+    m_segmentedControl = strip;
+}
+
+int CosIndexViewController::indexOfPageOnScreen() const
+{
+    if (!m_cosPageViewController)
+        return -1;
+    const QList<ViewController *> shown = m_cosPageViewController->viewControllers();
+    return shown.isEmpty() ? -1 : int(m_cosListViewControllerArray.indexOf(shown.first()));
+}
+
+void CosIndexViewController::onSelectedIndex(int index, JVSegmentedControl *)
+{
+    if (index < 0 || index >= m_cosListViewControllerArray.size())
+        return;
+    const int onScreen = indexOfPageOnScreen();
+    if (onScreen == index)
+        return;
+    m_cosPageViewController->setViewControllers({m_cosListViewControllerArray.at(index)},
+                                                onScreen > index
+                                                    ? PageViewController::NavigationDirection::Reverse
+                                                    : PageViewController::NavigationDirection::Forward,
+                                                true);
+}
+
+void CosIndexViewController::pageDidFinishAnimating(bool completed)
+{
+    const int onScreen = indexOfPageOnScreen();
+    if (!completed || onScreen < 0)
+        return;
+    if (m_segmentedControl)
+        m_segmentedControl->setSelectedIndex(onScreen);
+}
+
+ViewController *CosIndexViewController::viewControllerBeforeViewController(PageViewController *,
+                                                                           ViewController *viewController)
+{
+    const qsizetype i = m_cosListViewControllerArray.indexOf(viewController);
+    return i > 0 ? m_cosListViewControllerArray.at(i - 1) : nullptr;
+}
+
+ViewController *CosIndexViewController::viewControllerAfterViewController(PageViewController *,
+                                                                          ViewController *viewController)
+{
+    const qsizetype i = m_cosListViewControllerArray.indexOf(viewController);
+    return i >= 0 && i + 1 < m_cosListViewControllerArray.size() ? m_cosListViewControllerArray.at(i + 1)
+                                                                 : nullptr;
+}

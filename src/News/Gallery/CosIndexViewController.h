@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Common/HTTPViewController.h"
+#include "Common/JVSegmentedControl.h"
+
+#include "UI/PageViewControllerDataSource.h"
+
+#include <QPointer>
+#include <QVariantList>
+
+class PageViewController;
+
+// The root screen of the cosplay tab (图集): asks the API service for the cosplay sections and shows
+// the first two as tabs of a strip above two horizontally paging album lists (CosListViewController).
+// An answer with fewer sections builds the pages it has; one without any shows "数据错误" and is asked
+// for again on the next appearance. The pages and the strip are built once per screen.
+class CosIndexViewController : public HTTPViewController,
+                               public PageViewControllerDataSource,
+                               public JVSegmentedControlDelegate
+{
+    Q_OBJECT
+public:
+    // The band of the tab strip above the pages.
+    static constexpr int kStripHeight = 40;
+    // The sections the screen shows at most.
+    static constexpr int kPageCount = 2;
+    static inline const QString kSectionsUrlPath = QStringLiteral("/app/?appid=1&class=cos&type=indextitle");
+
+    explicit CosIndexViewController(QObject *parent = nullptr);
+    ~CosIndexViewController() override;
+
+    PageViewController *cosPageViewController() const { return m_cosPageViewController; }
+    const QVariantList &cosListDataArray() const { return m_cosListDataArray; }
+    const QList<ViewController *> &cosListViewControllerArray() const { return m_cosListViewControllerArray; }
+    JVSegmentedControl *segmentedControl() const { return m_segmentedControl; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void bindResponseObject(const QJsonValue &responseObject) override;
+
+    void makePageViewControllers();
+    void makeSegmentedControlWithItems(const QStringList &items);
+    void onSelectedIndex(int index, JVSegmentedControl *segmentedControl) override;
+
+    ViewController *viewControllerBeforeViewController(PageViewController *pageViewController,
+                                                       ViewController *viewController) override;
+    ViewController *viewControllerAfterViewController(PageViewController *pageViewController,
+                                                      ViewController *viewController) override;
+
+    // The position of the page on show, -1 while there is none.
+    int indexOfPageOnScreen() const;
+
+private:
+    void pageDidFinishAnimating(bool completed);
+    QRect pageFrame();
+
+    QPointer<PageViewController> m_cosPageViewController;
+    QVariantList m_cosListDataArray;
+    QList<ViewController *> m_cosListViewControllerArray;
+    QPointer<JVSegmentedControl> m_segmentedControl;
+};

@@ -1,0 +1,112 @@
+#include "CosListViewController.h"
+
+#include "Gallery/CosTableViewCell.h"
+
+#include "Common/UIScrollView+EWPullToRefresh.h"
+
+#include "Foundation/DebugLog.h"
+#include "Foundation/Json.h"
+#include "UI/Storyboard.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+[[maybe_unused]] const bool registered = [] {
+    Storyboard::registerScreen(QStringLiteral("cos"), QStringLiteral("CosListViewController"),
+                               [] { return new CosListViewController; });
+    return true;
+}();
+
+bool isWebUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+} // namespace
+
+CosListViewController::CosListViewController(QObject *parent)
+    : HTTPTableViewController(TableView::Style::Plain, parent)
+{
+    setDataKeyInResponseObject(QStringLiteral("list"));
+}
+
+void CosListViewController::bindData(const QVariantMap &data)
+{
+    const QString url = Json::string(QJsonValue::fromVariant(data.value(QStringLiteral("url"))));
+    // Only a web address is requested; anything else leaves the list without a request.
+    setURLString(isWebUrl(url) ? url : QString());
+    parameters().insert(QStringLiteral("appver"), kAppVersion);
+    m_cosNavigationController = qobject_cast<NavigationController *>(
+        data.value(QStringLiteral("cosNavigationController")).value<QObject *>());
+}
+
+qreal CosListViewController::rowHeight(qreal screenWidth)
+{
+    return 180 * (screenWidth / 320) + CosTableViewCell::kTitleHeight;
+}
+
+void CosListViewController::viewDidLoad()
+{
+    HTTPTableViewController::viewDidLoad();
+    tableView()->setSeparatorStyle(TableView::SeparatorStyle::None);
+}
+
+void CosListViewController::viewWillAppear(bool animated)
+{
+    HTTPTableViewController::viewWillAppear(animated);
+    // A reader expects albums without pulling: the first appearance pulls once.
+    if (!m_firstLoadStarted && needFetchData()) {
+        m_firstLoadStarted = true;
+        PullToRefresh::triggerPullToRefresh(tableView());
+    }
+}
+
+void CosListViewController::pullToRefresh()
+{
+    if (URLString().isEmpty()) {
+        DebugLog::line(lcClient(), QStringLiteral("CosListViewController: the section has no list address"));
+        return;
+    }
+    HTTPTableViewController::pullToRefresh();
+}
+
+void CosListViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
+{
+    // The rows are under "data" / "list"; the base shows "数据错误" for any other shape.
+    HTTPTableViewController::bindResponseObject(responseObject.toObject().value(QStringLiteral("data")),
+                                                isUp);
+}
+
+TableViewCell *CosListViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    auto *cell =
+        qobject_cast<CosTableViewCell *>(tableView->dequeueReusableCell(QStringLiteral("CosTableViewCell")));
+    if (!cell)
+        cell = new CosTableViewCell;
+    cell->bindData(list().value(indexPath.row).toMap());
+    return cell;
+}
+
+qreal CosListViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)
+{
+    return rowHeight(Window::screenSize().width());
+}
+
+void CosListViewController::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (!m_cosNavigationController)
+        return;
+    ViewController *album =
+        Storyboard::instantiate(QStringLiteral("cos"), QStringLiteral("CosDetailViewController"));
+    if (!album)
+        return;
+    album->setHidesBottomBarWhenPushed(true);
+    album->bindData(list().value(indexPath.row).toMap());
+    m_cosNavigationController->pushViewController(album, true);
+}

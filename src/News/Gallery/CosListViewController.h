@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Common/HTTPTableViewController.h"
+
+#include "UI/NavigationController.h"
+
+#include <QPointer>
+
+// One section of the cosplay tab: its albums in pages of ten, with pull-to-refresh and loading of
+// further pages; a tap pushes the album (storyboard "cos", "CosDetailViewController") onto the
+// navigation controller it was bound with. The first page loads when the list first comes on screen.
+//
+// The list answer is {"data": {"list": [album row, ...]}}; the request carries "appver" "2.0".
+class CosListViewController : public HTTPTableViewController
+{
+    Q_OBJECT
+public:
+    static inline const QString kAppVersion = QStringLiteral("2.0");
+
+    explicit CosListViewController(QObject *parent = nullptr);
+
+    // "url" (the section's list address, used only when it is an http(s) address) and
+    // "cosNavigationController" (a QObject pointer).
+    void bindData(const QVariantMap &data) override;
+
+    NavigationController *cosNavigationController() const { return m_cosNavigationController; }
+
+    // An album row's height for a screen width: 180 x width / 320 + 46.
+    static qreal rowHeight(qreal screenWidth);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void pullToRefresh() override;
+    void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
+
+    TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    qreal heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+
+private:
+    QPointer<NavigationController> m_cosNavigationController;
+    bool m_firstLoadStarted = false;
+};

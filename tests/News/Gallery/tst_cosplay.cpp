@@ -1,0 +1,471 @@
+// The cosplay tab against the stand-in portal over real HTTP, on the virtual clock: the index and its
+// sections, the album lists and their paging, and the album with its card, likes, favourite and
+// comment count.
+#include "Gallery/AlbumLikesClient.h"
+#include "Gallery/CosDetailViewController.h"
+#include "Gallery/CosIndexViewController.h"
+#include "Gallery/CosListViewController.h"
+#include "Gallery/CosTableViewCell.h"
+
+#include "Articles/CommentClient.h"
+#include "Articles/NewsCommentViewController.h"
+#include "Common/QXCommon.h"
+#include "Common/RetriedRequest.h"
+#include "Foundation/Scheduler.h"
+#include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+#include "UI/Button.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/PageViewController.h"
+#include "UI/Storyboard.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+#include "Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+using namespace ScreenTestHelpers;
+
+const QString kSectionsPath = QStringLiteral("/app/?class=cos&type=indextitle");
+const QString kLikesPath = QStringLiteral("/comment2/api/vote_new.ashx");
+
+// A screen as the root of a navigation controller in a window of the given width.
+struct Shown
+{
+    explicit Shown(ViewController *screen, int width = 375) : window(QSize(width, 667))
+    {
+        nav = new NavigationController(screen);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+    }
+    Window window;
+    NavigationController *nav = nullptr;
+};
+
+// An album pushed above a root screen, so that its back button pops it.
+struct PushedAlbum
+{
+    explicit PushedAlbum(const QString &aid, const QString &typechild = "cos", int width = 375)
+        : window(QSize(width, 667))
+    {
+        nav = new NavigationController(new ViewController);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        album = new CosDetailViewController;
+        album->bindData({{"aid", aid}, {"typechild", typechild}});
+        nav->pushViewController(album, false);
+    }
+    Window window;
+    NavigationController *nav = nullptr;
+    QPointer<CosDetailViewController> album;
+};
+
+int likeAdds(PortalFixture &portal)
+{
+    int adds = 0;
+    for (const Portal::Request &request : portal->requests(Portal::Service::Comment, kLikesPath))
+        adds += request.queryValue("type") == "add";
+    return adds;
+}
+
+QByteArray sections(int count)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(QJsonObject{{"key", QString("分区%1").arg(i)},
+                                   {"value", QString("http://127.0.0.1:1/list%1").arg(i)}});
+    return QJsonDocument(QJsonArray{QJsonObject{{"key", entries}}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestCosplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { flushDeletes(); }
+
+    // The index builds a page per section it is given, at most two; none is bad data and the next
+    // appearance asks again.
+    void indexSections_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("dataError");
+        QTest::newRow("three sections (the portal's)")
+            << QByteArray() << QStringList{"精选COS", "最新COS"} << false;
+        QTest::newRow("two") << sections(2) << QStringList{"分区0", "分区1"} << false;
+        QTest::newRow("one") << sections(1) << QStringList{"分区0"} << false;
+        QTest::newRow("none") << sections(0) << QStringList{} << true;
+        QTest::newRow("not an array") << QByteArray(R"({"key": []})") << QStringList{} << true;
+        QTest::newRow("entries not dictionaries")
+            << QByteArray(R"([{"key": [1, "x"]}])") << QStringList{} << true;
+    }
+    void indexSections()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, dataError);
+        TestDataFolder folder;
+        PortalFixture portal;
+        if (!answer.isEmpty())
+            portal->setFailure(kSectionsPath, Portal::Failure::custom(answer));
+        VirtualClock clock;
+        auto *index = new CosIndexViewController;
+        Shown shown(index);
+        WAIT_VERIFY((dataError ? hudTexts(index->view()).contains("数据错误") : !index->needFetchData()) &&
+                    inFlight() == 0);
+        QCOMPARE(index->cosListViewControllerArray().size(), titles.size());
+        QCOMPARE(index->needFetchData(), dataError);
+        QCOMPARE(hudTexts(index->view()).contains("数据错误"), dataError);
+        if (dataError) {
+            QVERIFY(!index->segmentedControl());
+            // The next appearance asks again.
+            const int asked = int(portal->requests(Portal::Service::Api, "/app/").size());
+            index->beginAppearanceTransition(false, false);
+            index->endAppearanceTransition();
+            index->beginAppearanceTransition(true, false);
+            index->endAppearanceTransition();
+            WAIT_VERIFY(inFlight() == 0 && !index->isFetching());
+            QCOMPARE(int(portal->requests(Portal::Service::Api, "/app/").size()), asked + 1);
+            return;
+        }
+        QCOMPARE(index->segmentedControl()->items(), titles);
+        QCOMPARE(index->indexOfPageOnScreen(), 0);
+        auto *first = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().first());
+        QVERIFY(first);
+        QCOMPARE(first->cosNavigationController(), shown.nav);
+        QCOMPARE(first->parameters().value("appver").toString(), QStringLiteral("2.0"));
+    }
+
+    // The first page loads when the list first comes on screen; further pages of 10, 10 and 9 rows
+    // follow, and after the short page no further one is offered. A tab tap moves to the other page.
+    void listsPageThroughSections()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        auto *index = new CosIndexViewController;
+        Shown shown(index);
+        WAIT_VERIFY(index->cosListViewControllerArray().size() == 2);
+        auto *list = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().at(0));
+        clock.advance(1000);
+        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
+        QVERIFY(list->tableView()->showsInfiniteScrolling());
+        for (const int expected : {20, 29}) {
+            list->infiniteScroll();
+            WAIT_VERIFY(list->list().size() == expected && inFlight() == 0);
+        }
+        QVERIFY(!list->tableView()->showsInfiniteScrolling());
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), 29);
+
+        index->onSelectedIndex(1, index->segmentedControl());
+        clock.advance(1000);
+        QCOMPARE(index->indexOfPageOnScreen(), 1);
+        auto *second = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().at(1));
+        WAIT_VERIFY(second->list().size() == 10 && inFlight() == 0);
+        QCOMPARE(second->list().first().toMap().value("aid").toString(), QStringLiteral("3013"));
+
+        // A tapped album is pushed with the whole row.
+        second->didSelectRowAtIndexPath(second->tableView(), IndexPath{0, 0});
+        clock.advance(1000);
+        auto *album = qobject_cast<CosDetailViewController *>(shown.nav->topViewController());
+        QVERIFY(album);
+        QCOMPARE(album->aid(), QStringLiteral("3013"));
+        QCOMPARE(album->typechild(), QStringLiteral("cos"));
+        WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
+    }
+
+    void albumRowHeights_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("320") << qreal(320) << 226.0;
+        QTest::newRow("375") << qreal(375) << 256.9375;
+        QTest::newRow("414") << qreal(414) << 278.875;
+    }
+    void albumRowHeights()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, expected);
+        QCOMPARE(CosListViewController::rowHeight(width), expected);
+    }
+
+    // A picture's row: its height scaled to the screen's width, plus 1; a size without a positive
+    // width or height gives a square row.
+    void pictureRowHeights_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("640x960 at 320")
+            << QByteArray(R"({"width": 640, "height": 960})") << qreal(320) << 481.0;
+        QTest::newRow("numeric text")
+            << QByteArray(R"({"width": "640", "height": "960"})") << qreal(320) << 481.0;
+        QTest::newRow("960x640 at 375")
+            << QByteArray(R"({"width": 960, "height": 640})") << qreal(375) << 251.0;
+        QTest::newRow("no width") << QByteArray(R"({"height": 960})") << qreal(320) << 320.0;
+        QTest::newRow("zero width") << QByteArray(R"({"width": 0, "height": 960})") << qreal(375) << 375.0;
+        QTest::newRow("negative height")
+            << QByteArray(R"({"width": 640, "height": -5})") << qreal(320) << 320.0;
+        QTest::newRow("text width") << QByteArray(R"({"width": "wide", "height": 960})") << qreal(320)
+                                    << 320.0;
+        QTest::newRow("no info") << QByteArray("null") << qreal(414) << 414.0;
+    }
+    void pictureRowHeights()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(qreal, width);
+        QFETCH(qreal, expected);
+        const QJsonValue value = QJsonDocument::fromJson("[" + info + "]").array().at(0);
+        const QVariantMap picture{{"pic", "http://127.0.0.1:1/a.jpg"}, {"info", value.toVariant()}};
+        QCOMPARE(CosDetailViewController::rowHeightForPicture(picture, width), expected);
+    }
+
+    void barMeasures()
+    {
+        QCOMPARE(CosDetailViewController::buttonSpacing(320), 32.0);
+        QCOMPARE(CosDetailViewController::buttonSpacing(375), 43.0);
+        QCOMPARE(CosDetailViewController::buttonSpacing(414), 55.0);
+        QCOMPARE(CosDetailViewController::buttonSpacing(500), 32.0);
+        QCOMPARE(CosDetailViewController::replyCountText(0), QString());
+        QCOMPARE(CosDetailViewController::replyCountWidth(""), 0.0);
+        QCOMPARE(CosDetailViewController::replyCountText(5), QStringLiteral("5"));
+        QVERIFY(CosDetailViewController::replyCountWidth("5") >= 14);
+        QVERIFY(CosDetailViewController::replyCountWidth("12345") >
+                CosDetailViewController::replyCountWidth("5"));
+
+        // The bar's ground: clear above the band beside the disc, white in the band and the disc, and a
+        // clear ring between the disc and the band's notch.
+        const QImage image = CosDetailViewController::creatBackgroundImage(320, 2).toImage();
+        QCOMPARE(image.size(), QSize(640, 166));
+        QCOMPARE(image.pixelColor(20, 20).alpha(), 0);         // (10, 10): above the band
+        QVERIFY(image.pixelColor(20, 120).alpha() > 230);      // (10, 60): in the band
+        QVERIFY(image.pixelColor(320, 68).alpha() > 230);      // (160, 34): the disc's centre
+        QCOMPARE(image.pixelColor(320, 68 + 69).alpha(), 0);   // (160, 68.5): in the ring
+        QVERIFY(image.pixelColor(320, 68 + 80).alpha() > 230); // (160, 74): the band under the notch
+    }
+
+    // A "cos" album shows its card and its pictures; the count badge follows the comment count.
+    void albumWithCard()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3001", "cos", 320);
+        CosDetailViewController *album = pushed.album;
+        WAIT_VERIFY(album->hasNewsData() && album->likeCount() >= 0 && inFlight() == 0);
+        QVERIFY(album->infoView());
+        QCOMPARE(album->cosTitleLabel()->text(), QStringLiteral("霜月游侠cosplay：雪原上的冰霜射手"));
+        QCOMPARE(album->cnLabel()->text(), QStringLiteral("CN: 雪团子"));
+        QCOMPARE(album->syLabel()->text(), QStringLiteral("摄影: 北风"));
+        QCOMPARE(album->hzLabel()->text(), QStringLiteral("化妆: 小鹿"));
+        QCOMPARE(album->tableView()->numberOfRowsInSection(0), 6);
+        QCOMPARE(album->heightForRowAtIndexPath(album->tableView(), IndexPath{0, 0}), 481.0); // 640 x 960
+        QCOMPARE(album->likeCountLabel()->text(), QString::number(album->likeCount()));
+        QCOMPARE(album->domain(), QStringLiteral("cos"));
+        QCOMPARE(album->replyCountLabel()->text(),
+                 CosDetailViewController::replyCountText(album->replyCount()));
+
+        // A tap on a picture hides the bars and the card; another shows them again.
+        album->tapHandler();
+        clock.advance(500);
+        QVERIFY(pushed.nav->isNavigationBarHidden());
+        album->tapHandler();
+        clock.advance(500);
+        QVERIFY(!pushed.nav->isNavigationBarHidden());
+
+        // The comments open with the album's thread.
+        album->commentButton()->click();
+        clock.advance(1000);
+        auto *comments = qobject_cast<NewsCommentViewController *>(pushed.nav->topViewController());
+        QVERIFY(comments);
+        QCOMPARE(comments->aid(), QStringLiteral("3001"));
+        QCOMPARE(comments->titleText(), album->titleText());
+        pushed.nav->popViewControllerAnimated(false);
+        WAIT_VERIFY(inFlight() == 0);
+
+        // The back button of the bar pops the album.
+        album->backButton()->click();
+        clock.advance(1000);
+        QCOMPARE(pushed.nav->viewControllers().size(), 1);
+    }
+
+    void cos1HasNoCard()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3002", "cos1");
+        WAIT_VERIFY(pushed.album->hasNewsData() && inFlight() == 0);
+        QVERIFY(!pushed.album->infoView());
+        QCOMPARE(pushed.album->tableView()->numberOfRowsInSection(0), 4);
+    }
+
+    // An answer that is no item shows "数据错误"; the controls wait for an item.
+    void badAlbumAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("empty array") << QByteArray("[]");
+        QTest::newRow("element 0 a number") << QByteArray(R"([1, {"title": "x"}])");
+        QTest::newRow("object") << QByteArray(R"({"title": "x"})");
+    }
+    void badAlbumAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        TestDataFolder folder;
+        PortalFixture portal;
+        portal->setFailure("/app/?aid=3001", Portal::Failure::custom(answer));
+        VirtualClock clock;
+        PushedAlbum pushed("3001");
+        WAIT_VERIFY(hudTexts(pushed.album->view()).contains("数据错误") && inFlight() == 0);
+        QVERIFY(!pushed.album->hasNewsData());
+        QCOMPARE(pushed.album->tableView()->numberOfRowsInSection(0), 0);
+        pushed.album->like();
+        pushed.album->save();
+        QVERIFY(inFlight() == 0);
+        QVERIFY(QXCommon::getCollectDataForId("3001").isEmpty());
+    }
+
+    // Likes: refused before the read answered; once per screen after a like; a failed like is never
+    // answered with an earlier stored "true"; a refused like says so.
+    void likes()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        // The read fails at first: no like goes out while the count is unknown.
+        portal->setFailure(kLikesPath + "?type=get", Portal::Failure::serverError());
+        {
+            PushedAlbum pushed("3001");
+            CosDetailViewController *album = pushed.album;
+            WAIT_VERIFY(album->hasNewsData() && AlbumLikesClient::hasPendingRetry(album));
+            QCOMPARE(album->likeCount(), -1);
+            album->likeButton()->click();
+            WAIT_VERIFY(inFlight() == 0);
+            QCOMPARE(likeAdds(portal), 0);
+            // The read is asked again 5 s later, once.
+            portal->clearFailure(kLikesPath + "?type=get");
+            clock.advance(RetriedRequest::kRetryMs);
+            WAIT_VERIFY(album->likeCount() >= 0 && inFlight() == 0);
+            QVERIFY(!AlbumLikesClient::hasPendingRetry(album));
+            const qint64 before = album->likeCount();
+
+            album->likeButton()->click();
+            album->likeButton()->click(); // while the first is on its way
+            WAIT_VERIFY(album->hasLiked() && inFlight() == 0);
+            QCOMPARE(album->likeCountLabel()->text(), QString::number(before + 1));
+            album->likeButton()->click();
+            WAIT_VERIFY(inFlight() == 0);
+            QCOMPARE(likeAdds(portal), 1);
+            clock.advance(CosDetailViewController::kLikeAnimationMs + 100);
+            QCOMPARE(album->likeCountLabel()->text(), QString::number(before + 1));
+        }
+        flushDeletes();
+        {
+            // A new screen may like again; this time the add fails.
+            portal->setFailure(kLikesPath + "?type=add", Portal::Failure::serverError());
+            PushedAlbum pushed("3001");
+            CosDetailViewController *album = pushed.album;
+            WAIT_VERIFY(album->likeCount() >= 0 && inFlight() == 0);
+            album->likeButton()->click();
+            WAIT_VERIFY(hudTexts(album->view()).contains("点赞失败,请重试"));
+            QVERIFY(!album->hasLiked());
+            // Refused by the service.
+            portal->setFailure(kLikesPath + "?type=add",
+                               Portal::Failure::custom(R"({"result": "false", "msg": "no"})"));
+            clock.advance(2000);
+            album->likeButton()->click();
+            WAIT_VERIFY(hudTexts(album->view()).contains("点赞失败"));
+            QVERIFY(!album->hasLiked());
+        }
+        flushDeletes();
+        QCOMPARE(likeAdds(portal), 3);
+    }
+
+    // Retries of the count and the likes read: one pending each, none once the screen is gone.
+    void retriesEndWithTheScreen()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        portal->setFailure(kLikesPath, Portal::Failure::serverError());
+        portal->setFailure("/comment2/api/count.ashx", Portal::Failure::serverError());
+        QPointer<CosDetailViewController> album;
+        {
+            PushedAlbum pushed("3003");
+            album = pushed.album;
+            WAIT_VERIFY(album->hasNewsData() && AlbumLikesClient::hasPendingRetry(album) &&
+                        CommentClient::hasPendingCountRetry(album));
+            album->requestLikeCount();
+            album->requsetReplyCount();
+            WAIT_VERIFY(inFlight() == 0 && AlbumLikesClient::hasPendingRetry(album) &&
+                        CommentClient::hasPendingCountRetry(album));
+            const int asked = int(portal->requests(Portal::Service::Comment).size());
+            clock.advance(RetriedRequest::kRetryMs);
+            WAIT_VERIFY(inFlight() == 0);
+            QCOMPARE(int(portal->requests(Portal::Service::Comment).size()), asked + 2);
+        }
+        flushDeletes();
+        QVERIFY(!album);
+        const int asked = int(portal->requests(Portal::Service::Comment).size());
+        clock.advance(4 * RetriedRequest::kRetryMs);
+        WAIT_VERIFY(inFlight() == 0);
+        QCOMPARE(int(portal->requests(Portal::Service::Comment).size()), asked);
+    }
+
+    // The favourite toggles with its messages and keeps the record the favourites list reads.
+    void favourite()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3004");
+        CosDetailViewController *album = pushed.album;
+        WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
+        QVERIFY(!album->isCollected());
+        album->collectButton()->click();
+        QVERIFY(hudTexts(album->view()).contains("已收藏"));
+        QVERIFY(album->isCollected());
+        const QVariantMap record = QXCommon::getCollectDataForId("3004");
+        QCOMPARE(record.value("collectType").toString(), QStringLiteral("news"));
+        QCOMPARE(record.value("typechild").toString(), QStringLiteral("cos"));
+        QCOMPARE(record.value("title").toString(), album->titleText());
+        clock.advance(2000);
+        album->collectButton()->click();
+        QVERIFY(hudTexts(album->view()).contains("已取消收藏"));
+        QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+    }
+
+    // The save-pictures grid opens by name in a navigation controller, bound with the pictures.
+    void saveImagesOpensGrid()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3005");
+        WAIT_VERIFY(pushed.album->hasNewsData() && inFlight() == 0);
+        const bool registered = Storyboard::contains("cos", "CosImagesCollectionViewController");
+        pushed.album->saveImagesButton()->click();
+        clock.advance(1000);
+        auto *presented = qobject_cast<NavigationController *>(pushed.nav->presentedViewController());
+        QCOMPARE(presented != nullptr, registered);
+        if (presented) {
+            QCOMPARE(QByteArray(presented->topViewController()->metaObject()->className()),
+                     QByteArray("CosImagesCollectionViewController"));
+            presented->dismissViewControllerAnimated(false);
+            clock.advance(1000);
+        }
+    }
+};
+
+QTEST_MAIN(TestCosplay)
+#include "tst_cosplay.moc"
