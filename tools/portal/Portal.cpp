@@ -3,6 +3,7 @@
 #include "ApiService.h"
 #include "CacheService.h"
 #include "CommentService.h"
+#include "OpenService.h"
 #include "PictureFactory.h"
 #include "PointsService.h"
 #include "PortalServer.h"
@@ -216,6 +217,7 @@ bool Portal::start(quint16 basePort)
     m_points = std::make_unique<PointsService>();
     m_web = std::make_unique<WebService>(*m_data);
     m_users = std::make_unique<UserService>(*m_data);
+    m_open = std::make_unique<OpenService>(*m_users);
     return true;
 }
 
@@ -223,6 +225,7 @@ void Portal::stop()
 {
     m_servers.clear();
     m_ports.clear();
+    m_open.reset();
     m_users.reset();
     m_web.reset();
     m_points.reset();
@@ -325,6 +328,11 @@ void Portal::setExchangeKey(const QByteArray &key)
 {
     if (m_points)
         m_points->setExchangeKey(key);
+}
+
+QString Portal::boundAccount(const QString &qqKey) const
+{
+    return m_open ? m_open->boundAccount(qqKey) : QString();
 }
 
 void Portal::addPendingMessages(const QString &uid, int orderMessages, int taskMessages)
@@ -433,6 +441,8 @@ Portal::Reply Portal::answer(const Request &request)
         return m_web->handle(request);
     case Service::User:
         return m_users->handle(request);
+    case Service::Open:
+        return m_open->handle(request);
     case Service::Avatar: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
         if (request.path != "/avatar.php")

@@ -21,6 +21,7 @@ class PictureFactory;
 class ApiService;
 class CacheService;
 class CommentService;
+class OpenService;
 class PointsService;
 class UserService;
 class WebService;
@@ -163,6 +164,8 @@ public:
     void setExchangeKey(const QByteArray &key);
     // Counts handed out (once) by the next message-count request of that user.
     void addPendingMessages(const QString &uid, int orderMessages, int taskMessages);
+    // The own account a QQ account is bound to at the open service; empty when none.
+    QString boundAccount(const QString &qqKey) const;
 
 signals:
     // Emitted after a request was recorded, before it is answered.
@@ -196,4 +199,5 @@ private:
     std::unique_ptr<WebService> m_web;
     DelayRunner m_delayRunner;
     std::unique_ptr<UserService> m_users;
+    std::unique_ptr<OpenService> m_open;
 };

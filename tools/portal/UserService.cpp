@@ -39,27 +39,31 @@ Portal::Reply UserService::handle(const Portal::Request &request)
             return Portal::Reply::json(QJsonObject{{"code", 1}, {"msg", "用户名已存在"}});
         const Account account{password, m_nextUserId++};
         m_accounts.insert(userName, account);
-        return signIn(userName, account, "注册成功");
+        return signIn(userName, "注册成功");
     }
     const auto found = m_accounts.constFind(userName);
     if (found == m_accounts.constEnd() || found->password != password)
         return Portal::Reply::json(QJsonObject{{"code", 1}, {"msg", "用户名或密码错误"}});
-    return signIn(userName, *found, "登录成功");
+    return signIn(userName, "登录成功");
 }
 
-Portal::Reply UserService::signIn(const QString &userName, const Account &account, const QString &message)
+Portal::Reply UserService::signIn(const QString &userName, const QString &message)
 {
+    return Portal::Reply::json(QJsonObject{{"code", 0}, {"msg", message}, {"data", signInSession(userName)}});
+}
+
+QJsonObject UserService::signInSession(const QString &userName)
+{
+    const auto found = m_accounts.constFind(userName);
+    if (found == m_accounts.constEnd())
+        return {};
     ++m_logins;
     const QByteArray token = QCryptographicHash::hash(QByteArray("login-") + QByteArray::number(m_logins),
                                                       QCryptographicHash::Sha1)
                                  .toHex();
-    const QString uid = QString::number(account.userId);
-    return Portal::Reply::json(QJsonObject{
-        {"code", 0},
-        {"msg", message},
-        {"data", QJsonObject{{"username", userName},
-                             {"token", QString::fromLatin1(token)},
-                             {"litpic", m_data.host("avatar") + "/avatar.php?uid=" + uid + "&size=middle"},
-                             {"userid", account.userId}}},
-    });
+    const QString uid = QString::number(found->userId);
+    return QJsonObject{{"username", userName},
+                       {"token", QString::fromLatin1(token)},
+                       {"litpic", m_data.host("avatar") + "/avatar.php?uid=" + uid + "&size=middle"},
+                       {"userid", found->userId}};
 }

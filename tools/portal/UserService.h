@@ -3,6 +3,7 @@
 #include "Portal.h"
 
 #include <QHash>
+#include <QJsonObject>
 
 class SampleData;
 
@@ -18,6 +19,11 @@ public:
 
     Portal::Reply handle(const Portal::Request &request);
 
+    bool hasAccount(const QString &userName) const { return m_accounts.contains(userName); }
+    // Signs an existing account in with a new token: the "data" of a sign-in answer ("username",
+    // "token", "litpic", "userid"); empty for an unknown account.
+    QJsonObject signInSession(const QString &userName);
+
     static constexpr const char *SampleUserName = "lolfan";
     static constexpr const char *SamplePassword = "demo1234";
     static constexpr int SampleUserId = 10086;
@@ -28,7 +34,7 @@ private:
         QString password;
         int userId = 0;
     };
-    Portal::Reply signIn(const QString &userName, const Account &account, const QString &message);
+    Portal::Reply signIn(const QString &userName, const QString &message);
 
     const SampleData &m_data;
     int m_logins = 0;

@@ -3,27 +3,17 @@
 #include "UserClient.h"
 
 #include "Common/AAAHUD.h"
-#include "Common/ButtonTableViewCell.h"
-#include "Common/InputTableViewCell.h"
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
-#include "Common/QXUser.h"
 #include "Common/UIAlertView+BlockExtensions.h"
 
-#include "Foundation/Scheduler.h"
 #include "Network/HTTPError.h"
-#include "Services/Services.h"
-#include "Services/SocialClient.h"
 #include "UI/BarButtonItem.h"
-#include "UI/Label.h"
 #include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
-#include "UI/TextField.h"
 #include "UI/Window.h"
 
 namespace {
-
-constexpr qreal kRowHeight = 44;
 
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen("Main", "loginNav",
@@ -32,40 +22,14 @@ constexpr qreal kRowHeight = 44;
     return true;
 }();
 
-InputTableViewCell *makeField(const QString &placeholder, bool secure)
-{
-    auto *cell = new InputTableViewCell;
-    cell->textField()->setPlaceholderText(placeholder);
-    cell->textField()->setSecureTextEntry(secure);
-    return cell;
-}
-
-ButtonTableViewCell *makeButton(const QString &title)
-{
-    auto *cell = new ButtonTableViewCell;
-    cell->titleLabel()->setText(title);
-    return cell;
-}
-
 } // namespace
 
-LoginViewController::LoginViewController() : TableViewController(TableView::Style::Grouped)
-{
-    navigationItem()->setTitle(QStringLiteral("登录"));
-}
-
-void LoginViewController::bindData(const QVariantMap &data)
-{
-    m_data = data;
-}
+LoginViewController::LoginViewController() : AccountFormViewController(QStringLiteral("登录")) {}
 
 void LoginViewController::viewDidLoad()
 {
-    TableViewController::viewDidLoad();
-    tableView()->setTableFooterView(new QWidget);
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(
-        QStringLiteral("取消"), BarButtonItem::Plain, [this] { cancel(); }, this));
-    if (m_data.isEmpty()) {
+    AccountFormViewController::viewDidLoad();
+    if (!isBinding()) {
         navigationItem()->setRightBarButtonItem(new BarButtonItem(
             QStringLiteral("注册"), BarButtonItem::Plain,
             [this] {
@@ -77,27 +41,17 @@ void LoginViewController::viewDidLoad()
         // No registration offered while a QQ account is being bound.
         navigationItem()->setRightBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}, this));
     }
-
-    m_userNameCell = makeField(QStringLiteral("用户名"), false);
-    m_passwordCell = makeField(QStringLiteral("密码"), true);
+    m_userNameCell = addField(QStringLiteral("用户名"), false);
+    m_passwordCell = addField(QStringLiteral("密码"), true);
     m_userNameTextField = m_userNameCell->textField();
     m_passwordTextField = m_passwordCell->textField();
-    connect(m_userNameTextField, &TextField::returnPressed, this,
-            [this] { m_passwordTextField->setFocus(); });
-    connect(m_passwordTextField, &TextField::returnPressed, this, [this] { login(); });
-    m_loginButton = makeButton(QStringLiteral("登录"));
-    m_qqLoginButton = makeButton(QStringLiteral("QQ登录"));
-    for (TableViewCell *cell :
-         {static_cast<TableViewCell *>(m_userNameCell), static_cast<TableViewCell *>(m_passwordCell),
-          static_cast<TableViewCell *>(m_loginButton), static_cast<TableViewCell *>(m_qqLoginButton)})
-        cell->setParent(view());
+    m_loginButton = addButton(QStringLiteral("登录"));
+    m_qqLoginButton = addButton(QStringLiteral("QQ登录"));
 }
 
 int LoginViewController::numberOfSections(TableView *)
 {
-    if (!m_data.isEmpty())
-        return 2;
-    return Services::social()->isQQInstalled() ? 3 : 2;
+    return offersQQLogin() ? 3 : 2;
 }
 
 int LoginViewController::numberOfRowsInSection(TableView *, int section)
@@ -118,11 +72,6 @@ TableViewCell *LoginViewController::cellForRowAtIndexPath(TableView *, const Ind
     }
 }
 
-qreal LoginViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)
-{
-    return kRowHeight;
-}
-
 void LoginViewController::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
     tableView->deselectRowAtIndexPath(indexPath, true);
@@ -130,14 +79,6 @@ void LoginViewController::didSelectRowAtIndexPath(TableView *tableView, const In
         login();
     else if (indexPath.section == 2)
         qqLogin();
-}
-
-void LoginViewController::cancel()
-{
-    if (navigationController())
-        navigationController()->dismissViewControllerAnimated(true);
-    else
-        dismissViewControllerAnimated(true);
 }
 
 void LoginViewController::login()
@@ -156,7 +97,7 @@ void LoginViewController::login()
     const QPointer<LoginViewController> self = this;
     UserClient::login(
         userName, password,
-        [self](HTTPTask *, const QJsonValue &answer) {
+        [self, binding = data()](HTTPTask *, const QJsonValue &answer) {
             AAAHUD::hideHUDForView(Window::current());
             if (!UserClient::isSuccess(answer)) {
                 const QString message = UserClient::message(answer);
@@ -171,12 +112,16 @@ void LoginViewController::login()
                                        kMessageSeconds);
                 return;
             }
-            QXUser::loginWithData(*data);
-            AAAHUD::showMessageHUD(UserClient::message(answer), Window::current(), kMessageSeconds);
-            Scheduler::after(kCloseDelayMs, [self] {
-                if (self)
-                    self->cancel();
+            const bool binds = signInAndBind(*data, binding, [](QXUser::BindResult result) {
+                if (result == QXUser::BindResult::Bound)
+                    AAAHUD::showMessageHUD(QStringLiteral("登录成功"), Window::current(), kMessageSeconds);
+                else if (result == QXUser::BindResult::Refused)
+                    AAAHUD::hideAllHUDsForView(Window::current());
             });
+            if (!binds)
+                AAAHUD::showMessageHUD(UserClient::message(answer), Window::current(), kMessageSeconds);
+            if (self)
+                self->closeAfter(kCloseDelayMs);
         },
         [](HTTPTask *, const HTTPError &) {
             AAAHUD::hideHUDForView(Window::current());
@@ -186,8 +131,8 @@ void LoginViewController::login()
 
 void LoginViewController::qqLogin()
 {
-    // The QQ sign-in is offered only where the QQ application is installed (never on this system).
+    // The login screen goes first: the sign-in runs from the screen that presented it.
     ViewController *parent = presentingViewController();
     dismissViewControllerAnimated(false);
-    Services::social()->loginWithQQ(parent ? parent->view() : nullptr, [](const SocialClient::Response &) {});
+    QXUser::qqLoginWithParentViewController(parent);
 }

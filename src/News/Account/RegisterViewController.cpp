@@ -3,22 +3,16 @@
 #include "UserClient.h"
 
 #include "Common/AAAHUD.h"
-#include "Common/ButtonTableViewCell.h"
-#include "Common/InputTableViewCell.h"
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXUser.h"
 #include "Common/UIAlertView+BlockExtensions.h"
 
-#include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Network/HTTPError.h"
-#include "Services/Services.h"
-#include "Services/SocialClient.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
-#include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TextField.h"
@@ -26,7 +20,6 @@
 
 namespace {
 
-constexpr qreal kRowHeight = 44;
 constexpr qreal kFooterHeight = 44;
 constexpr int kFieldRows = 3;
 
@@ -39,58 +32,26 @@ constexpr int kFieldRows = 3;
 
 } // namespace
 
-RegisterViewController::RegisterViewController() : TableViewController(TableView::Style::Grouped)
-{
-    navigationItem()->setTitle(QStringLiteral("注册"));
-}
-
-void RegisterViewController::bindData(const QVariantMap &data)
-{
-    m_data = data;
-}
+RegisterViewController::RegisterViewController() : AccountFormViewController(QStringLiteral("注册")) {}
 
 void RegisterViewController::viewDidLoad()
 {
-    TableViewController::viewDidLoad();
-    tableView()->setTableFooterView(new QWidget);
+    AccountFormViewController::viewDidLoad();
     m_agreedPolicy = true;
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(
-        QStringLiteral("取消"), BarButtonItem::Plain, [this] { cancel(); }, this));
-
-    const QList<std::pair<QString, bool>> fields{{QStringLiteral("用户名"), false},
-                                                 {QStringLiteral("密码"), true},
-                                                 {QStringLiteral("确认密码"), true}};
-    QList<TextField *> textFields;
-    for (const auto &[placeholder, secure] : fields) {
-        auto *cell = new InputTableViewCell;
-        cell->setParent(view());
-        cell->textField()->setPlaceholderText(placeholder);
-        cell->textField()->setSecureTextEntry(secure);
-        m_fieldCells << cell;
-        textFields << cell->textField();
-    }
-    m_userNameTextField = textFields.at(0);
-    m_passwordTextField = textFields.at(1);
-    m_passwordCheckTextField = textFields.at(2);
-    connect(m_userNameTextField, &TextField::returnPressed, this,
-            [this] { m_passwordTextField->setFocus(); });
-    connect(m_passwordTextField, &TextField::returnPressed, this,
-            [this] { m_passwordCheckTextField->setFocus(); });
-    connect(m_passwordCheckTextField, &TextField::returnPressed, this, [this] { doRegister(); });
-
-    m_registerButton = new ButtonTableViewCell;
-    m_registerButton->setParent(view());
-    m_registerButton->titleLabel()->setText(QStringLiteral("注册"));
-    m_qqLoginButton = new ButtonTableViewCell;
-    m_qqLoginButton->setParent(view());
-    m_qqLoginButton->titleLabel()->setText(QStringLiteral("QQ登录"));
+    for (const auto &[placeholder, secure] :
+         {std::pair{QStringLiteral("用户名"), false}, std::pair{QStringLiteral("密码"), true},
+          std::pair{QStringLiteral("确认密码"), true}})
+        m_fieldCells << addField(placeholder, secure);
+    m_userNameTextField = m_fieldCells.at(0)->textField();
+    m_passwordTextField = m_fieldCells.at(1)->textField();
+    m_passwordCheckTextField = m_fieldCells.at(2)->textField();
+    m_registerButton = addButton(QStringLiteral("注册"));
+    m_qqLoginButton = addButton(QStringLiteral("QQ登录"));
 }
 
 int RegisterViewController::numberOfSections(TableView *)
 {
-    if (!m_data.isEmpty())
-        return 1;
-    return Services::social()->isQQInstalled() ? 2 : 1;
+    return offersQQLogin() ? 2 : 1;
 }
 
 int RegisterViewController::numberOfRowsInSection(TableView *, int section)
@@ -105,11 +66,6 @@ TableViewCell *RegisterViewController::cellForRowAtIndexPath(TableView *, const 
     if (indexPath.row < m_fieldCells.size())
         return m_fieldCells.at(indexPath.row);
     return m_registerButton;
-}
-
-qreal RegisterViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)
-{
-    return kRowHeight;
 }
 
 qreal RegisterViewController::heightForFooterInSection(TableView *, int section)
@@ -149,14 +105,6 @@ void RegisterViewController::didSelectRowAtIndexPath(TableView *tableView, const
         qqLogin();
 }
 
-void RegisterViewController::cancel()
-{
-    if (navigationController())
-        navigationController()->dismissViewControllerAnimated(true);
-    else
-        dismissViewControllerAnimated(true);
-}
-
 void RegisterViewController::onAgreementButtonPressed(Button *button)
 {
     button->setSelected(!button->isSelected());
@@ -194,20 +142,30 @@ void RegisterViewController::doRegister()
     const QPointer<RegisterViewController> self = this;
     UserClient::registerUser(
         userName, password,
-        [self](HTTPTask *, const QJsonValue &answer) {
+        [self, binding = data()](HTTPTask *, const QJsonValue &answer) {
             AAAHUD::hideHUDForView(Window::current());
             const QString message = UserClient::message(answer);
             // Accepted without the session's token and user id counts as refused: nothing is signed in.
             const std::optional<QVariantMap> data = UserClient::sessionData(answer);
-            if (!message.isEmpty())
-                AAAHUD::showMessageHUD(message, Window::current(), kMessageSeconds);
-            if (!data)
+            if (!data) {
+                if (!message.isEmpty())
+                    AAAHUD::showMessageHUD(message, Window::current(), kMessageSeconds);
                 return;
-            QXUser::loginWithData(*data);
-            Scheduler::after(kCloseDelayMs, [self] {
+            }
+            // The new account exists now: the screen closes whatever becomes of the binding, so the
+            // same name cannot be registered twice from the filled form.
+            const bool binds = signInAndBind(*data, binding, [self](QXUser::BindResult result) {
+                if (result == QXUser::BindResult::Bound)
+                    AAAHUD::showMessageHUD(QStringLiteral("登陆成功"), Window::current(), kMessageSeconds);
                 if (self)
                     self->cancel();
             });
+            if (binds)
+                return;
+            if (!message.isEmpty())
+                AAAHUD::showMessageHUD(message, Window::current(), kMessageSeconds);
+            if (self)
+                self->closeAfter(kCloseDelayMs);
         },
         [](HTTPTask *, const HTTPError &) {
             AAAHUD::hideHUDForView(Window::current());
@@ -217,6 +175,5 @@ void RegisterViewController::doRegister()
 
 void RegisterViewController::qqLogin()
 {
-    // Offered only where the QQ application is installed (never on this system); the screen stays.
-    Services::social()->loginWithQQ(view(), [](const SocialClient::Response &) {});
+    QXUser::qqLoginWithParentViewController(this);
 }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "Common/ButtonTableViewCell.h"
-#include "UI/Button.h"
-#include "UI/TableViewController.h"
-#include "UI/TextField.h"
+#include "AccountFormViewController.h"
 
-#include <QPointer>
-#include <QVariantMap>
+#include "UI/Button.h"
 
 // Creates an own account at the user service and signs the new user in. The top screen of
 // "Main"/"registerNav", presented by QXCommon::presentRegisterViewController() (and from the login
@@ -16,18 +12,16 @@
 // QQ account is being bound. Return in the repeated password registers.
 //
 // A registration answer signs in only when it carries the session data (UserClient::sessionData());
-// the screen then closes 1 s later.
-class RegisterViewController : public TableViewController
+// the screen then closes 1 s later. Opened with a QQ account to bind, the new account is bound to it
+// and the screen closes as soon as the binding is answered, whatever the answer.
+class RegisterViewController : public AccountFormViewController
 {
     Q_OBJECT
 public:
     static constexpr qint64 kCloseDelayMs = 1000;
-    static constexpr double kMessageSeconds = 2;
 
     RegisterViewController();
 
-    void bindData(const QVariantMap &data) override;
-    QVariantMap data() const { return m_data; }
     bool agreedPolicy() const { return m_agreedPolicy; }
 
     TextField *userNameTextField() const { return m_userNameTextField; }
@@ -36,16 +30,16 @@ public:
     // The agreement button of the first section's footer (made with the footer).
     Button *agreementButton() const { return m_agreementButton; }
 
-    void cancel();
     void onAgreementButtonPressed(Button *button);
     void showPolicy();
     void doRegister();
+    void submit() override { doRegister(); }
+    // Starts the QQ sign-in from this screen, which stays.
     void qqLogin();
 
     int numberOfSections(TableView *tableView) override;
     int numberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
-    qreal heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     qreal heightForFooterInSection(TableView *tableView, int section) override;
     QWidget *viewForFooterInSection(TableView *tableView, int section) override;
     void didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -54,9 +48,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    QVariantMap m_data;
     bool m_agreedPolicy = false;
-    QList<QPointer<TableViewCell>> m_fieldCells;
+    QList<QPointer<InputTableViewCell>> m_fieldCells;
     QPointer<TextField> m_userNameTextField;
     QPointer<TextField> m_passwordTextField;
     QPointer<TextField> m_passwordCheckTextField;

@@ -106,6 +106,7 @@ QXUser::~QXUser()
 {
     Scheduler::cancel(m_updateMessageTimer);
     Scheduler::cancel(m_pointsRetry);
+    Scheduler::cancel(m_bindRetry);
     if (m_pointsTask)
         m_pointsTask->cancel();
 }

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class HTTPTask;
+class QJsonValue;
+class ViewController;
+struct HTTPError;
 
 // The user session: who is signed in, the point balance and the counts of new order and task
 // messages. One shared object (sharedInstance()); screens watch its properties through the NOTIFY
@@ -101,6 +106,41 @@ public:
     // Whether a points retry is waiting (tests).
     bool isPointsRetryPending() const { return Scheduler::isPending(m_pointsRetry); }
 
+    // QQ sign-in and binding (QXUser+Helper.cpp). The binding information is a map of "key" (the QQ
+    // user id), "token" (the QQ access token), "nickName", "name" (the QQ user name), "app"
+    // ("mobileqq") and "action" ("exists" or "add").
+    static constexpr qint64 kBindRetryMs = 5000;
+    enum class BindResult { Bound, Refused, Failed };
+    using BindCompletion = std::function<void(BindResult result)>;
+
+    // POSTs the binding information to the open service (a form, never stored). An answer whose
+    // "uid" is below 0 calls failure. Any other answer calls success with the answer, after signing
+    // the session in when the answer carries a non-empty "token" and "username" and a "uid" of 1 or
+    // more (avatar: avatarUrl() of that uid). A request failure hides the window's HUD and alerts
+    // the error's description; neither function is called then.
+    static HTTPTask *uploadQQInfo(const QVariantMap &info,
+                                  std::function<void(const QJsonValue &answer)> success,
+                                  std::function<void()> failure);
+    // The QQ sign-in from the parent screen: the social client authorises the user at QQ, then the
+    // open service signs in the bound own account, or the user chooses to create an account or to
+    // sign in to an existing one, which the QQ account is then bound to (the registration or login
+    // screen opened with the binding information).
+    static void qqLoginWithParentViewController(ViewController *parent);
+    // The binding information for a QQ account the social client authorised ("action" "exists").
+    static QVariantMap qqBindingInfo(const QString &qqUserId, const QString &accessToken,
+                                     const QString &userName);
+    // The avatar picture of an own account: the avatar host's "/avatar.php?uid=<uid>&size=middle",
+    // built from the validated number only; empty when uid is not a user id of 1 or more.
+    static QString avatarUrl(const QJsonValue &uid);
+
+    // Binds the QQ account to the user just signed in: sends the binding with "action" "add" and the
+    // session's name as "nickName"; done hears the outcome (a request failure was alerted). A refusal
+    // is sent once more, silently, 5 s later, unless another user has signed in by then; the outcome
+    // of that retry is only logged. The binding is kept only until then.
+    void bindQQAccount(const QVariantMap &binding, BindCompletion done);
+    // Whether the silent bind retry is waiting (tests).
+    bool isBindRetryPending() const { return Scheduler::isPending(m_bindRetry); }
+
 signals:
     void uidChanged();
     void tokenChanged();
@@ -117,6 +157,14 @@ private:
     void restore();
     void storeToken();
 
+    using BindingAnswered = std::function<void(bool refused, const QJsonValue &answer)>;
+    using BindingFailed = std::function<void(const HTTPError &error)>;
+    // POSTs the binding information to the open service and signs in the whole session an
+    // answer carries; answered hears whether the answer refused the binding.
+    static HTTPTask *sendBinding(const QVariantMap &info, BindingAnswered answered, BindingFailed failed);
+    static void alertBindingFailure(const HTTPError &error);
+    void retryBinding(const QVariantMap &info, const QString &uid);
+
     QString m_uid;
     QString m_token;
     QString m_name;
@@ -128,6 +176,7 @@ private:
 
     Scheduler::TimerId m_updateMessageTimer = 0;
     Scheduler::TimerId m_pointsRetry = 0;
+    Scheduler::TimerId m_bindRetry = 0;
     QPointer<HTTPTask> m_pointsTask;
     // The token as the credential store holds it; unknown until first read or written.
     QString m_storedToken;

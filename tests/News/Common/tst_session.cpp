@@ -390,6 +390,44 @@ private slots:
         QCOMPARE(points(), 5);
     }
 
+    void balanceRetriesStayOneChainOver30Minutes()
+    {
+        QXUser *user = QXUser::sharedInstance();
+        user->setToken("t0ken");
+        portal->portal().setFailure("/data.ashx?class=point", Portal::Failure::custom(R"({"code": 0})"));
+        portal->portal().setFailure("/data.ashx?class=jifen", Portal::Failure::serverError());
+        user->setUid("12");
+        settle();
+        constexpr qint64 kSpanMs = 30 * 60 * 1000;
+        int asked = 0;
+        for (qint64 elapsed = 0; elapsed < kSpanMs; elapsed += QXUser::kPointsRetryMs) {
+            clock->advance(QXUser::kPointsRetryMs);
+            settle();
+            // Refreshes asked for while a retry waits (the 300 s timer, a check-in) join the one chain.
+            if (elapsed % 60000 == 0) {
+                user->updatePoints();
+                ++asked;
+                settle();
+            }
+            QVERIFY(user->isPointsRetryPending());
+        }
+        // One request per 5 s, and one for each refresh asked for and each timer tick: never a
+        // second chain.
+        const int bound =
+            1 + int(kSpanMs / QXUser::kPointsRetryMs) + asked + int(kSpanMs / QXUser::kUpdateIntervalMs);
+        QVERIFY2(points() <= bound, qPrintable(QString("%1 requests, at most %2").arg(points()).arg(bound)));
+        QVERIFY(points() >= int(kSpanMs / QXUser::kPointsRetryMs));
+        QCOMPARE(user->points(), 0);
+
+        // Signed out, the chain ends and no tick starts another.
+        user->logout();
+        const int before = points();
+        clock->advance(kSpanMs);
+        settle();
+        QVERIFY(points() - before <= int(kSpanMs / QXUser::kUpdateIntervalMs));
+        QVERIFY(!user->isPointsRetryPending());
+    }
+
     void failedCheckInIsNotAnsweredFromTheStoredCopy()
     {
         QXUser *user = QXUser::sharedInstance();
