@@ -60,6 +60,19 @@ PointsService::PointsService()
                         {"Point", 150 + 50 * i},
                         {"Content", QString("请填写游戏大区、账号和密码,兑换%1").arg(goods.at(i))}});
     }
+    // Card-code items: an order of one completes at once and carries its card number and password.
+    const QStringList cards{"英雄联盟点卡10元", "英雄联盟点卡30元", "英雄联盟点卡50元", "Q币卡密5元",
+                            "Q币卡密10元",      "视频会员周卡",     "音乐会员月卡",     "游戏加速器周卡",
+                            "网吧上网卡",       "充值卡30元",       "充值卡50元"};
+    for (int i = 0; i < cards.size(); ++i) {
+        m_cardItems.insert(id);
+        m_shop.append(QJsonObject{{"ID", id++},
+                                  {"Name", cards.at(i)},
+                                  {"Point", 100 + 100 * (i % 5)},
+                                  {"Content", QString("卡密兑换,兑换成功后在购买结果中查看卡号和密码。\n"
+                                                      "%1,每个账号每天限兑一次。")
+                                                  .arg(cards.at(i))}});
+    }
     for (int i = 0; i < 13; ++i) {
         m_tasks.append(
             QJsonObject{{"AD_Name", QString("试玩任务%1").arg(i + 1)},
@@ -216,12 +229,17 @@ Portal::Reply PointsService::exchange(const Portal::Request &request)
         return envelope(0, "积分不足");
     m_points.insert(uid, points(uid) - price);
     QJsonArray orders = m_orders.value(uid);
-    orders.prepend(QJsonObject{{"AD_Name", item.value("Name")},
-                               {"CreateTime", now().toString("yyyy-MM-dd HH:mm:ss")},
-                               {"OrderID", QString::number(m_nextOrder++)},
-                               {"State", 1},
-                               {"Text", ""},
-                               {"Icon", ""}});
+    const int orderId = m_nextOrder++;
+    const bool card = m_cardItems.contains(id);
+    orders.prepend(QJsonObject{
+        {"AD_Name", item.value("Name")},
+        {"CreateTime", now().toString("yyyy-MM-dd HH:mm:ss")},
+        {"OrderID", QString::number(orderId)},
+        {"State", card ? 2 : 1},
+        {"Text",
+         card ? QString("%1,%2").arg(8800000000000000LL + orderId).arg(orderId % 1000000, 6, 10, QChar('0'))
+              : QString()},
+        {"Icon", ""}});
     m_orders.insert(uid, orders);
     return envelope(1, "兑换成功,请等待处理");
 }

@@ -5,13 +5,15 @@
 #include <QDate>
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 #include <optional>
 
 // The points service: one path, "/data.ashx", the kind of request in "class" (and "type").
 // Every answer is the envelope {"code", "msg", "data"}; the balance adds "point" at the top level.
 // Lists ("data"."list") come 10 records a page: the shop by "start", the task and order histories
-// by "pageindex".
+// by "pageindex". The shop holds 23 items: five QB amounts, seven game items and eleven card-code
+// items, whose orders complete at once with "card number,password" in "Text".
 class PointsService
 {
 public:
@@ -46,6 +48,7 @@ private:
     QHash<QString, QDate> m_checkIns;
     QHash<QString, QDate> m_shares;
     QJsonArray m_shop;
+    QSet<int> m_cardItems;
     QJsonArray m_tasks;
     QJsonArray m_sampleOrders;
     QHash<QString, QJsonArray> m_orders;

@@ -55,11 +55,24 @@ void RewardTitleLabel::setText(const QString &text, qsizetype start, qsizetype l
     update();
 }
 
+void RewardTitleLabel::setColors(const QColor &textColor, const QColor &rangeColor)
+{
+    m_color = textColor;
+    m_rangeColor = rangeColor;
+    update();
+}
+
+void RewardTitleLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
 void RewardTitleLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QTextLayout layout(m_text, font());
-    QTextOption option(Qt::AlignHCenter);
+    QTextOption option(m_alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> formats;

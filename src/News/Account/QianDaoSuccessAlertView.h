@@ -24,6 +24,9 @@ public:
     qsizetype colouredLength() const { return m_length; }
     QColor textColor() const { return m_color; }
     QColor rangeColor() const { return m_rangeColor; }
+    void setColors(const QColor &textColor, const QColor &rangeColor);
+    // Horizontal alignment of the lines (centred by default).
+    void setAlignment(Qt::Alignment alignment);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +37,7 @@ private:
     qsizetype m_length = 0;
     QColor m_color{40, 32, 73};
     QColor m_rangeColor{255, 59, 0};
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
 };
 
 // The points-reward card shown on the shared LOLWindow after a check-in or a share: the title with

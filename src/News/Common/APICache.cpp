@@ -229,6 +229,12 @@ public:
         return result;
     }
 
+    void removeAnswer(const QString &key)
+    {
+        if (ensureOpen())
+            dropAnswer(key);
+    }
+
     void removeAllAnswers()
     {
         if (!ensureOpen())
@@ -529,6 +535,11 @@ QJsonValue APICache::cachedJSONObjectForURLRequest(const QNetworkRequest &reques
     if (!bytes)
         return QJsonValue(QJsonValue::Undefined);
     return Json::parse(*bytes);
+}
+
+void APICache::removeCachedJSONObjectForURLRequest(const QNetworkRequest &request)
+{
+    CacheDatabase::instance().removeAnswer(getCachedKeyForRequest(request));
 }
 
 void APICache::removeAllCacheJSONObject()

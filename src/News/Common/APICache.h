@@ -37,6 +37,8 @@ public:
     // The stored answer, or an undefined value when there is none or it does not parse.
     static QJsonValue cachedJSONObjectForURLRequest(const QNetworkRequest &request);
     static QString getCachedKeyForRequest(const QNetworkRequest &request);
+    // Drops the answer stored for the request, if any (its fetch date stays).
+    static void removeCachedJSONObjectForURLRequest(const QNetworkRequest &request);
     // Drops every stored answer (the fetch dates stay).
     static void removeAllCacheJSONObject();
 

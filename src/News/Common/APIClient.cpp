@@ -55,6 +55,15 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
         if (failure)
             failure(task, error);
     };
-    return HTTPSessionManager::GET(url, withAppId, std::move(stored), std::move(fallback),
-                                   options.testFlag(NotStored) ? DiskCache::Bypass : DiskCache::Allow);
+    const DiskCache diskCache = options.testFlag(NotStored)        ? DiskCache::Bypass
+                                : options.testFlag(NotInDiskCache) ? DiskCache::NoSave
+                                                                   : DiskCache::Allow;
+    return HTTPSessionManager::GET(url, withAppId, std::move(stored), std::move(fallback), diskCache);
+}
+
+QNetworkRequest APIClient::requestForGET(const QString &url, const QVariantMap &parameters) const
+{
+    QVariantMap withAppId = parameters;
+    withAppId.insert(QStringLiteral("appid"), Settings::appId());
+    return QNetworkRequest(urlForGET(url, withAppId));
 }

@@ -23,6 +23,9 @@ public:
         // The answer is a one-time result (a reward, an order): it is kept neither as the offline
         // copy nor in the HTTP disk cache, and never read from either.
         NotStored = 0x2,
+        // The answer is private (a user's history): it keeps its offline copy but is never written to
+        // the HTTP disk cache.
+        NotInDiskCache = 0x4,
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -34,6 +37,8 @@ public:
 
     HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
                   Options options = NoOption);
+    // The request a GET of these parameters sends, as the offline copy keys it (with "appid").
+    QNetworkRequest requestForGET(const QString &url, const QVariantMap &parameters) const;
 
 private:
     explicit APIClient(QObject *parent);

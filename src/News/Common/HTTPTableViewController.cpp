@@ -51,11 +51,35 @@ void HTTPTableViewController::viewDidLoad()
 
 void HTTPTableViewController::pullToRefresh()
 {
+    m_parameters.remove(QStringLiteral("start"));
+    QPointer<HTTPTableViewController> self(this);
+    sendRefresh(
+        [self](APIClient::Success success, APIClient::Failure failure) {
+            return APIClient::sharedClient()->GET(self->m_URLString, self->m_parameters, std::move(success),
+                                                  std::move(failure));
+        },
+        [self](const QJsonValue &responseObject) { self->bindResponseObject(responseObject, true); },
+        [self] { Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds); });
+}
+
+void HTTPTableViewController::infiniteScroll()
+{
+    m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
+    QPointer<HTTPTableViewController> self(this);
+    sendLoadMore(
+        [self](APIClient::Success success, APIClient::Failure failure) {
+            return APIClient::sharedClient()->GET(self->m_URLString, self->m_parameters, std::move(success),
+                                                  std::move(failure));
+        },
+        [self](const QJsonValue &responseObject) { self->bindResponseObject(responseObject, false); }, {});
+}
+
+void HTTPTableViewController::sendRefresh(const Request &request, Answered answered, Failed failed)
+{
     TableView *table = tableView();
     table->setShowsInfiniteScrolling(false);
     // A load-more still running is no longer waited for: its spinner stops with it.
     table->stopInfiniteScrollingAnimation();
-    m_parameters.remove(QStringLiteral("start"));
     const quint64 epoch = ++m_listEpoch;
     QPointer<HTTPTableViewController> self(this);
     const auto finish = [self] {
@@ -63,49 +87,50 @@ void HTTPTableViewController::pullToRefresh()
         if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
             header->stopAnimating();
     };
-    APIClient::sharedClient()->GET(
-        m_URLString, m_parameters,
-        [self, epoch, finish](HTTPTask *, const QJsonValue &responseObject) {
+    request(
+        [self, epoch, finish, answered](HTTPTask *, const QJsonValue &responseObject) {
             if (!self || epoch != self->m_listEpoch)
                 return;
             ++self->m_listEpoch;
             finish();
             if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
                 header->resetRefreshDate();
-            self->bindResponseObject(responseObject, true);
+            if (answered)
+                answered(responseObject);
         },
-        [self, epoch, finish](HTTPTask *, const HTTPError &) {
+        [self, epoch, finish, failed](HTTPTask *, const HTTPError &) {
             if (!self || epoch != self->m_listEpoch)
                 return;
             finish();
-            Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds);
+            if (failed)
+                failed();
         });
 }
 
-void HTTPTableViewController::infiniteScroll()
+void HTTPTableViewController::sendLoadMore(const Request &request, Answered answered, Failed failed)
 {
-    m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
     const quint64 epoch = m_listEpoch;
     const quint64 loadMore = ++m_loadMore;
     QPointer<HTTPTableViewController> self(this);
-    const auto stopSpinner = [self, loadMore] {
-        if (loadMore == self->m_loadMore)
-            self->tableView()->stopInfiniteScrollingAnimation();
-    };
-    APIClient::sharedClient()->GET(
-        m_URLString, m_parameters,
-        [self, epoch, stopSpinner](HTTPTask *, const QJsonValue &responseObject) {
+    const auto newest = [self, loadMore] { return loadMore == self->m_loadMore; };
+    request(
+        [self, epoch, newest, answered](HTTPTask *, const QJsonValue &responseObject) {
             if (!self)
                 return;
-            stopSpinner();
+            if (newest())
+                self->tableView()->stopInfiniteScrollingAnimation();
             // Rows counted from a list that a newer refresh replaces would land in the wrong place.
             if (epoch != self->m_listEpoch)
                 return;
-            self->bindResponseObject(responseObject, false);
+            if (answered)
+                answered(responseObject);
         },
-        [self, stopSpinner](HTTPTask *, const HTTPError &) {
-            if (self)
-                stopSpinner();
+        [self, newest, failed](HTTPTask *, const HTTPError &) {
+            if (!self || !newest())
+                return;
+            self->tableView()->stopInfiniteScrollingAnimation();
+            if (failed)
+                failed();
         });
 }
 
@@ -134,6 +159,17 @@ void HTTPTableViewController::bindResponseObject(const QJsonValue &responseObjec
         table->endUpdates();
     }
     table->setShowsInfiniteScrolling(array.size() >= m_pageNum);
+    m_needFetchData = false;
+}
+
+void HTTPTableViewController::bindRows(const QVariantList &rows, qsizetype pageCount, bool isUp)
+{
+    if (isUp)
+        m_list.clear();
+    m_list.append(rows);
+    TableView *table = tableView();
+    table->reloadData();
+    table->setShowsInfiniteScrolling(pageCount >= m_pageNum);
     m_needFetchData = false;
 }
 

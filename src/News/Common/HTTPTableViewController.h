@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Common/APIClient.h"
 #include "UI/TableViewController.h"
 
 #include <QJsonValue>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
 
 // A list screen that pages through a list service: pull-to-refresh loads the first page (0.2 s after
 // the pull), infinite scrolling loads the next one by offset ("start" = the rows listed). Subclasses set
@@ -63,6 +66,24 @@ public:
     virtual void bindResponseObject(const QJsonValue &responseObject, bool isUp);
 
     int numberOfRowsInSection(TableView *tableView, int section) override;
+
+protected:
+    // Sends a request and hands its answer back.
+    using Request = std::function<HTTPTask *(APIClient::Success success, APIClient::Failure failure)>;
+    using Answered = std::function<void(const QJsonValue &responseObject)>;
+    using Failed = std::function<void()>;
+    // Sends a subclass's own first-page request through the newest-answer guard: infinite scrolling is
+    // hidden and a running load-more is no longer waited for. When the answer is still the newest, the
+    // loading overlay and the header's loading state end, then answered (or failed) runs; an answer
+    // overtaken by a newer refresh does nothing.
+    void sendRefresh(const Request &request, Answered answered, Failed failed);
+    // Sends a subclass's own next-page request: the spinner stops when it is the newest load-more;
+    // answered runs only while no refresh has started or been bound since it was sent, failed runs on
+    // a failure of the newest load-more.
+    void sendLoadMore(const Request &request, Answered answered, Failed failed);
+    // Replaces (isUp) or extends the list with rows and reloads the table; infinite scrolling is offered
+    // when the page held pageNum() records or more (pageCount, as the service counted them).
+    void bindRows(const QVariantList &rows, qsizetype pageCount, bool isUp);
 
 private:
     QString m_URLString;

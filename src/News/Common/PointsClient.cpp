@@ -1,10 +1,12 @@
 #include "PointsClient.h"
 
+#include "APICache.h"
 #include "NSData+AES256.h"
 
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <cmath>
@@ -14,9 +16,19 @@ namespace {
 
 constexpr qsizetype kExchangeKeyBytes = 32;
 
+const char *const kTaskHistory = "/data.ashx?class=task";
+const char *const kOrderHistory = "/data.ashx?class=order";
+
 QString url(const char *pathAndQuery)
 {
     return Settings::host(Settings::Host::Points) + QLatin1String(pathAndQuery);
+}
+
+QVariantMap historyParameters(qint64 pageIndex, const QString &uid)
+{
+    return {{QStringLiteral("pageindex"), pageIndex},
+            {QStringLiteral("userid"), uid},
+            {QStringLiteral("channel"), PointsClient::channel()}};
 }
 
 // A number, or a text that is a whole decimal integer; anything else (null, a word, a missing key) is none.
@@ -77,20 +89,29 @@ HTTPTask *PointsClient::shopList(std::optional<qint64> start, Success success, F
 
 HTTPTask *PointsClient::taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure)
 {
-    return APIClient::sharedClient()->GET(url("/data.ashx?class=task"),
-                                          {{QStringLiteral("pageindex"), pageIndex},
-                                           {QStringLiteral("userid"), uid},
-                                           {QStringLiteral("channel"), channel()}},
-                                          std::move(success), std::move(failure));
+    return APIClient::sharedClient()->GET(url(kTaskHistory), historyParameters(pageIndex, uid),
+                                          std::move(success), std::move(failure), APIClient::NotInDiskCache);
 }
 
 HTTPTask *PointsClient::orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure)
 {
-    return APIClient::sharedClient()->GET(url("/data.ashx?class=order"),
-                                          {{QStringLiteral("pageindex"), pageIndex},
-                                           {QStringLiteral("userid"), uid},
-                                           {QStringLiteral("channel"), channel()}},
-                                          std::move(success), std::move(failure));
+    return APIClient::sharedClient()->GET(url(kOrderHistory), historyParameters(pageIndex, uid),
+                                          std::move(success), std::move(failure), APIClient::NotInDiskCache);
+}
+
+void PointsClient::forgetHistories(const QString &uid)
+{
+    APIClient *client = APIClient::sharedClient();
+    for (const char *history : {kTaskHistory, kOrderHistory}) {
+        // Pages are asked for in order, each only after the one before it was shown, so the stored
+        // pages run from 0 up to the first one missing.
+        for (qint64 page = 0;; ++page) {
+            const QNetworkRequest request = client->requestForGET(url(history), historyParameters(page, uid));
+            if (APICache::cachedJSONObjectForURLRequest(request).isUndefined())
+                break;
+            APICache::removeCachedJSONObjectForURLRequest(request);
+        }
+    }
 }
 
 HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure failure)
@@ -149,4 +170,22 @@ qint64 PointsClient::rewardOf(const QJsonValue &answer)
 {
     const QJsonObject data = Json::object(Json::object(answer).value(QStringLiteral("data")));
     return std::max<qint64>(0, Json::integer(data.value(QStringLiteral("point"))));
+}
+
+std::optional<PointsClient::Page> PointsClient::listPage(const QJsonValue &answer)
+{
+    const QJsonValue data = answer.toObject().value(QStringLiteral("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonValue list = data.toObject().value(QStringLiteral("list"));
+    if (!list.isArray())
+        return std::nullopt;
+    Page page;
+    const QJsonArray records = list.toArray();
+    page.count = records.size();
+    for (const QJsonValue &record : records) {
+        if (record.isObject())
+            page.rows.append(record.toObject().toVariantMap());
+    }
+    return page;
 }

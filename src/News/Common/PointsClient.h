@@ -4,14 +4,15 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
 // Every request of the points service ("/data.ashx" on the points host, the kind in "class"). Each
 // is a GET through APIClient, so it carries "appid" and the APPID header. The balance, shop list,
-// histories and offer-wall set-up keep an offline copy; the check-in and share rewards and the
-// exchange order are one-time results: no offline copy, no HTTP disk cache, a failure reaches the
-// failure handler.
+// histories and offer-wall set-up keep an offline copy (the histories never in the HTTP disk cache); the
+// check-in and share rewards and the exchange order are one-time results: no offline copy, no HTTP disk
+// cache, a failure reaches the failure handler.
 class PointsClient
 {
 public:
@@ -28,6 +29,9 @@ public:
     static HTTPTask *shopList(std::optional<qint64> start, Success success, Failure failure);
     static HTTPTask *taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
     static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
+    // Removes the stored pages of the user's two histories (order records hold card passwords) from
+    // the offline copy; run when the user signs out.
+    static void forgetHistories(const QString &uid);
     static HTTPTask *initialize(const QString &uid, Success success, Failure failure);
     // Sends an exchange order with its "sign" (see exchangeSign()).
     static HTTPTask *exchange(const QString &sign, Success success, Failure failure);
@@ -59,6 +63,15 @@ public:
     static qint64 code(const QJsonValue &answer);
     // The balance of a balance answer: "point" when it is a number or a numeric text, none otherwise.
     static std::optional<qint64> balanceOf(const QJsonValue &answer);
+    // A page of a list answer (shop, histories): the dictionaries of "data"."list", and how many
+    // records the page held (rows that are not dictionaries included, as the service counts its page).
+    struct Page
+    {
+        QVariantList rows;
+        qsizetype count = 0;
+    };
+    // None unless the answer is a dictionary whose "data" is a dictionary holding a "list" array.
+    static std::optional<Page> listPage(const QJsonValue &answer);
     // The points granted by a reward answer ("data"."point"), never below 0.
     static qint64 rewardOf(const QJsonValue &answer);
 };

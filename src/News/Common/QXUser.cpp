@@ -256,6 +256,9 @@ bool QXUser::save()
 
 void QXUser::logout()
 {
+    // The order history holds card passwords: its stored pages go with the user.
+    if (!m_uid.isEmpty())
+        PointsClient::forgetHistories(m_uid);
     setToken(QString());
     setName(QString());
     setAvatar(QString());

@@ -179,8 +179,7 @@ QNetworkRequest HTTPSessionManager::makeRequest(const QUrl &url) const
     return request;
 }
 
-HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &parameters, Success success,
-                                  Failure failure, DiskCache diskCache)
+QUrl HTTPSessionManager::urlForGET(const QString &url, const QVariantMap &parameters) const
 {
     QUrl target = resolvedUrl(url);
     const QByteArray query = queryString(parameters);
@@ -189,11 +188,17 @@ HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &paramet
         const QString added = QString::fromLatin1(query);
         target.setQuery(existing.isEmpty() ? added : existing + QLatin1Char('&') + added, QUrl::StrictMode);
     }
-    QNetworkRequest request = makeRequest(target);
-    if (diskCache == DiskCache::Bypass) {
+    return target;
+}
+
+HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &parameters, Success success,
+                                  Failure failure, DiskCache diskCache)
+{
+    QNetworkRequest request = makeRequest(urlForGET(url, parameters));
+    if (diskCache == DiskCache::Bypass)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (diskCache != DiskCache::Allow)
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    }
     return start(Verb::Get, request, {}, nullptr, {}, std::move(success), std::move(failure));
 }
 

@@ -84,11 +84,15 @@ public:
     void setDiskCache(const QString &folder, qint64 maxBytes);
 
     // Whether an answer may be read from and kept in the disk cache: Bypass for answers that are a
-    // one-time result (a reward, an order), which must reach the service every time and stay nowhere.
-    enum class DiskCache { Allow, Bypass };
+    // one-time result (a reward, an order), which must reach the service every time and stay nowhere;
+    // NoSave for private answers (a user's history) that may be asked for again but are never written
+    // to the disk cache.
+    enum class DiskCache { Allow, NoSave, Bypass };
 
     HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
                   DiskCache diskCache = DiskCache::Allow);
+    // The URL a GET of these parameters asks for (the query rule above).
+    QUrl urlForGET(const QString &url, const QVariantMap &parameters) const;
     // Form POST: the parameters as an "application/x-www-form-urlencoded" body.
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
     // Multipart POST: the parameters as form fields, then the parts the body block appends.

@@ -13,9 +13,17 @@ public:
         m_text = text;
         writes << text;
     }
+    void setSecretString(const QString &text) override
+    {
+        m_text = text;
+        writes << text;
+        secretWrites << text;
+    }
     QString string() const override { return m_text; }
 
     QStringList writes;
+    // The writes that were marked secret.
+    QStringList secretWrites;
 
 private:
     QString m_text;
