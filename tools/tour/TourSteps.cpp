@@ -2,10 +2,15 @@
 #include "TourStep.h"
 
 #include "AppDelegate.h"
+#include "Articles/ColumnDetailTableViewController.h"
+#include "Articles/ColumnListTableViewController.h"
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
+#include "Articles/NewsKeywordsViewController.h"
+#include "Articles/NewsSearchViewController.h"
 #include "Articles/PopInputView.h"
+#include "Articles/SpecialTableViewController.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
@@ -14,6 +19,7 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/QXWebViewController.h"
+#include "Common/WelcomeView.h"
 #include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
@@ -31,6 +37,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/NavigationController.h"
+#include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
@@ -104,6 +111,23 @@ void showKit(TourContext &tour, KitShowcaseViewController::Content content)
     QPointer<KitShowcaseViewController> guard(kit);
     waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
     tour.clock.advance(400); // the pictures fade in
+}
+
+// The news tab's navigation controller with nothing presented and no welcome guide over it.
+NavigationController *newsNavigation(TourContext &tour)
+{
+    qDeleteAll(tour.app.window()->findChildren<WelcomeView *>());
+    if (auto *presented = tour.tabs.presentedViewController())
+        presented->dismissViewControllerAnimated(false, nullptr);
+    tour.portal.clearFailures();
+    tour.tabs.setSelectedIndex(0);
+    return qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+}
+
+template <typename Screen> Screen *topScreen(TourContext &tour)
+{
+    auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    return nav ? qobject_cast<Screen *>(nav->topViewController()) : nullptr;
 }
 
 void tapAlertButton(int index)
@@ -276,6 +300,87 @@ QList<TourStep> tourSteps()
              LOLWindow::sharedWindow()->hide();
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
+         }},
+        {"columns",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *list = new ColumnListTableViewController;
+             list->bindData(
+                 {{"key", QStringLiteral("专栏")},
+                  {"url", Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=column")},
+                  {"navigationController", QVariant::fromValue<QObject *>(nav)}});
+             list->setTitle(QStringLiteral("专栏"));
+             nav->pushViewController(list, false);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([list] { return !list->list().isEmpty(); });
+             tour.clock.advance(1000);
+         }},
+        {"column-page",
+         [](TourContext &tour) {
+             auto *list = topScreen<ColumnListTableViewController>(tour);
+             if (!list || list->list().isEmpty())
+                 return;
+             list->openColumnWithData(list->list().first().toMap());
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             waitFor([column] { return !column || !column->data().isEmpty(); });
+         }},
+        {"column-liked",
+         [](TourContext &tour) {
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             if (!column)
+                 return;
+             column->onLikeButtonPressed();
+             waitFor([column] { return !column->likeButton()->isEnabled(); });
+         },
+         500},
+        {"search-keywords",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *keywords = new NewsKeywordsViewController;
+             nav->pushViewController(keywords, false);
+             waitFor([keywords] { return !keywords->hotKeywords().isEmpty(); });
+         }},
+        {"search-history",
+         [](TourContext &tour) {
+             for (const char *keyword : {"排位", "新英雄", "夏季赛"})
+                 QXCommon::cacheSearchKeyword(QString::fromUtf8(keyword));
+             if (auto *keywords = topScreen<NewsKeywordsViewController>(tour))
+                 keywords->showNewsSearchViewController();
+         }},
+        {"search-results",
+         [](TourContext &tour) {
+             auto *search = topScreen<NewsSearchViewController>(tour);
+             if (!search)
+                 return;
+             search->startRequestData(QStringLiteral("英雄"));
+             waitFor([search] { return !search->list().isEmpty(); });
+         }},
+        {"favourites",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             for (const char *aid : {"1002", "2001", "1005"})
+                 QXCommon::cacheCollectId(
+                     QString::fromLatin1(aid),
+                     {{"aid", QString::fromLatin1(aid)},
+                      {"title", QStringLiteral("收藏的新闻 %1").arg(QString::fromLatin1(aid))},
+                      {"description", QStringLiteral("从文章页收藏的内容。")},
+                      {"type", QString::fromLatin1(aid).startsWith('2') ? "pic" : "news"},
+                      {"collectType", "news"}});
+             auto *favourites =
+                 Storyboard::instantiate(QStringLiteral("Main"), QStringLiteral("CollectListViewController"));
+             favourites->bindData({{"collectType", "news"}});
+             nav->pushViewController(favourites, false);
+         }},
+        {"special",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *special = new SpecialTableViewController;
+             special->bindData({{"aid", "5001"}, {"type", "special"}});
+             nav->pushViewController(special, false);
+             PullToRefresh::triggerPullToRefresh(special->tableView());
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([special] { return !special->list().isEmpty(); });
+             tour.clock.advance(1000);
          }},
     };
 }

@@ -35,14 +35,6 @@ constexpr double kDataErrorSeconds = 1.0;
 const QString kRecommended = QStringLiteral("荐");
 const EdgeInsets kSeparatorInset{0, 10, 0, 10};
 
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 bool isPictureRow(const QVariantMap &item)
 {
     return Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("showtype")))) == 1;
@@ -59,7 +51,7 @@ void NewsListViewController::bindData(const QVariantMap &data)
     m_index = int(Json::integer(QJsonValue::fromVariant(data.value(QStringLiteral("index")))));
     const QString url = Json::string(QJsonValue::fromVariant(data.value(QStringLiteral("url"))));
     // Only a web address is requested; anything else leaves the page without a list URL.
-    m_originUrl = isWebUrl(url) ? url : QString();
+    m_originUrl = QXCommon::isWebUrl(url) ? url : QString();
     setURLString(m_originUrl);
     if (auto *navigation = qobject_cast<NavigationController *>(
             data.value(QStringLiteral("navigationController")).value<QObject *>()))
@@ -160,26 +152,10 @@ void NewsListViewController::bindResponseObject(const QJsonValue &responseObject
         Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }
-    // Rows that are not dictionaries cannot be shown or opened.
-    QVariantList items;
-    for (const QJsonValue &row : rows.toArray()) {
-        if (row.isObject())
-            items << row.toObject().toVariantMap();
-    }
-    if (!list().isEmpty()) {
-        table->beginUpdates();
-        const int first = int(list().size());
-        QList<IndexPath> indexPaths;
-        for (int i = 0; i < items.size(); ++i)
-            indexPaths.append(IndexPath{0, first + i});
-        list().append(items);
-        table->insertRowsAtIndexPaths(indexPaths, TableView::RowAnimation::None);
-        table->endUpdates();
-    } else {
+    const QVariantList items = dictionaries(rows.toArray());
+    if (list().isEmpty())
         showRecommendAnimate(items);
-        list().append(items);
-        table->reloadData();
-    }
+    appendRows(table, list(), items);
     table->setShowsInfiniteScrolling(rows.toArray().size() >= pageNum());
     setNeedFetchData(false);
 }
@@ -245,9 +221,9 @@ qreal NewsListViewController::rowHeight(const QVariantMap &item, int screenWidth
                               : NewsCell::byWidth<qreal>(width, 80, 90, 95);
 }
 
-TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *NewsListViewController::newsCellForItem(TableView *tableView, const QVariantMap &data)
 {
-    QVariantMap item = list().value(indexPath.row).toMap();
+    QVariantMap item = data;
     item.insert(QStringLiteral("read"),
                 ReadNewsManager::manager()->statusOfAid(item.value(QStringLiteral("aid"))));
     if (isPictureRow(item)) {
@@ -265,6 +241,21 @@ TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableVie
     return cell;
 }
 
+void NewsListViewController::setCellRead(TableViewCell *cell)
+{
+    if (auto *news = qobject_cast<NewsCell *>(cell))
+        news->setRead(true);
+    else if (auto *pictures = qobject_cast<NewsPicCell *>(cell))
+        pictures->setRead(true);
+    else if (auto *headline = qobject_cast<GameHeadlineCell *>(cell))
+        headline->setRead(true);
+}
+
+TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    return newsCellForItem(tableView, list().value(indexPath.row).toMap());
+}
+
 qreal NewsListViewController::heightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
 {
     return rowHeight(list().value(indexPath.row).toMap(), Window::screenSize().width());
@@ -277,13 +268,7 @@ void NewsListViewController::didSelectRowAtIndexPath(TableView *tableView, const
     // The read mark is set on the tap, before the item's screen opens, whether or not it loads.
     ScanManager::saveAid(aid, m_key);
     ReadNewsManager::manager()->addAid(aid);
-    TableViewCell *cell = tableView->cellForRowAtIndexPath(indexPath);
-    if (auto *news = qobject_cast<NewsCell *>(cell))
-        news->setRead(true);
-    else if (auto *pictures = qobject_cast<NewsPicCell *>(cell))
-        pictures->setRead(true);
-    else if (auto *headline = qobject_cast<GameHeadlineCell *>(cell))
-        headline->setRead(true);
+    setCellRead(tableView->cellForRowAtIndexPath(indexPath));
     const QString id = NewsRouter::itemId(aid);
     if (!id.isEmpty())
         QXCommon::cacheNewsID(id);

@@ -99,6 +99,14 @@ QVariant QXCommon::safeString(const QVariant &object)
     return object;
 }
 
+bool QXCommon::isWebUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 // --- Recently opened news ----------------------------------------------------------------------
 
 void QXCommon::cacheNewsID(const QString &newsId)
@@ -194,6 +202,8 @@ QVariant QXCommon::getAllSearchKeywords()
 void QXCommon::deleteAllSearchKeywords()
 {
     defaults().removeValue(kSearchKey);
+    // Written at once, so a cleared history stays cleared after a crash.
+    defaults().synchronize();
 }
 
 // --- Dates -------------------------------------------------------------------------------------
@@ -326,14 +336,6 @@ QString itemText(const QVariantMap &item, const char *key)
     return Json::string(QJsonValue::fromVariant(item.value(QString::fromLatin1(key))));
 }
 
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 } // namespace
 
 void QXCommon::addCloseButton(ViewController *screen)
@@ -360,7 +362,7 @@ void QXCommon::presentNewsDetailViewControllerWithData(const QVariantMap &item)
 {
     ViewController *screen = nullptr;
     // Only a web link opens as a web page; an item with another "url" opens by its type.
-    if (isWebUrl(itemText(item, "url"))) {
+    if (QXCommon::isWebUrl(itemText(item, "url"))) {
         auto *web = qobject_cast<QXWebViewController *>(
             Storyboard::instantiate(QStringLiteral("Common"), QStringLiteral("webViewController")));
         if (!web)

@@ -32,6 +32,9 @@ public:
     static bool stringValid(const QVariant &object);
     // The object, or "" for an invalid or null value.
     static QVariant safeString(const QVariant &object);
+    // True for an http or https address with a host: the only addresses the client requests or posts
+    // to when they come from an answer or a channel list.
+    static bool isWebUrl(const QString &text);
 
     // --- Recently opened news ("recommendNews": at most 5 ids, oldest first) ---------------------
     static void cacheNewsID(const QString &newsId);
