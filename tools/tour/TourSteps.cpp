@@ -2,12 +2,17 @@
 #include "TourStep.h"
 
 #include "AppDelegate.h"
+#include "Articles/ColumnDetailTableViewController.h"
+#include "Articles/ColumnListTableViewController.h"
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
 #include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsKeywordsViewController.h"
 #include "Articles/NewsListViewController.h"
+#include "Articles/NewsSearchViewController.h"
 #include "Articles/PopInputView.h"
+#include "Articles/SpecialTableViewController.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
@@ -39,6 +44,7 @@
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
+#include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
@@ -112,6 +118,23 @@ void showKit(TourContext &tour, KitShowcaseViewController::Content content)
     QPointer<KitShowcaseViewController> guard(kit);
     waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
     tour.clock.advance(400); // the pictures fade in
+}
+
+// The news tab's navigation controller with nothing presented and no welcome guide over it.
+NavigationController *newsNavigation(TourContext &tour)
+{
+    qDeleteAll(tour.app.window()->findChildren<WelcomeView *>());
+    if (auto *presented = tour.tabs.presentedViewController())
+        presented->dismissViewControllerAnimated(false, nullptr);
+    tour.portal.clearFailures();
+    tour.tabs.setSelectedIndex(0);
+    return qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+}
+
+template <typename Screen> Screen *topScreen(TourContext &tour)
+{
+    auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    return nav ? qobject_cast<Screen *>(nav->topViewController()) : nullptr;
 }
 
 void tapAlertButton(int index)
@@ -376,5 +399,86 @@ QList<TourStep> tourSteps()
              waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
          },
          1500},
+        {"columns",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *list = new ColumnListTableViewController;
+             list->bindData(
+                 {{"key", QStringLiteral("专栏")},
+                  {"url", Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=column")},
+                  {"navigationController", QVariant::fromValue<QObject *>(nav)}});
+             list->setTitle(QStringLiteral("专栏"));
+             nav->pushViewController(list, false);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([list] { return !list->list().isEmpty(); });
+             tour.clock.advance(1000);
+         }},
+        {"column-page",
+         [](TourContext &tour) {
+             auto *list = topScreen<ColumnListTableViewController>(tour);
+             if (!list || list->list().isEmpty())
+                 return;
+             list->openColumnWithData(list->list().first().toMap());
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             waitFor([column] { return !column || !column->data().isEmpty(); });
+         }},
+        {"column-liked",
+         [](TourContext &tour) {
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             if (!column)
+                 return;
+             column->onLikeButtonPressed();
+             waitFor([column] { return !column->likeButton()->isEnabled(); });
+         },
+         500},
+        {"search-keywords",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *keywords = new NewsKeywordsViewController;
+             nav->pushViewController(keywords, false);
+             waitFor([keywords] { return !keywords->hotKeywords().isEmpty(); });
+         }},
+        {"search-history",
+         [](TourContext &tour) {
+             for (const char *keyword : {"排位", "新英雄", "夏季赛"})
+                 QXCommon::cacheSearchKeyword(QString::fromUtf8(keyword));
+             if (auto *keywords = topScreen<NewsKeywordsViewController>(tour))
+                 keywords->showNewsSearchViewController();
+         }},
+        {"search-results",
+         [](TourContext &tour) {
+             auto *search = topScreen<NewsSearchViewController>(tour);
+             if (!search)
+                 return;
+             search->startRequestData(QStringLiteral("英雄"));
+             waitFor([search] { return !search->list().isEmpty(); });
+         }},
+        {"favourites",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             for (const char *aid : {"1002", "2001", "1005"})
+                 QXCommon::cacheCollectId(
+                     QString::fromLatin1(aid),
+                     {{"aid", QString::fromLatin1(aid)},
+                      {"title", QStringLiteral("收藏的新闻 %1").arg(QString::fromLatin1(aid))},
+                      {"description", QStringLiteral("从文章页收藏的内容。")},
+                      {"type", QString::fromLatin1(aid).startsWith('2') ? "pic" : "news"},
+                      {"collectType", "news"}});
+             auto *favourites =
+                 Storyboard::instantiate(QStringLiteral("Main"), QStringLiteral("CollectListViewController"));
+             favourites->bindData({{"collectType", "news"}});
+             nav->pushViewController(favourites, false);
+         }},
+        {"special",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *special = new SpecialTableViewController;
+             special->bindData({{"aid", "5001"}, {"type", "special"}});
+             nav->pushViewController(special, false);
+             PullToRefresh::triggerPullToRefresh(special->tableView());
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([special] { return !special->list().isEmpty(); });
+             tour.clock.advance(1000);
+         }},
     };
 }

@@ -168,26 +168,10 @@ void NewsListViewController::bindResponseObject(const QJsonValue &responseObject
         Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }
-    // Rows that are not dictionaries cannot be shown or opened.
-    QVariantList items;
-    for (const QJsonValue &row : rows.toArray()) {
-        if (row.isObject())
-            items << row.toObject().toVariantMap();
-    }
-    if (!list().isEmpty()) {
-        table->beginUpdates();
-        const int first = int(list().size());
-        QList<IndexPath> indexPaths;
-        for (int i = 0; i < items.size(); ++i)
-            indexPaths.append(IndexPath{0, first + i});
-        list().append(items);
-        table->insertRowsAtIndexPaths(indexPaths, TableView::RowAnimation::None);
-        table->endUpdates();
-    } else {
+    const QVariantList items = dictionaries(rows.toArray());
+    if (list().isEmpty())
         showRecommendAnimate(items);
-        list().append(items);
-        table->reloadData();
-    }
+    appendRows(table, list(), items);
     table->setShowsInfiniteScrolling(rows.toArray().size() >= pageNum());
     setNeedFetchData(false);
 }
@@ -253,9 +237,9 @@ qreal NewsListViewController::rowHeight(const QVariantMap &item, int screenWidth
                               : NewsCell::byWidth<qreal>(width, 80, 90, 95);
 }
 
-TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *NewsListViewController::newsCellForItem(TableView *tableView, const QVariantMap &data)
 {
-    QVariantMap item = list().value(indexPath.row).toMap();
+    QVariantMap item = data;
     item.insert(QStringLiteral("read"),
                 ReadNewsManager::manager()->statusOfAid(item.value(QStringLiteral("aid"))));
     if (isPictureRow(item)) {
@@ -273,6 +257,21 @@ TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableVie
     return cell;
 }
 
+void NewsListViewController::setCellRead(TableViewCell *cell)
+{
+    if (auto *news = qobject_cast<NewsCell *>(cell))
+        news->setRead(true);
+    else if (auto *pictures = qobject_cast<NewsPicCell *>(cell))
+        pictures->setRead(true);
+    else if (auto *headline = qobject_cast<GameHeadlineCell *>(cell))
+        headline->setRead(true);
+}
+
+TableViewCell *NewsListViewController::cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    return newsCellForItem(tableView, list().value(indexPath.row).toMap());
+}
+
 qreal NewsListViewController::heightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
 {
     return rowHeight(list().value(indexPath.row).toMap(), Window::screenSize().width());
@@ -285,13 +284,7 @@ void NewsListViewController::didSelectRowAtIndexPath(TableView *tableView, const
     // The read mark is set on the tap, before the item's screen opens, whether or not it loads.
     ScanManager::saveAid(aid, m_key);
     ReadNewsManager::manager()->addAid(aid);
-    TableViewCell *cell = tableView->cellForRowAtIndexPath(indexPath);
-    if (auto *news = qobject_cast<NewsCell *>(cell))
-        news->setRead(true);
-    else if (auto *pictures = qobject_cast<NewsPicCell *>(cell))
-        pictures->setRead(true);
-    else if (auto *headline = qobject_cast<GameHeadlineCell *>(cell))
-        headline->setRead(true);
+    setCellRead(tableView->cellForRowAtIndexPath(indexPath));
     const QString id = NewsRouter::itemId(aid);
     if (!id.isEmpty())
         QXCommon::cacheNewsID(id);

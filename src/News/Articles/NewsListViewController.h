@@ -67,6 +67,11 @@ public:
 
     // The row height for a screen width: picture rows ("showtype" 1) and text rows.
     static qreal rowHeight(const QVariantMap &item, int screenWidth);
+    // The row of a news item: a NewsPicCell for "showtype" 1, a NewsCell otherwise (reused from the
+    // table where it can), bound with the item and its read mark.
+    static TableViewCell *newsCellForItem(TableView *tableView, const QVariantMap &item);
+    // Shows a tapped news, picture or headline row as read; other cells are left alone.
+    static void setCellRead(TableViewCell *cell);
 
 private:
     void openNewsWithData(const QVariantMap &item);

@@ -149,14 +149,7 @@ void HTTPTableViewController::bindResponseObject(const QJsonValue &responseObjec
         m_list = array.toVariantList();
         table->reloadData();
     } else {
-        table->beginUpdates();
-        const int first = int(m_list.size());
-        QList<IndexPath> indexPaths;
-        for (int i = 0; i < array.size(); ++i)
-            indexPaths.append(IndexPath{0, first + i});
-        m_list.append(array.toVariantList());
-        table->insertRowsAtIndexPaths(indexPaths, TableView::RowAnimation::None);
-        table->endUpdates();
+        appendRows(table, m_list, array.toVariantList());
     }
     table->setShowsInfiniteScrolling(array.size() >= m_pageNum);
     m_needFetchData = false;
@@ -171,6 +164,33 @@ void HTTPTableViewController::bindRows(const QVariantList &rows, qsizetype pageC
     table->reloadData();
     table->setShowsInfiniteScrolling(pageCount >= m_pageNum);
     m_needFetchData = false;
+}
+
+QVariantList HTTPTableViewController::dictionaries(const QJsonArray &rows)
+{
+    QVariantList items;
+    for (const QJsonValue &row : rows) {
+        if (row.isObject())
+            items << row.toObject().toVariantMap();
+    }
+    return items;
+}
+
+void HTTPTableViewController::appendRows(TableView *table, QVariantList &list, const QVariantList &rows)
+{
+    if (list.isEmpty()) {
+        list.append(rows);
+        table->reloadData();
+        return;
+    }
+    table->beginUpdates();
+    const int first = int(list.size());
+    QList<IndexPath> indexPaths;
+    for (int i = 0; i < rows.size(); ++i)
+        indexPaths.append(IndexPath{0, first + i});
+    list.append(rows);
+    table->insertRowsAtIndexPaths(indexPaths, TableView::RowAnimation::None);
+    table->endUpdates();
 }
 
 int HTTPTableViewController::numberOfRowsInSection(TableView *, int section)

@@ -3,6 +3,7 @@
 #include "Common/APIClient.h"
 #include "UI/TableViewController.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 #include <QVariantList>
@@ -66,6 +67,12 @@ public:
     virtual void bindResponseObject(const QJsonValue &responseObject, bool isUp);
 
     int numberOfRowsInSection(TableView *tableView, int section) override;
+
+    // The dictionaries of an answer's row array, in order; other entries cannot be shown or opened.
+    static QVariantList dictionaries(const QJsonArray &rows);
+    // Appends rows to a list that section 0 of the table shows: inserted at the end in one batch
+    // without animation when the list already holds rows, else appended and the table reloaded.
+    static void appendRows(TableView *table, QVariantList &list, const QVariantList &rows);
 
 protected:
     // Sends a request and hands its answer back.

@@ -195,6 +195,8 @@ QVariant QXCommon::getAllSearchKeywords()
 void QXCommon::deleteAllSearchKeywords()
 {
     defaults().removeValue(kSearchKey);
+    // Written at once, so a cleared history stays cleared after a crash.
+    defaults().synchronize();
 }
 
 // --- Dates -------------------------------------------------------------------------------------

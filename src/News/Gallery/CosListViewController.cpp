@@ -6,6 +6,7 @@
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
+#include "Network/WebAddress.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
@@ -19,14 +20,6 @@ namespace {
                                [] { return new CosListViewController; });
     return true;
 }();
-
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 } // namespace
 
 CosListViewController::CosListViewController(QObject *parent)
@@ -39,7 +32,7 @@ void CosListViewController::bindData(const QVariantMap &data)
 {
     const QString url = Json::string(QJsonValue::fromVariant(data.value(QStringLiteral("url"))));
     // Only a web address is requested; anything else leaves the list without a request.
-    setURLString(isWebUrl(url) ? url : QString());
+    setURLString(WebAddress::isWebAddress(url) ? url : QString());
     parameters().insert(QStringLiteral("appver"), kAppVersion);
     m_cosNavigationController = qobject_cast<NavigationController *>(
         data.value(QStringLiteral("cosNavigationController")).value<QObject *>());

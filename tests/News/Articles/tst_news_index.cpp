@@ -1,5 +1,6 @@
 // The channel index: pages and tabs built from the channel list, bad entries skipped, the retry view for
 // a list without channels, tab selection and swipes kept in step.
+#include "Articles/ColumnListTableViewController.h"
 #include "Articles/NewsIndexViewController.h"
 #include "Articles/NewsListViewController.h"
 #include "ScreenTestHelpers.h"
@@ -139,6 +140,7 @@ private slots:
         index->bindResponseObject(answer({channel("专栏", "whatever"), channel("头条", kBase + "1")}));
         QCOMPARE(index->newsListViewControllerArray().size(), 2);
         QVERIFY(!page(0));
+        QVERIFY(qobject_cast<ColumnListTableViewController *>(index->newsListViewControllerArray().at(0)));
         QVERIFY(page(1));
     }
 

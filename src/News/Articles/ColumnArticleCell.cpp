@@ -1,0 +1,88 @@
+#include "ColumnArticleCell.h"
+
+#include "Foundation/Json.h"
+#include "UI/Font.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+
+namespace {
+QString text(const QVariantMap &data, const char *key)
+{
+    return Json::string(QJsonValue::fromVariant(data.value(QString::fromLatin1(key))));
+}
+
+Label *makeLabel(QWidget *parent, int size, const QColor &color)
+{
+    auto *label = new Label(parent);
+    label->setFontSize(size);
+    label->setTextColor(color);
+    return label;
+}
+} // namespace
+
+ColumnArticleCell::ColumnArticleCell(const QString &reuseIdentifier, QWidget *parent)
+    : TableViewCell(Style::Default, reuseIdentifier, parent)
+{
+    m_articleImageView = new ImageView(contentView());
+    m_articleImageView->setContentMode(ImageView::ScaleAspectFill);
+    m_articleTitleLabel = makeLabel(contentView(), 15, QColor(18, 18, 18));
+    m_articleTitleLabel->setNumberOfLines(2);
+    m_dayLabel = makeLabel(contentView(), 22, QColor(40, 32, 73));
+    m_dayLabel->setAlignment(Qt::AlignCenter);
+    m_monthAndYearLabel = makeLabel(contentView(), 11, QColor(128, 128, 128));
+    m_monthAndYearLabel->setAlignment(Qt::AlignCenter);
+    m_timeLabel = makeLabel(contentView(), 11, QColor(153, 153, 153));
+    m_timeLabel->setAlignment(Qt::AlignCenter);
+    m_articleViewCountLabel = makeLabel(contentView(), 12, QColor(153, 153, 153));
+    m_articleCommentCountLabel = makeLabel(contentView(), 12, QColor(153, 153, 153));
+}
+
+void ColumnArticleCell::bindData(const QVariantMap &data)
+{
+    m_articleImageView->setImageWithURL(text(data, "litpic"));
+    // 14.5 px rounded up: pixel sizes are whole numbers.
+    m_articleTitleLabel->setFont(Font::system(15));
+    m_articleTitleLabel->setText(QStringLiteral("  ") + text(data, "title"));
+    bool ok = false;
+    const qint64 seconds = text(data, "senddate").trimmed().toLongLong(&ok);
+    if (ok) {
+        const QDateTime date = QDateTime::fromSecsSinceEpoch(seconds);
+        m_dayLabel->setText(date.toString(QStringLiteral("dd")));
+        m_monthAndYearLabel->setText(date.toString(QStringLiteral("MM-yyyy")));
+        // A 24-hour clock: a 12-hour time without AM or PM would read 14:05 as 02:05.
+        m_timeLabel->setText(date.toString(QStringLiteral("HH:mm:ss")));
+    } else {
+        m_dayLabel->clear();
+        m_monthAndYearLabel->clear();
+        m_timeLabel->clear();
+    }
+    m_articleCommentCountLabel->setText(text(data, "posts"));
+    m_articleViewCountLabel->setText(text(data, "click"));
+}
+
+void ColumnArticleCell::prepareForReuse()
+{
+    TableViewCell::prepareForReuse();
+    m_articleImageView->cancelCurrentImageLoad();
+    m_articleImageView->setImage(QPixmap());
+}
+
+void ColumnArticleCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int width = contentView()->width();
+    const int height = contentView()->height();
+    // The date column at the left, the picture, then the title over the counts.
+    m_dayLabel->setGeometry(5, 10, 60, 26);
+    m_monthAndYearLabel->setGeometry(5, 36, 60, 14);
+    m_timeLabel->setGeometry(5, 52, 60, 14);
+    const int pictureHeight = qMax(0, height - 20);
+    const int pictureWidth = pictureHeight * 4 / 3;
+    m_articleImageView->setGeometry(70, 10, pictureWidth, pictureHeight);
+    const int textLeft = 70 + pictureWidth + 5;
+    m_articleTitleLabel->setGeometry(textLeft, 10, width - textLeft - 10, 40);
+    const int countWidth = (width - textLeft - 10) / 2;
+    m_articleViewCountLabel->setGeometry(textLeft + 10, height - 26, countWidth - 10, 16);
+    m_articleCommentCountLabel->setGeometry(textLeft + countWidth, height - 26, countWidth, 16);
+}

@@ -1,0 +1,130 @@
+#include "SearchBar.h"
+
+#include "UI/Button.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kMargin = 6;
+constexpr int kCancelWidth = 50;
+} // namespace
+
+SearchBar::SearchBar(QWidget *parent)
+    : QWidget(parent), m_field(new TextField(this)), m_cancel(new Button(this))
+{
+    m_field->setFontSize(14);
+    m_field->setFrame(false);
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    m_cancel->setTitle(QStringLiteral("取消"));
+    m_cancel->setTitleColor(QColor(40, 32, 73));
+    m_cancel->hide();
+    m_cancel->setHandler([this] {
+        if (cancelButtonClicked)
+            cancelButtonClicked();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (searchButtonClicked)
+            searchButtonClicked();
+    });
+    resize(320, 44);
+}
+
+QString SearchBar::text() const
+{
+    return m_field->text();
+}
+
+void SearchBar::setText(const QString &text)
+{
+    m_field->setText(text);
+}
+
+QString SearchBar::placeholder() const
+{
+    return m_field->placeholderText();
+}
+
+void SearchBar::setPlaceholder(const QString &placeholder)
+{
+    m_field->setPlaceholderText(placeholder);
+}
+
+void SearchBar::setShowsCancelButton(bool shows, bool)
+{
+    m_showsCancel = shows;
+    m_cancel->setVisible(shows);
+    layoutParts();
+}
+
+void SearchBar::setBarTintColor(const QColor &color)
+{
+    m_barTint = color;
+    update();
+}
+
+void SearchBar::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+bool SearchBar::becomeFirstResponder()
+{
+    if (shouldBeginEditing && !shouldBeginEditing())
+        return false;
+    m_field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void SearchBar::endEditing()
+{
+    m_field->clearFocus();
+}
+
+bool SearchBar::isEditing() const
+{
+    return m_field->hasFocus();
+}
+
+bool SearchBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press on the field that does not hold the focus yet is the start of editing, which the
+    // owner may refuse.
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress && !m_field->hasFocus()) {
+        if (shouldBeginEditing && !shouldBeginEditing())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void SearchBar::layoutParts()
+{
+    const int cancel = m_showsCancel ? kCancelWidth : 0;
+    const int fieldHeight = qMin(height() - 2 * kMargin, 30);
+    m_field->setGeometry(kMargin + 4, (height() - fieldHeight) / 2, width() - 2 * kMargin - 8 - cancel,
+                         fieldHeight);
+    m_cancel->setGeometry(width() - kCancelWidth, 0, kCancelWidth, height());
+}
+
+void SearchBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(outline, m_barTint);
+    // The field's rounded white box.
+    const QRectF box = QRectF(m_field->geometry()).adjusted(-4, 0, 4, 0);
+    QPainterPath field;
+    field.addRoundedRect(box, 5, 5);
+    painter.fillPath(field, Qt::white);
+}

@@ -1,0 +1,170 @@
+// The favourites list: the records of one kind from the stored favourites (records that are not
+// dictionaries or have no kind left out), "暂无收藏" when there are none, and a tap through the router.
+#include "Articles/CollectListViewController.h"
+#include "Articles/NewsCell.h"
+#include "Common/QXCommon.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+
+#include "Foundation/Scheduler.h"
+#include "Foundation/UserDefaults.h"
+#include "UI/NavigationController.h"
+#include "UI/Storyboard.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+using namespace ScreenTestHelpers;
+
+class NamedScreen : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit NamedScreen(const QString &name) : name(name) {}
+    void bindData(const QVariantMap &data) override { bound = data; }
+    QString name;
+    QVariantMap bound;
+};
+
+QVariantMap record(const QString &aid, const QVariant &collectType, const QString &type = "news")
+{
+    QVariantMap record{{"aid", aid}, {"title", "收藏" + aid}, {"type", type}};
+    if (collectType.isValid())
+        record.insert("collectType", collectType);
+    return record;
+}
+
+bool showsText(ViewController *screen, const QString &text)
+{
+    for (QLabel *label : screen->view()->findChildren<QLabel *>())
+        if (label->text() == text && label->isVisibleTo(screen->view()))
+            return true;
+    return false;
+}
+} // namespace
+
+class TestFavourites : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<TestDataFolder> folder;
+    std::optional<Window> window;
+    NavigationController *navigation = nullptr;
+
+    CollectListViewController *pushList(const QString &collectType)
+    {
+        auto *screen = qobject_cast<CollectListViewController *>(
+            Storyboard::instantiate("Main", "CollectListViewController"));
+        screen->bindData({{"collectType", collectType}});
+        navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *id : {"NewsDetailViewController", "PicturePageViewController"}) {
+            const QString name = QString::fromLatin1(id);
+            Storyboard::registerScreen("Main", name, [name] { return new NamedScreen(name); });
+        }
+    }
+
+    void init()
+    {
+        clock.emplace();
+        folder.emplace();
+        UserDefaults::resetStandard();
+        window.emplace();
+        navigation = new NavigationController(new ViewController);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        clock->advance(3000);
+        flushDeletes();
+        folder.reset();
+        UserDefaults::resetStandard();
+        clock.reset();
+    }
+
+    void recordsOfType_data()
+    {
+        QTest::addColumn<QString>("collectType");
+        QTest::addColumn<QStringList>("aids");
+        QTest::newRow("news") << "news" << QStringList{"1", "4"};
+        QTest::newRow("bbs") << "bbs" << QStringList{"3"};
+        QTest::newRow("other") << "cos" << QStringList{};
+        QTest::newRow("none") << "" << QStringList{};
+    }
+
+    void recordsOfType()
+    {
+        QFETCH(QString, collectType);
+        QFETCH(QStringList, aids);
+        const QVariantList stored{
+            record("1", "news"), QVariant("not a record"),   record("2", QVariant()), record("3", "bbs"),
+            QVariant(12),        record("4", "news", "pic"), record("5", 7),          QVariantList{1}};
+        QStringList listed;
+        for (const QVariant &kept : CollectListViewController::recordsOfType(stored, collectType))
+            listed << kept.toMap().value("aid").toString();
+        QCOMPARE(listed, aids);
+    }
+
+    // Records written to the defaults file as another client version or a damaged file may leave them.
+    void listFromTheDefaultsFile()
+    {
+        const QVariantMap records{{"1", record("1", "news")},
+                                  {"2", QVariant("broken")},
+                                  {"3", record("3", QVariant())},
+                                  {"4", record("4", "news", "pic")},
+                                  {"5", QVariantList{record("5", "news")}}};
+        UserDefaults::standard().setValue("CacheCollectUserInfoKey", records);
+        QVERIFY(UserDefaults::standard().synchronize());
+        UserDefaults::resetStandard();
+
+        CollectListViewController *list = pushList("news");
+        QCOMPARE(list->title(), "我的收藏");
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), 2);
+        auto *cell = qobject_cast<NewsCell *>(list->tableView()->cellForRowAtIndexPath({0, 1}));
+        QVERIFY(cell);
+        QVERIFY(!NewsCell::isRead(cell->data()));
+        QVERIFY(!showsText(list, "暂无收藏"));
+        // A picture set opens the pager, bound with its id.
+        list->didSelectRowAtIndexPath(list->tableView(), {0, 1});
+        auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
+        QVERIFY(opened);
+        QCOMPARE(opened->name, "PicturePageViewController");
+        QCOMPARE(opened->bound, QVariantMap({{"aid", "4"}}));
+    }
+
+    void emptyStoreSaysSo_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("nothing stored") << QVariant();
+        QTest::newRow("all removed") << QVariant(QVariantMap{});
+        QTest::newRow("only other kinds") << QVariant(QVariantMap{{"3", record("3", "bbs")}});
+        QTest::newRow("not a dictionary") << QVariant(QVariantList{record("1", "news")});
+    }
+
+    void emptyStoreSaysSo()
+    {
+        QFETCH(QVariant, stored);
+        if (stored.isValid())
+            UserDefaults::standard().setValue("CacheCollectUserInfoKey", stored);
+        CollectListViewController *list = pushList("news");
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), 0);
+        QVERIFY(showsText(list, "暂无收藏"));
+    }
+};
+
+QTEST_MAIN(TestFavourites)
+#include "tst_favourites.moc"
