@@ -199,8 +199,9 @@ void print(const char *name, const Sample &sample, const Sample &floor)
 {
     const double wall = sample.ms / std::max(floor.ms, 0.001);
     const double memory = double(sample.peakKiB) / double(std::max(floor.peakKiB, 1L));
-    std::printf("%-22s %9.1f ms %9.1f MiB   wall x%.2f (goal x%.1f)   memory x%.2f (goal x%.1f)\n", name,
-                sample.ms, double(sample.peakKiB) / 1024.0, wall, kWallGoal, memory, kMemoryGoal);
+    std::printf("%-22s %9.1f ms %9.1f MiB   wall x%.2f (goal x%.1f)   memory x%.2f (goal x%.1f)   %s\n", name,
+                sample.ms, double(sample.peakKiB) / 1024.0, wall, kWallGoal, memory, kMemoryGoal,
+                wall <= kWallGoal && memory <= kMemoryGoal ? "goal met" : "goal missed");
 }
 } // namespace
 

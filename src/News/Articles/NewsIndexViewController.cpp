@@ -13,6 +13,7 @@
 #include "Services/Analytics.h"
 #include "Services/Services.h"
 #include "UI/BarButtonItem.h"
+#include "UI/Button.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -60,9 +61,13 @@ NewsIndexViewController::NewsIndexViewController(QObject *parent) : HTTPViewCont
     title->setAlignment(Qt::AlignCenter);
     navigationItem()->setTitleView(title);
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
-    navigationItem()->setRightBarButtonItem(new BarButtonItem(QIcon(QStringLiteral(":/news/nav_search.svg")),
-                                                              BarButtonItem::Plain,
-                                                              [this] { showNewsSearchViewController(); }));
+    // A fixed-size button: a scalable picture has no size of its own to give a bar item.
+    auto *search = new Button(Button::Custom);
+    search->resize(24, 24);
+    search->setImage(QIcon(QStringLiteral(":/news/nav_search.svg")));
+    search->setObjectName(QStringLiteral("nav_search"));
+    search->setHandler([this] { showNewsSearchViewController(); });
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(search, this));
 }
 
 NewsIndexViewController::~NewsIndexViewController()

@@ -10,6 +10,7 @@
 #include "Foundation/Scheduler.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/Services.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/PageViewController.h"
@@ -87,6 +88,33 @@ private slots:
         clock->advance(1000);
         QCOMPARE(analytics->ended, QStringList{"新闻列表页"});
         QVERIFY(analytics->openPages.isEmpty());
+    }
+
+    // The bar shows the title "资讯" and the search button on the right, at every width.
+    void barShowsTitleAndSearchButton_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+
+    void barShowsTitleAndSearchButton()
+    {
+        QFETCH(int, width);
+        window->setScreenSize(QSize(width, 667));
+        clock->advance(100);
+        NavigationBar *bar = index->navigationController()->navigationBar();
+        QCOMPARE(bar->width(), width);
+        QCOMPARE(bar->rightItemViews().size(), 1);
+        QWidget *search = bar->rightItemViews().first();
+        QVERIFY(search->isVisible());
+        QVERIFY(search->x() > width / 2 && search->x() + search->width() <= width);
+        QWidget *title = index->navigationItem()->titleView();
+        QVERIFY(title);
+        QCOMPARE(title->parentWidget(), bar);
+        QVERIFY(title->isVisible());
+        QVERIFY(title->width() > 0 && title->x() + title->width() <= search->x());
     }
 
     void searchButtonPushesTheKeywordsScreenByName()
