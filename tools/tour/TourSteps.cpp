@@ -1,6 +1,10 @@
 #include "TourContext.h"
 #include "TourStep.h"
 
+#include "Account/ExchangeDetailVC.h"
+#include "Account/ExchangeHistoryViewController.h"
+#include "Account/ExchangeViewController.h"
+#include "Account/ShopViewController.h"
 #include "AppDelegate.h"
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
@@ -14,6 +18,7 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/QXWebViewController.h"
+#include "Common/WelcomeView.h"
 #include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
@@ -67,6 +72,16 @@ void pullDown(TableView *table, qreal distance)
     table->beginDrag(start, t);
     for (qreal d = 10; d <= distance; d += 10)
         table->dragTo(start + QPointF(0, d), t += 16);
+}
+
+// The shop of the 商城 tab.
+ShopViewController *shopScreen(TourContext &tour)
+{
+    const QList<ViewController *> tabs = tour.tabs.viewControllers();
+    auto *navigation = qobject_cast<NavigationController *>(tabs.value(2));
+    return navigation && !navigation->viewControllers().isEmpty()
+               ? qobject_cast<ShopViewController *>(navigation->viewControllers().first())
+               : nullptr;
 }
 
 QPointer<NewsCommentViewController> &commentScreen()
@@ -276,6 +291,62 @@ QList<TourStep> tourSteps()
              LOLWindow::sharedWindow()->hide();
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
+         }},
+        {"shop",
+         [](TourContext &tour) {
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 delete guide;
+             // A balance that affords a few amounts on the QB page later on.
+             const QString uid = QXUser::sharedInstance()->uid();
+             tour.portal.setPoints(uid, 1600);
+             QXUser::sharedInstance()->setPoints(1600);
+             tour.tabs.setSelectedIndex(2);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
+             waitFor([&tour] { return shopScreen(tour) && !shopScreen(tour)->list().isEmpty(); });
+             if (shopScreen(tour))
+                 shopScreen(tour)->viewWillAppear(false);
+         }},
+        {"shop-exchange-form",
+         [](TourContext &tour) {
+             if (!shopScreen(tour))
+                 return;
+             // A game item of the first page.
+             shopScreen(tour)->exchangeItem(shopScreen(tour)->list().value(6).toMap());
+             tour.clock.advance(600);
+             if (auto *form = qobject_cast<ExchangeDetailVC *>(
+                     shopScreen(tour)->navigationController()->topViewController())) {
+                 form->serverTextField()->setText(QStringLiteral("艾欧尼亚 电信一"));
+                 form->usernameTextField()->setText(QStringLiteral("summoner01"));
+             }
+         }},
+        {"qb-page",
+         [](TourContext &tour) {
+             NavigationController *navigation =
+                 shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
+             if (!navigation)
+                 return;
+             navigation->popToRootViewControllerAnimated(false);
+             auto *page = new ExchangeViewController;
+             page->setHidesBottomBarWhenPushed(true);
+             navigation->pushViewController(page, false);
+             QPointer<ExchangeViewController> guard(page);
+             waitFor([guard] { return !guard || !guard->QBBtnList().isEmpty(); });
+             tour.clock.advance(600);
+             if (guard && guard->QBBtnList().size() > 1)
+                 guard->QBBtnAction(guard->QBBtnList().at(1));
+         }},
+        {"order-history",
+         [](TourContext &tour) {
+             NavigationController *navigation =
+                 shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
+             if (!navigation)
+                 return;
+             auto *history = new ExchangeHistoryViewController;
+             navigation->pushViewController(history, false);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
+             QPointer<ExchangeHistoryViewController> guard(history);
+             waitFor([guard] { return !guard || !guard->list().isEmpty(); });
+             tour.clock.advance(600);
          }},
     };
 }
