@@ -17,10 +17,13 @@
 #include "Wait.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -702,6 +705,19 @@ private slots:
         ClipboardPasteboard board;
         board.setString("卡号: 1  密码: 2");
         QCOMPARE(board.string(), QStringLiteral("卡号: 1  密码: 2"));
+    }
+
+    void secretsAreMarkedForClipboardManagers()
+    {
+        ClipboardPasteboard board;
+        board.setSecretString("卡号: 3  密码: 4");
+        QCOMPARE(board.string(), QStringLiteral("卡号: 3  密码: 4"));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+        // A plain copy carries no mark.
+        board.setString("plain");
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat("x-kde-passwordManagerHint"));
     }
 
     void registryHoldsWhatTestsInstall()
