@@ -34,7 +34,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcApp, "newsclient.app")
 
-constexpr qint64 kURLCacheDiskBytes = 20 * 1024 * 1024;
 const QColor kDarkBar(40, 32, 73);
 
 QString stringValue(const QVariant &value)
@@ -120,9 +119,11 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
 
 void AppDelegate::setUpURLCache()
 {
-    // The shared HTTP client keeps answers on disk as HTTP caching allows.
-    APIClient::sharedClient()->setDiskCache(DataFolder::root() + QStringLiteral("/URLCache"),
-                                            kURLCacheDiskBytes);
+    // The shared HTTP client gets no HTTP disk cache: Qt's QNetworkDiskCache answers a repeated GET
+    // from its copy without asking the server when the answer carried no cache headers (a pull to
+    // refresh would never see new items), and after a failure it mixes the stored body into the failed
+    // answer. Answers are kept by the offline copy (APICache), which serves them only when a request
+    // fails.
     // Pictures go through the same access manager; the image loader keeps its own caches.
     ImageLoader *images = ImageLoader::shared();
     images->setDiskCacheFolder(DataFolder::imageCache());

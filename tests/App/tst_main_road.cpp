@@ -14,6 +14,7 @@
 #include "Common/NewsRouter.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -68,6 +69,15 @@ private slots:
             clock.advance(HTTPTableViewController::kPullDelayMs);
             WAIT_VERIFY(!list->list().isEmpty() && inFlight() == 0);
             QCOMPARE(list->tableView()->numberOfRowsInSection(0), list->list().size());
+
+            // A pull asks the portal again: no stored copy answers a request that can reach it.
+            const QString channelPath = QUrl(list->originUrl()).path();
+            const qsizetype asked = portal->requests(Portal::Service::Api, channelPath).size();
+            PullToRefresh::triggerPullToRefresh(list->tableView());
+            clock.advance(HTTPTableViewController::kPullDelayMs);
+            WAIT_VERIFY(portal->requests(Portal::Service::Api, channelPath).size() > asked &&
+                        inFlight() == 0);
+            QVERIFY(!list->list().isEmpty());
 
             // A tap on the first article row marks it read and opens the article page.
             int row = -1;
