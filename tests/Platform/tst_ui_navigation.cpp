@@ -10,7 +10,9 @@
 #include "UI/TabBarController.h"
 #include "UI/Window.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -271,6 +273,17 @@ private slots:
         QCOMPARE(bar->leftItemViews().size(), 1);
         QTest::mouseClick(bar->leftItemViews().first(), Qt::LeftButton);
         QVERIFY(closed);
+
+        // A picture-only item with a scalable picture stays within the bar's height.
+        QTemporaryDir pictures;
+        QFile svg(pictures.filePath("back.svg"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30"><rect width="30" )"
+                  R"(height="30"/></svg>)");
+        svg.close();
+        b->navigationItem()->setLeftBarButtonItem(
+            new BarButtonItem(QIcon(svg.fileName()), BarButtonItem::Plain, [] {}));
+        QVERIFY(bar->leftItemViews().first()->width() <= NavigationBar::kHeight);
 
         b->navigationItem()->setLeftBarButtonItem(nullptr);
         QVERIFY(bar->isBackButtonShown());

@@ -190,7 +190,11 @@ QWidget *NavigationBar::viewForItem(BarButtonItem *item)
         button->setImage(item->icon());
     button->setTitle(item->title());
     button->setEnabled(item->isEnabled());
-    const QSize hint = button->sizeHint();
+    QSize hint = button->sizeHint();
+    // A scalable picture (SVG) offers any size it is asked for: a picture-only item gets a square of
+    // the bar's height at most, like any other bar picture.
+    if (item->title().isEmpty())
+        hint = hint.boundedTo(QSize(kHeight, kHeight));
     button->resize(std::max(hint.width(), 30), kHeight);
     QPointer<BarButtonItem> guard = item;
     connect(button, &Button::clicked, item, [guard] {
