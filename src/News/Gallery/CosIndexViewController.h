@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QVariantList>
 
-
 // The root screen of the cosplay tab (图集): asks the API service for the cosplay sections and shows
 // the first two as tabs of a strip above two horizontally paging album lists (CosListViewController).
 // An answer with fewer sections builds the pages it has; one without any shows "数据错误" and is asked
