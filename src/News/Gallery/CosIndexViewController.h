@@ -3,12 +3,11 @@
 #include "Common/HTTPViewController.h"
 #include "Common/JVSegmentedControl.h"
 
+#include "UI/PageViewController.h"
 #include "UI/PageViewControllerDataSource.h"
 
 #include <QPointer>
 #include <QVariantList>
-
-class PageViewController;
 
 // The root screen of the cosplay tab (图集): asks the API service for the cosplay sections and shows
 // the first two as tabs of a strip above two horizontally paging album lists (CosListViewController).

@@ -47,16 +47,9 @@ void CosListViewController::viewDidLoad()
 {
     HTTPTableViewController::viewDidLoad();
     tableView()->setSeparatorStyle(TableView::SeparatorStyle::None);
-}
-
-void CosListViewController::viewWillAppear(bool animated)
-{
-    HTTPTableViewController::viewWillAppear(animated);
-    // A reader expects albums without pulling: the first appearance pulls once.
-    if (!m_firstLoadStarted && needFetchData()) {
-        m_firstLoadStarted = true;
-        PullToRefresh::triggerPullToRefresh(tableView());
-    }
+    // A reader expects albums without pulling: the list pulls once when its view is first laid out
+    // (on screen, or beside the page on screen).
+    PullToRefresh::triggerPullToRefresh(tableView());
 }
 
 void CosListViewController::pullToRefresh()

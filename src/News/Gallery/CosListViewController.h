@@ -8,7 +8,8 @@
 
 // One section of the cosplay tab: its albums in pages of ten, with pull-to-refresh and loading of
 // further pages; a tap pushes the album (storyboard "cos", "CosDetailViewController") onto the
-// navigation controller it was bound with. The first page loads when the list first comes on screen.
+// navigation controller it was bound with. The first page loads when the list's view is first laid out
+// (on screen, or beside the page on screen).
 //
 // The list answer is {"data": {"list": [album row, ...]}}; the request carries "appver" "2.0".
 class CosListViewController : public HTTPTableViewController
@@ -29,7 +30,6 @@ public:
     static qreal rowHeight(qreal screenWidth);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void pullToRefresh() override;
     void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
 
@@ -39,5 +39,4 @@ public:
 
 private:
     QPointer<NavigationController> m_cosNavigationController;
-    bool m_firstLoadStarted = false;
 };

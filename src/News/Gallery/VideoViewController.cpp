@@ -128,7 +128,7 @@ void VideoViewController::setupVideoNewsView()
     QPalette palette = m_header->palette();
     palette.setColor(QPalette::Window, kBarBackground);
     m_header->setPalette(palette);
-    m_header->resize(int(w), int(headerHeight(w)));
+    m_header->resize(QSizeF(w, headerHeight(w)).toSize());
     m_newsWebView = new WebView(m_header);
     m_newsWebView->setDelegate(this);
     m_videoTitleLabel = new Label(m_header);

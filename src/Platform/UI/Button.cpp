@@ -15,10 +15,14 @@ QPixmap darkened(const QPixmap &source)
     return result;
 }
 
-// The image's own size in logical pixels (the largest it offers), capped to the space given.
+// The image's own size in logical pixels (the largest it offers), capped to the space given. Asked
+// with the space itself: a scalable (SVG) icon renders itself at the size it is asked about, so a
+// larger question would draw a huge picture on every paint.
 QSize naturalSize(const QIcon &icon, const QSize &limit)
 {
-    QSize size = icon.actualSize(QSize(4096, 4096));
+    if (limit.isEmpty())
+        return {};
+    QSize size = icon.actualSize(limit);
     if (size.isEmpty())
         return {};
     if (size.width() > limit.width() || size.height() > limit.height())
