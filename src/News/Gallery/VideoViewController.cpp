@@ -15,6 +15,7 @@
 #include "Common/UIViewController+Additional.h"
 
 #include "Foundation/Json.h"
+#include "Network/WebAddress.h"
 #include "Foundation/Scheduler.h"
 #include "Services/Analytics.h"
 #include "Services/Services.h"
@@ -283,10 +284,8 @@ void VideoViewController::play(const QVariant &address)
     if (address.typeId() != QMetaType::QString)
         return;
     const QUrl url(address.toString().trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
     // Only a web address plays.
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!WebAddress::isWebAddress(url))
         return;
     m_playerUrl = url;
     m_newsWebView->load(url);
