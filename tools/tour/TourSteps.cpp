@@ -1,19 +1,24 @@
 #include "TourContext.h"
 #include "TourStep.h"
 
+#include "Account/MoreIndexViewController.h"
 #include "AppDelegate.h"
 #include "Articles/CommentCell.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
+#include "Articles/NewsIndexViewController.h"
 #include "Articles/PopInputView.h"
+#include "Articles/TagsEditView.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
+#include "Common/LaunchImageManager.h"
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/QXWebViewController.h"
+#include "Common/WelcomeView.h"
 #include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
@@ -35,6 +40,8 @@
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -104,6 +111,34 @@ void showKit(TourContext &tour, KitShowcaseViewController::Content content)
     QPointer<KitShowcaseViewController> guard(kit);
     waitFor([guard] { return !guard || guard->picturesSettled(); }, 8000);
     tour.clock.advance(400); // the pictures fade in
+}
+
+template <class Screen> Screen *tabScreen(TourContext &tour, int index)
+{
+    tour.tabs.setSelectedIndex(index);
+    auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
+}
+
+void closeWelcomeGuides(TourContext &tour)
+{
+    for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+        guide->onDoneButtonPressed();
+    tour.clock.advance(50);
+}
+
+// The sample channel list with its version, for the channel editor.
+QJsonObject channelList()
+{
+    const QString api = Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=list&typeid=");
+    const auto channel = [&api](const char *key, int typeId, int state) {
+        return QJsonObject{
+            {"key", QString::fromUtf8(key)}, {"value", api + QString::number(typeId)}, {"state", state}};
+    };
+    return {{"data", QJsonObject{{"new", "6"},
+                                 {"list", QJsonArray{channel("头条", 1, 2), channel("英雄联盟", 2, 1),
+                                                     channel("电竞", 3, 1), channel("手游", 4, 1),
+                                                     channel("图片", 5, 0), channel("视频", 6, 0)}}}}};
 }
 
 void tapAlertButton(int index)
@@ -277,5 +312,67 @@ QList<TourStep> tourSteps()
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
          }},
+        {"more-signed-in",
+         [](TourContext &tour) {
+             closeWelcomeGuides(tour);
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->loginOrLogout();
+         }},
+        {"more-clear-cache",
+         [](TourContext &tour) {
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->clearPictureCache();
+         },
+         400},
+        {"more-signed-out",
+         [](TourContext &tour) {
+             tapAlertButton(0);
+             tour.clock.advance(400);
+             QXUser::sharedInstance()->logout();
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->loginOrLogout();
+         }},
+        {"welcome-guide-last",
+         [](TourContext &tour) {
+             QXCommon::showWelcomeViewToView(tour.app.window());
+             if (auto *guide = tour.app.window()->findChild<WelcomeView *>())
+                 guide->setContentOffset(QPointF((guide->pageCount() - 1) * guide->width(), 0));
+         }},
+        {"launch-image",
+         [](TourContext &tour) {
+             closeWelcomeGuides(tour);
+             // The first start stores the portal's picture, the next one shows it.
+             LaunchImageManager::manager()->showLaunchImage();
+             waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
+             LaunchImageManager::manager()->showLaunchImage();
+         }},
+        {"channel-strip-dot",
+         [](TourContext &tour) {
+             tour.clock.advance(LaunchImageManager::kShowMs + 500);
+             auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+             if (!index)
+                 return;
+             const QJsonObject answer = channelList();
+             index->setTagsResponseObject(answer);
+             index->makeNewsListDataArrayWithResponseObject(answer);
+             index->makePageV();
+             index->makeTagsEditView();
+         }},
+        {"channel-editor-drag",
+         [](TourContext &tour) {
+             auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+             TagsEditView *editor = index ? index->tagsEditView() : nullptr;
+             if (!editor || editor->collectedButtons().size() < 2)
+                 return;
+             editor->arrowsButtonAction();
+             tour.clock.advance(TagsEditView::kOpenMs + 50);
+             Button *dragged = editor->collectedButtons().first();
+             const QPointF start = editor->mapFrom(editor->collectedView(), dragged->geometry().center());
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
+             tour.clock.advance(TagsEditView::kMoveMs + 50);
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
+         },
+         100},
     };
 }
