@@ -402,6 +402,8 @@ private slots:
                 QCOMPARE(root->storyboardIdentifier(), "ShopViewController");
             } else if (titles[i] == "资讯") {
                 QCOMPARE(root->storyboardIdentifier(), "NewsIndexViewController");
+            } else if (titles[i] == "更多") {
+                QCOMPARE(root->storyboardIdentifier(), "MoreIndexViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);

@@ -367,7 +367,7 @@ QList<TourStep> tourSteps()
              editor->arrowsButtonAction();
              tour.clock.advance(TagsEditView::kOpenMs + 50);
              Button *dragged = editor->collectedButtons().first();
-             const QPointF start = editor->mapFrom(editor->collectedView(), dragged->geometry().center());
+             const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
              editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
              editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
              tour.clock.advance(TagsEditView::kMoveMs + 50);

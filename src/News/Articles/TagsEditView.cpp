@@ -10,8 +10,8 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"
-#include "UI/NavigationItem.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/ScrollView.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -743,7 +743,7 @@ bool TagsEditView::eventFilter(QObject *watched, QEvent *event)
     // The long press: held still for 0.5 s, then followed until release.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        const QPointF position = mapFrom(button, static_cast<QMouseEvent *>(event)->position().toPoint());
+        const QPointF position = button->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint());
         Scheduler::cancel(m_longPressTimer);
         const QPointer<Button> pressed = button;
         m_longPressTimer = Scheduler::after(
@@ -762,7 +762,7 @@ bool TagsEditView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         if (m_pressedButton == button) {
             buttonLongPressed(button, PressState::Changed,
-                              mapFrom(button, static_cast<QMouseEvent *>(event)->position().toPoint()));
+                              button->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()));
             return true;
         }
         break;
@@ -772,7 +772,7 @@ bool TagsEditView::eventFilter(QObject *watched, QEvent *event)
         if (m_pressedButton == button) {
             m_pressedButton = nullptr;
             buttonLongPressed(button, PressState::Ended,
-                              mapFrom(button, static_cast<QMouseEvent *>(event)->position().toPoint()));
+                              button->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()));
             return true;
         }
         break;

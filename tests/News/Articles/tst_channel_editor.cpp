@@ -191,11 +191,11 @@ private slots:
         Button *dragged = editor->collectedButtons().first();
         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, QPointF());
         QVERIFY(editor->isEditing());
-        const QPointF start = editor->mapFrom(editor->collectedView(), dragged->geometry().center());
+        const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
         settle();
         const QPointF target =
-            editor->mapFrom(editor->collectedView(), editor->collectedButtons().at(2)->geometry().center());
+            editor->collectedView()->mapTo(editor, editor->collectedButtons().at(2)->geometry().center());
         editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, target);
         editor->buttonLongPressed(dragged, TagsEditView::PressState::Ended, target);
         settle();

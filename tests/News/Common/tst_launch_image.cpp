@@ -17,7 +17,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,18 +63,15 @@ class TestLaunchImage : public QObject
     std::optional<QNetworkAccessManager> network;
     std::optional<Window> window;
 
-    QString cache(const QString &path) const
-    {
-        return portal->portal().baseUrl(Portal::Service::Cache) + path;
-    }
-    int wallpaperRequests() const
+    QString cache(const QString &path) { return portal->portal().baseUrl(Portal::Service::Cache) + path; }
+    int wallpaperRequests()
     {
         int count = 0;
         for (const Portal::Request &request : portal->portal().requests(Portal::Service::Cache, "/app/"))
             count += request.queryValue("class") == "wallpaper";
         return count;
     }
-    int pictureRequests(const QString &path) const
+    int pictureRequests(const QString &path)
     {
         return int(portal->portal().requests(Portal::Service::Cache, path).size());
     }
@@ -84,7 +83,9 @@ class TestLaunchImage : public QObject
     // Lets the answers and downloads in flight arrive.
     void settle()
     {
-        WAIT_VERIFY(ScreenTestHelpers::inFlight() == 0 && ImageLoader::shared()->activeLoadCount() == 0);
+        // A refused address fails on the scheduler's next pass, which runs on the virtual clock.
+        WAIT_VERIFY((clock->flush(),
+                     ScreenTestHelpers::inFlight() == 0 && ImageLoader::shared()->activeLoadCount() == 0));
     }
 
 private slots:
