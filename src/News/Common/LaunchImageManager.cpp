@@ -113,8 +113,11 @@ void LaunchImageManager::hideLaunchImage()
         return;
     Animation::animate(kFadeMs, 0, Animation::EaseInOut, {Animation::opacity(background, 0)},
                        [background](bool) {
-                           if (background)
-                               background->deleteLater();
+                           // Hidden at once: a faded view still on screen would take the touches.
+                           if (!background)
+                               return;
+                           background->hide();
+                           background->deleteLater();
                        });
 }
 
