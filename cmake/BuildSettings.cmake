@@ -18,6 +18,7 @@ set(NEWS_SITE_DOMAIN   "news" CACHE STRING "Comment domain of the news site's ow
 set(NEWS_APP_ID        "9"   CACHE STRING "Application id sent as APPID / appid")
 set(NEWS_APP_VERSION   "2.1" CACHE STRING "App version parameter")
 set(NEWS_STORE_URL     "http://127.0.0.1:8809/app" CACHE STRING "The app's store page link")
+set(NEWS_WEIBO_URL     "http://127.0.0.1:8809/topic/weibo/" CACHE STRING "The maker's microblog page")
 set(NEWS_STORE_SCHEME  "itms-apps" CACHE STRING "URL scheme of the app store opener")
 
 set(NEWS_SERVICE_APP_KEY  "" CACHE STRING "Service application key (analytics, push, social)")

@@ -13,6 +13,7 @@
 #include "Wait.h"
 
 #include "Foundation/DebugLog.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
@@ -34,6 +35,7 @@
 #include "Wait.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -177,7 +179,6 @@ private slots:
         Services::setAnalytics(std::make_unique<RecordingAnalytics>());
         launchSteps().clear();
         Services::setKeychain(std::make_unique<FakeKeychain>());
-        LaunchImageManager::manager()->setStandInAnswer(false);
         QXUser *user = QXUser::sharedInstance();
         user->setToken("");
         user->setUid("");
@@ -328,7 +329,18 @@ private slots:
     {
         QFETCH(bool, imageShown);
         QFETCH(int, delay);
-        LaunchImageManager::manager()->setStandInAnswer(imageShown);
+        if (imageShown) {
+            // A launch picture stored by an earlier start.
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            QVERIFY(PropertyList::writeFile(
+                LaunchImageManager::storedPath(),
+                QVariantMap{{"img", bytes}, {"url", ""}, {"imageUrl", "http://127.0.0.1:1/a.png"}}));
+        }
         launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, payload("news")}});
         QVERIFY(AlertView::visibleAlerts().isEmpty()); // never inside the launch itself
         if (delay > 0) {
@@ -392,6 +404,8 @@ private slots:
                 QCOMPARE(root->storyboardIdentifier(), "NewsIndexViewController");
             } else if (titles[i] == "图集") {
                 QCOMPARE(root->storyboardIdentifier(), "CosIndexViewController");
+            } else if (titles[i] == "更多") {
+                QCOMPARE(root->storyboardIdentifier(), "MoreIndexViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);

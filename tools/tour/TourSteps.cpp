@@ -4,6 +4,7 @@
 #include "Account/ExchangeDetailVC.h"
 #include "Account/ExchangeHistoryViewController.h"
 #include "Account/ExchangeViewController.h"
+#include "Account/MoreIndexViewController.h"
 #include "Account/ShopViewController.h"
 #include "AppDelegate.h"
 #include "Articles/ColumnDetailTableViewController.h"
@@ -17,9 +18,11 @@
 #include "Articles/NewsSearchViewController.h"
 #include "Articles/PopInputView.h"
 #include "Articles/SpecialTableViewController.h"
+#include "Articles/TagsEditView.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
+#include "Common/LaunchImageManager.h"
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
@@ -53,6 +56,8 @@
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace {
@@ -149,14 +154,40 @@ template <typename Screen> Screen *topScreen(TourContext &tour)
 {
     auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
     return nav ? qobject_cast<Screen *>(nav->topViewController()) : nullptr;
-}
+    template <class Screen> Screen *tabScreen(TourContext & tour, int index)
+    {
+        tour.tabs.setSelectedIndex(index);
+        auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+        return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
+    }
 
-void tapAlertButton(int index)
-{
-    const QList<AlertView *> alerts = AlertView::visibleAlerts();
-    if (!alerts.isEmpty())
-        alerts.last()->tapButton(index);
-}
+    void closeWelcomeGuides(TourContext & tour)
+    {
+        for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+            guide->onDoneButtonPressed();
+        tour.clock.advance(50);
+    }
+
+    // The sample channel list with its version, for the channel editor.
+    QJsonObject channelList()
+    {
+        const QString api = Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=list&typeid=");
+        const auto channel = [&api](const char *key, int typeId, int state) {
+            return QJsonObject{
+                {"key", QString::fromUtf8(key)}, {"value", api + QString::number(typeId)}, {"state", state}};
+        };
+        return {{"data", QJsonObject{{"new", "6"},
+                                     {"list", QJsonArray{channel("头条", 1, 2), channel("英雄联盟", 2, 1),
+                                                         channel("电竞", 3, 1), channel("手游", 4, 1),
+                                                         channel("图片", 5, 0), channel("视频", 6, 0)}}}}};
+    }
+
+    void tapAlertButton(int index)
+    {
+        const QList<AlertView *> alerts = AlertView::visibleAlerts();
+        if (!alerts.isEmpty())
+            alerts.last()->tapButton(index);
+    }
 } // namespace
 
 QList<TourStep> tourSteps()
@@ -553,3 +584,112 @@ QList<TourStep> tourSteps()
                      }},
             };
         }
+    }
+    tour.clock.advance(100);
+}
+}
+,
+    {"comments-input",
+     [](TourContext &tour) {
+         // "回复" opens the input card.
+         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+         if (!sheets.isEmpty())
+             sheets.last()->tapButton(2);
+         tour.clock.advance(400);
+         if (PopInputView *popup = commentInput())
+             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
+     }},
+    {"comments-posted",
+     [](TourContext &) {
+         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
+         if (PopInputView *popup = commentInput())
+             popup->sendButton()->click();
+         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
+         waitFor([newest] {
+             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
+         });
+     },
+     1600},
+    {"sign-in-reward",
+     [](TourContext &tour) {
+         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+         // The portal takes one check-in a day per user: each width signs in a user of its own.
+         tour.portal.clearFailures();
+         QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                {"token", "tour-token"},
+                                {"litpic", ""},
+                                {"userid", UserService::SampleUserId + tour.width}});
+         tour.clock.advance(1000);
+         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
+     }},
+    {"welcome-guide",
+     [](TourContext &tour) {
+         LOLWindow::sharedWindow()->hide();
+         tour.clock.advance(400);
+         QXCommon::showWelcomeViewToView(tour.app.window());
+     }},
+    {"more-signed-in",
+     [](TourContext &tour) {
+         closeWelcomeGuides(tour);
+         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+             more->loginOrLogout();
+     }},
+    {"more-clear-cache",
+     [](TourContext &tour) {
+         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+             more->clearPictureCache();
+     },
+     400},
+    {"more-signed-out",
+     [](TourContext &tour) {
+         tapAlertButton(0);
+         tour.clock.advance(400);
+         QXUser::sharedInstance()->logout();
+         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+             more->loginOrLogout();
+     }},
+    {"welcome-guide-last",
+     [](TourContext &tour) {
+         QXCommon::showWelcomeViewToView(tour.app.window());
+         if (auto *guide = tour.app.window()->findChild<WelcomeView *>())
+             guide->setContentOffset(QPointF((guide->pageCount() - 1) * guide->width(), 0));
+     }},
+    {"launch-image",
+     [](TourContext &tour) {
+         closeWelcomeGuides(tour);
+         // The first start stores the portal's picture, the next one shows it.
+         LaunchImageManager::manager()->showLaunchImage();
+         waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
+         LaunchImageManager::manager()->showLaunchImage();
+     }},
+    {"channel-strip-dot",
+     [](TourContext &tour) {
+         tour.clock.advance(LaunchImageManager::kShowMs + 500);
+         auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+         if (!index)
+             return;
+         const QJsonObject answer = channelList();
+         index->setTagsResponseObject(answer);
+         index->makeNewsListDataArrayWithResponseObject(answer);
+         index->makePageV();
+         index->makeTagsEditView();
+     }},
+    {"channel-editor-drag",
+     [](TourContext &tour) {
+         auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+         TagsEditView *editor = index ? index->tagsEditView() : nullptr;
+         if (!editor || editor->collectedButtons().size() < 2)
+             return;
+         editor->arrowsButtonAction();
+         tour.clock.advance(TagsEditView::kOpenMs + 50);
+         Button *dragged = editor->collectedButtons().first();
+         const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
+         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
+         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
+         tour.clock.advance(TagsEditView::kMoveMs + 50);
+         editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
+     },
+     100},
+}
+;
+}

@@ -3,12 +3,14 @@
 #include "Articles/NewsListViewController.h"
 #include "Common/NewsRouter.h"
 #include "Common/PlaceholderViewController.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
 #include "Common/UIViewController+AAAHUD.h"
 #include "Common/UIViewController+Additional.h"
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
+#include "Foundation/UserDefaults.h"
 #include "Network/WebAddress.h"
 #include "Services/Analytics.h"
 #include "Services/Services.h"
@@ -19,6 +21,7 @@
 #include "UI/NavigationItem.h"
 #include "UI/PageViewController.h"
 #include "UI/Storyboard.h"
+#include "UI/TableViewController.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -80,7 +83,8 @@ NewsIndexViewController::~NewsIndexViewController()
 QRect NewsIndexViewController::pageFrame()
 {
     const QRect bounds = view()->rect();
-    return QRect(0, kStripHeight, bounds.width(), qMax(0, bounds.height() - kStripHeight));
+    const int strip = m_tagsEditView ? TagsEditView::kBarHeight : kStripHeight;
+    return QRect(0, strip, bounds.width(), qMax(0, bounds.height() - strip));
 }
 
 void NewsIndexViewController::viewDidLoad()
@@ -242,6 +246,8 @@ void NewsIndexViewController::pageDidFinishAnimating(bool completed)
     m_currentIndex = onScreen;
     if (m_segmentedControl)
         m_segmentedControl->setSelectedIndex(onScreen);
+    if (m_tagsEditView)
+        m_tagsEditView->setSelectedIndex(onScreen);
 }
 
 ViewController *NewsIndexViewController::viewControllerBeforeViewController(PageViewController *,
@@ -263,4 +269,116 @@ void NewsIndexViewController::showNewsSearchViewController()
 {
     NewsRouter::pushScreen(navigationController(), QStringLiteral("Main"),
                            QStringLiteral("NewsKeywordsViewController"), true);
+}
+
+// --- Channel editor path ---------------------------------------------------------------------------
+
+void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return;
+    const QVariantList entries = TagsEditView::cleanEntries(answer.toObject()
+                                                                .value(QStringLiteral("data"))
+                                                                .toObject()
+                                                                .value(QStringLiteral("list"))
+                                                                .toArray()
+                                                                .toVariantList());
+    m_uneditTags.clear();
+    m_otherTags.clear();
+    QVariantList subscribedByDefault;
+    for (const QVariant &entry : entries) {
+        const qint64 state =
+            Json::integer(QJsonValue::fromVariant(entry.toMap().value(QStringLiteral("state"))));
+        if (state == 2) {
+            m_uneditTags << entry;
+            continue;
+        }
+        m_otherTags << entry;
+        if (state == 1)
+            subscribedByDefault << entry;
+    }
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString key = QStringLiteral("collectedTags");
+    if (defaults.contains(key)) {
+        m_collectedTags = TagsEditView::cleanEntries(defaults.value(key));
+    } else {
+        m_collectedTags = subscribedByDefault;
+        defaults.setValue(key, m_collectedTags);
+        defaults.synchronize();
+    }
+    m_newsListDataArray = m_uneditTags + m_collectedTags;
+}
+
+void NewsIndexViewController::makeTagsEditView()
+{
+    if (!m_tagsEditView) {
+        m_tagsEditView = new TagsEditView;
+        m_tagsEditView->setDelegate(this);
+    }
+    qint64 version = 0;
+    const QJsonValue data = m_tagsResponseObject.toObject().value(QStringLiteral("data"));
+    if (m_tagsResponseObject.isObject() && data.isObject() && data.toObject().contains(QStringLiteral("new")))
+        version = Json::integer(data.toObject().value(QStringLiteral("new")));
+    const QPointer<NewsIndexViewController> guard = this;
+    m_tagsEditView->bindData({{QStringLiteral("tagsVersion"), version},
+                              {QStringLiteral("uneditTags"), m_uneditTags},
+                              {QStringLiteral("collectedTags"), m_collectedTags},
+                              {QStringLiteral("otherTags"), m_otherTags},
+                              {QStringLiteral("hideTapHandler"),
+                               QVariant::fromValue(TagsEditView::HideHandler([guard](TagsEditView *editor) {
+                                   if (guard)
+                                       guard->tagsEditViewDidHide(editor);
+                               }))}});
+    if (!m_tagsEditView->parentWidget()) {
+        m_tagsEditView->setParent(view());
+        m_tagsEditView->move(0, 0);
+        m_tagsEditView->show();
+    }
+    // The editor's strip takes the place of the index's own.
+    if (m_segmentedControl)
+        m_segmentedControl->hide();
+    m_newsPageViewController->view()->setGeometry(pageFrame());
+    m_tagsEditView->raise();
+}
+
+void NewsIndexViewController::tagsEditViewDidHide(TagsEditView *editor)
+{
+    if (TagsEditView::keysOf(editor->collectedTags()) == TagsEditView::keysOf(m_collectedTags) &&
+        editor->currentSelectedIndex() == m_currentIndex)
+        return;
+    // Kept in step, so that a later close without changes rebuilds nothing.
+    m_collectedTags = editor->collectedTags();
+    m_newsListDataArray = editor->uneditTags() + editor->collectedTags();
+    makePageV();
+    if (m_segmentedControl)
+        m_segmentedControl->hide();
+    editor->raise();
+    setCurrentPageViewControllerAtIndex(editor->currentSelectedIndex());
+}
+
+void NewsIndexViewController::setCurrentPageViewControllerAtIndex(int index)
+{
+    if (index < 0 || index >= m_newsListViewControllerArray.size())
+        return;
+    m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.at(index)},
+                                                 PageViewController::NavigationDirection::Forward, false);
+    m_currentIndex = index;
+    if (m_tagsEditView)
+        m_tagsEditView->setSelectedIndex(index);
+}
+
+void NewsIndexViewController::refreshListViewController()
+{
+    if (m_currentIndex < 0 || m_currentIndex >= m_newsListViewControllerArray.size())
+        return;
+    auto *page = qobject_cast<TableViewController *>(m_newsListViewControllerArray.at(m_currentIndex));
+    if (!page)
+        return;
+    page->tableView()->setContentOffset(QPointF(0, 0), false);
+    PullToRefresh::triggerPullToRefresh(page->tableView());
+}
+
+void NewsIndexViewController::onSelectedIndex(int index, TagsEditView *)
+{
+    onSelectedIndex(index, static_cast<JVSegmentedControl *>(nullptr));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Articles/TagsEditView.h"
 #include "Common/HTTPViewController.h"
 #include "Common/JVSegmentedControl.h"
 
@@ -16,7 +17,8 @@ class PageViewController;
 // yields no page shows the tap-to-retry view and is fetched again on the next appearance.
 class NewsIndexViewController : public HTTPViewController,
                                 public PageViewControllerDataSource,
-                                public JVSegmentedControlDelegate
+                                public JVSegmentedControlDelegate,
+                                public TagsEditViewDelegate
 {
     Q_OBJECT
 public:
@@ -57,7 +59,27 @@ public:
     // A channel "value" as the page requests it: percent-escaped, and only when it is an http(s) URL.
     static QString escapedValue(const QString &value);
 
+    // --- Channel editor path (no control of the client opens it) ---------------------------------
+    // The channel-list answer kept for the editor (its "data" -> "new" is the list's version).
+    void setTagsResponseObject(const QJsonValue &answer) { m_tagsResponseObject = answer; }
+    // Sorts the answer's channels by "state" (2 fixed, 1 subscribed by default, others not); the
+    // subscriptions are the stored "collectedTags" or, when none are stored, the default ones (then
+    // stored). The pages become the fixed channels followed by the subscribed ones.
+    void makeNewsListDataArrayWithResponseObject(const QJsonValue &answer);
+    // Makes the editor once, binds it and puts it over the strip.
+    void makeTagsEditView();
+    // Shows page n (when there is one) and tells the editor.
+    void setCurrentPageViewControllerAtIndex(int index);
+    // Scrolls the current page to the top and starts its pull-to-refresh.
+    void refreshListViewController();
+    void onSelectedIndex(int index, TagsEditView *tagsEditView) override;
+    TagsEditView *tagsEditView() const { return m_tagsEditView; }
+    const QVariantList &uneditTags() const { return m_uneditTags; }
+    const QVariantList &collectedTags() const { return m_collectedTags; }
+    const QVariantList &otherTags() const { return m_otherTags; }
+
 private:
+    void tagsEditViewDidHide(TagsEditView *editor);
     void retry();
     void pageDidFinishAnimating(bool completed);
     QRect pageFrame();
@@ -68,4 +90,9 @@ private:
     QList<ViewController *> m_newsListViewControllerArray;
     QPointer<JVSegmentedControl> m_segmentedControl;
     int m_currentIndex = 0;
+    QPointer<TagsEditView> m_tagsEditView;
+    QVariantList m_uneditTags;
+    QVariantList m_collectedTags;
+    QVariantList m_otherTags;
+    QJsonValue m_tagsResponseObject;
 };

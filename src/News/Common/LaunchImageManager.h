@@ -1,19 +1,69 @@
 #pragma once
 
-// Stand-in for the launch image until it is built: no picture is stored or shown yet, so
-// showLaunchImage() answers false. Tests that need the launch sequence with a shown picture set the
-// answer with setStandInAnswer().
-class LaunchImageManager
+#include "Foundation/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+// The launch picture: a full-screen picture shown for 4 s over the root screen when the client starts,
+// kept current from the cache service's wallpaper request and stored in Documents/launchImage (a
+// property list {"img": the picture's bytes, "url": its link, "imageUrl": its address}, mode 0600,
+// written atomically) for the next start.
+//
+// Retries are bounded: at most one fetch retry and one download retry are pending at any time; each
+// failure doubles the wait (from 60 s) and after kMaximumRetries failures in a row the chain rests
+// until the next start, which tries afresh.
+class LaunchImageManager : public QObject
 {
+    Q_OBJECT
 public:
+    static constexpr qint64 kShowMs = 4000;
+    static constexpr int kFadeMs = 300;
+    static constexpr qint64 kRefreshDelayMs = 60 * 1000;
+    static constexpr qint64 kFirstRetryMs = 60 * 1000;
+    static constexpr int kMaximumRetries = 5;
+
     static LaunchImageManager *manager();
 
-    // Shows the stored launch picture over the root screen; answers whether one is shown.
-    bool showLaunchImage();
+    QString imageURL() const { return m_imageURL; }
+    QString tapURL() const { return m_tapURL; }
+    QWidget *backgroundView() const { return m_backgroundView; }
 
-    void setStandInAnswer(bool shown) { m_standInAnswer = shown; }
+    // Shows the stored picture over the root screen of the current window when there is one (hidden
+    // after 4 s, asked again after 60 s), fetches the current picture now, and answers whether a picture
+    // is shown. Each call starts the retry chains afresh.
+    bool showLaunchImage();
+    // Fades the picture out over 0.3 s, then removes it.
+    void hideLaunchImage();
+    // Asks the cache service for the current picture; a new address is downloaded.
+    void fetchData();
+    // Downloads imageURL and stores it for the next start.
+    void downloadImage();
+    // Removes the picture and opens tapURL in the web page screen.
+    void openURL();
+
+    // The stored record, or an empty map.
+    static QVariantMap storedRecord();
+    static QString storedPath();
 
 private:
-    LaunchImageManager() = default;
-    bool m_standInAnswer = false;
+    explicit LaunchImageManager(QObject *parent = nullptr);
+    void scheduleFetchRetry();
+    void scheduleDownloadRetry();
+    static qint64 backoff(int failures);
+
+    QString m_imageURL;
+    QString m_tapURL;
+    QPointer<QWidget> m_backgroundView;
+    Scheduler::TimerId m_pendingFetch = 0;
+    Scheduler::TimerId m_pendingDownload = 0;
+    int m_fetchFailures = 0;
+    int m_downloadFailures = 0;
+    bool m_fetching = false;
+    bool m_downloading = false;
+    quint64 m_launch = 0; // answers of an earlier launch are dropped
 };

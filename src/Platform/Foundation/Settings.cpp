@@ -84,6 +84,10 @@ QString Settings::storeUrl()
 {
     return QString::fromUtf8(BuildSettings::storeUrl);
 }
+QString Settings::weiboUrl()
+{
+    return QString::fromUtf8(BuildSettings::weiboUrl);
+}
 QString Settings::storeScheme()
 {
     return QString::fromUtf8(BuildSettings::storeScheme);

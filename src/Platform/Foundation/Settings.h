@@ -19,6 +19,8 @@ public:
     static QString appVersion(); // the "appver" parameter
     static QString storeUrl();
     static QString storeScheme();
+    // The maker's microblog page, opened outside with the link opener.
+    static QString weiboUrl();
     static QString reachabilityHost();
     // Base URL of the item links sent with comments ("<feedback host>/<aid>/"), no trailing slash.
     static QString feedbackHost();
