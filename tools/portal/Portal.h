@@ -21,6 +21,7 @@ class PictureFactory;
 class ApiService;
 class CacheService;
 class CommentService;
+class ForumService;
 class PointsService;
 class UserService;
 class WebService;
@@ -196,4 +197,5 @@ private:
     std::unique_ptr<WebService> m_web;
     DelayRunner m_delayRunner;
     std::unique_ptr<UserService> m_users;
+    std::unique_ptr<ForumService> m_forum;
 };

@@ -54,6 +54,7 @@ Portal::Reply UserService::signIn(const QString &userName, const Account &accoun
                                                       QCryptographicHash::Sha1)
                                  .toHex();
     const QString uid = QString::number(account.userId);
+    m_tokenUsers.insert(QString::fromLatin1(token), uid);
     return Portal::Reply::json(QJsonObject{
         {"code", 0},
         {"msg", message},
@@ -62,4 +63,9 @@ Portal::Reply UserService::signIn(const QString &userName, const Account &accoun
                              {"litpic", m_data.host("avatar") + "/avatar.php?uid=" + uid + "&size=middle"},
                              {"userid", account.userId}}},
     });
+}
+
+bool UserService::isSignedIn(const QString &uid, const QString &token) const
+{
+    return !token.isEmpty() && !uid.isEmpty() && m_tokenUsers.value(token) == uid;
 }

@@ -18,6 +18,10 @@ public:
 
     Portal::Reply handle(const Portal::Request &request);
 
+    // Whether the token was handed out by a sign-in of that user id (every sign-in's token stays
+    // valid while the portal runs).
+    bool isSignedIn(const QString &uid, const QString &token) const;
+
     static constexpr const char *SampleUserName = "lolfan";
     static constexpr const char *SamplePassword = "demo1234";
     static constexpr int SampleUserId = 10086;
@@ -34,4 +38,5 @@ private:
     int m_logins = 0;
     int m_nextUserId = SampleUserId + 1;
     QHash<QString, Account> m_accounts;
+    QHash<QString, QString> m_tokenUsers; // token -> user id
 };
