@@ -14,6 +14,12 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/QXWebViewController.h"
+#include "Common/WelcomeView.h"
+#include "Gallery/PhotoCollectionBottomView.h"
+#include "Gallery/PhotoCollectionCell.h"
+#include "Gallery/PhotoCollectionVC.h"
+#include "Gallery/UploadImageManager.h"
+#include "Gallery/UploadProgressView.h"
 #include "UserService.h"
 
 #include "Common/EWPullToRefreshView.h"
@@ -24,17 +30,24 @@
 #include "Portal.h"
 #include "Wait.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Services/FakePushClient.h"
+#include "Services/FolderPhotoLibrary.h"
+#include "Services/Services.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
+#include "UI/CollectionView.h"
+#include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPointer>
 
 namespace {
@@ -277,5 +290,67 @@ QList<TourStep> tourSteps()
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
          }},
+        {"mine-signed-in",
+         [](TourContext &tour) {
+             // The guide goes; the mine tab shows the signed-in reader with new-message badges.
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 guide->onDoneButtonPressed();
+             tour.clock.advance(1000);
+             QXUser::sharedInstance()->setNewOrderMessageCount(3);
+             QXUser::sharedInstance()->setNewTaskMessageCount(12);
+             tour.tabs.setSelectedIndex(4);
+         }},
+        {"mine-avatar-sheet",
+         [](TourContext &tour) {
+             // A tap on the avatar: where the new one comes from.
+             UploadImageManager::manager()->setMaxImagesCount(1);
+             UploadImageManager::manager()->showUploadImageActionSheetInViewController(&tour.tabs, 0, {}, {});
+             tour.clock.advance(ActionSheet::kSlideMs + 16);
+         }},
+        {"mine-picker",
+         [](TourContext &tour) {
+             // "相册选取" over a pictures folder of a few sample pictures.
+             const QString folder = QDir(DataFolder::root()).filePath(QStringLiteral("Pictures"));
+             QDir().mkpath(folder);
+             for (int i = 0; i < 11; ++i) {
+                 QImage picture(300, 400, QImage::Format_RGB32);
+                 picture.fill(QColor::fromHsv(i * 32, 140, 220));
+                 picture.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QChar('0'))),
+                              "JPG");
+             }
+             Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(folder));
+             if (!ActionSheet::visibleSheets().isEmpty())
+                 ActionSheet::visibleSheets().first()->tapButton(2);
+             tour.clock.advance(1000);
+             waitFor([&tour] {
+                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+                 auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr;
+                 if (!grid)
+                     return false;
+                 for (CollectionViewCell *cell : grid->collectionView()->visibleCells()) {
+                     auto *photo = qobject_cast<PhotoCollectionCell *>(cell);
+                     if (photo && !photo->photoImageV()->hasImage())
+                         return false;
+                 }
+                 grid->toggleSelection(int(grid->assets().size()) - 1);
+                 return true;
+             });
+         }},
+        {"mine-upload-card",
+         [](TourContext &tour) {
+             // A slow forum host: the card with its progress and cancel button.
+             tour.portal.setFailure(tour.portal.baseUrl(Portal::Service::Forum) + "/plugin.php*",
+                                    Portal::Failure::delay(600000));
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+             if (auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr)
+                 grid->bottomView()->upload();
+             tour.clock.advance(300);
+         }},
+        {"mine-upload-cancelled",
+         [](TourContext &tour) {
+             UploadProgressView::shareInstance()->cancel();
+             tour.portal.clearFailures();
+         },
+         300},
     };
 }
