@@ -390,6 +390,8 @@ private slots:
                 QCOMPARE(root->storyboardIdentifier(), "ShopViewController");
             } else if (titles[i] == "资讯") {
                 QCOMPARE(root->storyboardIdentifier(), "NewsIndexViewController");
+            } else if (titles[i] == "我的") {
+                QCOMPARE(root->storyboardIdentifier(), "MineViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);
