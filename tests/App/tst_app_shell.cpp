@@ -406,6 +406,8 @@ private slots:
                 QCOMPARE(root->storyboardIdentifier(), "CosIndexViewController");
             } else if (titles[i] == "更多") {
                 QCOMPARE(root->storyboardIdentifier(), "MoreIndexViewController");
+            } else if (titles[i] == "我的") {
+                QCOMPARE(root->storyboardIdentifier(), "MineViewController");
             } else {
                 QVERIFY(qobject_cast<PlaceholderViewController *>(root));
                 QCOMPARE(root->title(), titles[i]);

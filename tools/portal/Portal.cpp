@@ -3,6 +3,7 @@
 #include "ApiService.h"
 #include "CacheService.h"
 #include "CommentService.h"
+#include "ForumService.h"
 #include "OpenService.h"
 #include "PictureFactory.h"
 #include "PointsService.h"
@@ -218,6 +219,7 @@ bool Portal::start(quint16 basePort)
     m_web = std::make_unique<WebService>(*m_data);
     m_users = std::make_unique<UserService>(*m_data);
     m_open = std::make_unique<OpenService>(*m_users);
+    m_forum = std::make_unique<ForumService>(*m_data, *m_users);
     return true;
 }
 
@@ -226,6 +228,7 @@ void Portal::stop()
     m_servers.clear();
     m_ports.clear();
     m_open.reset();
+    m_forum.reset();
     m_users.reset();
     m_web.reset();
     m_points.reset();
@@ -443,11 +446,15 @@ Portal::Reply Portal::answer(const Request &request)
         return m_users->handle(request);
     case Service::Open:
         return m_open->handle(request);
+    case Service::Forum:
+        return m_forum->handle(request);
     case Service::Avatar: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
         if (request.path != "/avatar.php")
             return Reply::refusal(404, "未知请求");
         const QString uid = request.queryValue("uid");
+        if (const std::optional<QByteArray> uploaded = m_forum->avatar(uid))
+            return {200, "image/jpeg", *uploaded};
         const QString size = request.queryValue("size");
         const int pixels = size == "small" ? 48 : size == "big" ? 200 : 120;
         const QString name = "avatar-" + (digits.match(uid).hasMatch() ? uid : QStringLiteral("guest"));

@@ -22,6 +22,7 @@ class ApiService;
 class CacheService;
 class CommentService;
 class OpenService;
+class ForumService;
 class PointsService;
 class UserService;
 class WebService;
@@ -200,4 +201,5 @@ private:
     DelayRunner m_delayRunner;
     std::unique_ptr<UserService> m_users;
     std::unique_ptr<OpenService> m_open;
+    std::unique_ptr<ForumService> m_forum;
 };

@@ -62,8 +62,14 @@ QJsonObject UserService::signInSession(const QString &userName)
                                                       QCryptographicHash::Sha1)
                                  .toHex();
     const QString uid = QString::number(found->userId);
+    m_tokenUsers.insert(QString::fromLatin1(token), uid);
     return QJsonObject{{"username", userName},
                        {"token", QString::fromLatin1(token)},
                        {"litpic", m_data.host("avatar") + "/avatar.php?uid=" + uid + "&size=middle"},
                        {"userid", found->userId}};
+}
+
+bool UserService::isSignedIn(const QString &uid, const QString &token) const
+{
+    return !token.isEmpty() && !uid.isEmpty() && m_tokenUsers.value(token) == uid;
 }

@@ -23,6 +23,9 @@ public:
     // Signs an existing account in with a new token: the "data" of a sign-in answer ("username",
     // "token", "litpic", "userid"); empty for an unknown account.
     QJsonObject signInSession(const QString &userName);
+    // Whether the token was handed out by a sign-in of that user id (every sign-in's token stays
+    // valid while the portal runs).
+    bool isSignedIn(const QString &uid, const QString &token) const;
 
     static constexpr const char *SampleUserName = "lolfan";
     static constexpr const char *SamplePassword = "demo1234";
@@ -40,4 +43,5 @@ private:
     int m_logins = 0;
     int m_nextUserId = SampleUserId + 1;
     QHash<QString, Account> m_accounts;
+    QHash<QString, QString> m_tokenUsers; // token -> user id
 };

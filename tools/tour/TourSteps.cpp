@@ -32,6 +32,11 @@
 #include "Gallery/CosDetailViewController.h"
 #include "Gallery/CosIndexViewController.h"
 #include "Gallery/CosListViewController.h"
+#include "Gallery/PhotoCollectionBottomView.h"
+#include "Gallery/PhotoCollectionCell.h"
+#include "Gallery/PhotoCollectionVC.h"
+#include "Gallery/UploadImageManager.h"
+#include "Gallery/UploadProgressView.h"
 #include "Gallery/VideoViewController.h"
 #include "UserService.h"
 
@@ -43,12 +48,16 @@
 #include "Portal.h"
 #include "Wait.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Services/FakePushClient.h"
+#include "Services/FolderPhotoLibrary.h"
+#include "Services/Services.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/Button.h"
+#include "UI/CollectionView.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/Storyboard.h"
@@ -56,6 +65,8 @@
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -690,6 +701,114 @@ QList<TourStep> tourSteps()
          editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
      },
      100},
+}
+;
+}
+tour.clock.advance(100);
+}
+}
+,
+    {"comments-input",
+     [](TourContext &tour) {
+         // "回复" opens the input card.
+         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+         if (!sheets.isEmpty())
+             sheets.last()->tapButton(2);
+         tour.clock.advance(400);
+         if (PopInputView *popup = commentInput())
+             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
+     }},
+    {"comments-posted",
+     [](TourContext &) {
+         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
+         if (PopInputView *popup = commentInput())
+             popup->sendButton()->click();
+         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
+         waitFor([newest] {
+             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
+         });
+     },
+     1600},
+    {"sign-in-reward",
+     [](TourContext &tour) {
+         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+         // The portal takes one check-in a day per user: each width signs in a user of its own.
+         tour.portal.clearFailures();
+         QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                {"token", "tour-token"},
+                                {"litpic", ""},
+                                {"userid", UserService::SampleUserId + tour.width}});
+         tour.clock.advance(1000);
+         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
+     }},
+    {"welcome-guide",
+     [](TourContext &tour) {
+         LOLWindow::sharedWindow()->hide();
+         tour.clock.advance(400);
+         QXCommon::showWelcomeViewToView(tour.app.window());
+     }},
+    {"mine-signed-in",
+     [](TourContext &tour) {
+         // The guide goes; the mine tab shows the signed-in reader with new-message badges.
+         for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+             guide->onDoneButtonPressed();
+         tour.clock.advance(1000);
+         QXUser::sharedInstance()->setNewOrderMessageCount(3);
+         QXUser::sharedInstance()->setNewTaskMessageCount(12);
+         tour.tabs.setSelectedIndex(4);
+     }},
+    {"mine-avatar-sheet",
+     [](TourContext &tour) {
+         // A tap on the avatar: where the new one comes from.
+         UploadImageManager::manager()->setMaxImagesCount(1);
+         UploadImageManager::manager()->showUploadImageActionSheetInViewController(&tour.tabs, 0, {}, {});
+         tour.clock.advance(ActionSheet::kSlideMs + 16);
+     }},
+    {"mine-picker",
+     [](TourContext &tour) {
+         // "相册选取" over a pictures folder of a few sample pictures.
+         const QString folder = QDir(DataFolder::root()).filePath(QStringLiteral("Pictures"));
+         QDir().mkpath(folder);
+         for (int i = 0; i < 11; ++i) {
+             QImage picture(300, 400, QImage::Format_RGB32);
+             picture.fill(QColor::fromHsv(i * 32, 140, 220));
+             picture.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QChar('0'))),
+                          "JPG");
+         }
+         Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(folder));
+         if (!ActionSheet::visibleSheets().isEmpty())
+             ActionSheet::visibleSheets().first()->tapButton(2);
+         tour.clock.advance(1000);
+         waitFor([&tour] {
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+             auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr;
+             if (!grid)
+                 return false;
+             for (CollectionViewCell *cell : grid->collectionView()->visibleCells()) {
+                 auto *photo = qobject_cast<PhotoCollectionCell *>(cell);
+                 if (photo && !photo->photoImageV()->hasImage())
+                     return false;
+             }
+             grid->toggleSelection(int(grid->assets().size()) - 1);
+             return true;
+         });
+     }},
+    {"mine-upload-card",
+     [](TourContext &tour) {
+         // A slow forum host: the card with its progress and cancel button.
+         tour.portal.setFailure(tour.portal.baseUrl(Portal::Service::Forum) + "/plugin.php*",
+                                Portal::Failure::delay(600000));
+         auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+         if (auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr)
+             grid->bottomView()->upload();
+         tour.clock.advance(300);
+     }},
+    {"mine-upload-cancelled",
+     [](TourContext &tour) {
+         UploadProgressView::shareInstance()->cancel();
+         tour.portal.clearFailures();
+     },
+     300},
 }
 ;
 }

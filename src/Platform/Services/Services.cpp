@@ -1,10 +1,12 @@
 #include "Services.h"
 
 #include "Services/Analytics.h"
+#include "Services/Camera.h"
 #include "Services/ClipboardPasteboard.h"
 #include "Services/DeviceInfo.h"
 #include "Services/FileAnalytics.h"
 #include "Services/FolderPhotoAlbum.h"
+#include "Services/FolderPhotoLibrary.h"
 #include "Services/Keychain.h"
 #include "Services/LinuxDeviceInfo.h"
 #include "Services/LinuxSocialClient.h"
@@ -29,6 +31,8 @@ struct Registry
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<Keychain> keychain;
     std::unique_ptr<PhotoAlbum> photoAlbum;
+    std::unique_ptr<PhotoLibrary> photoLibrary;
+    std::unique_ptr<Camera> camera;
 };
 
 Registry &registry()
@@ -132,6 +136,26 @@ void Services::setPhotoAlbum(std::unique_ptr<PhotoAlbum> album)
     registry().photoAlbum = std::move(album);
 }
 
+PhotoLibrary *Services::photoLibrary()
+{
+    return obtain<PhotoLibrary, FolderPhotoLibrary>(registry().photoLibrary);
+}
+
+void Services::setPhotoLibrary(std::unique_ptr<PhotoLibrary> library)
+{
+    registry().photoLibrary = std::move(library);
+}
+
+Camera *Services::camera()
+{
+    return obtain<Camera, NoCamera>(registry().camera);
+}
+
+void Services::setCamera(std::unique_ptr<Camera> camera)
+{
+    registry().camera = std::move(camera);
+}
+
 void Services::reset()
 {
     Registry &r = registry();
@@ -142,4 +166,6 @@ void Services::reset()
     r.pasteboard.reset();
     r.keychain.reset();
     r.photoAlbum.reset();
+    r.photoLibrary.reset();
+    r.camera.reset();
 }

@@ -3,10 +3,12 @@
 #include <memory>
 
 class Analytics;
+class Camera;
 class DeviceInfo;
 class Keychain;
 class Pasteboard;
 class PhotoAlbum;
+class PhotoLibrary;
 class PushClient;
 class SocialClient;
 
@@ -32,6 +34,12 @@ public:
     // The photo album: a folder of the user's pictures.
     static PhotoAlbum *photoAlbum();
     static void setPhotoAlbum(std::unique_ptr<PhotoAlbum> album);
+    // The photo library: the user's pictures folder and its albums.
+    static PhotoLibrary *photoLibrary();
+    static void setPhotoLibrary(std::unique_ptr<PhotoLibrary> library);
+    // The camera; this build has no camera support, so the default one is never available.
+    static Camera *camera();
+    static void setCamera(std::unique_ptr<Camera> camera);
 
     static void reset();
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class Button;
+class Label;
+
+// The bar under the photo grid: the preview button on the left, the count of chosen pictures in a
+// round badge and the upload button on the right. Both buttons work only while pictures are chosen.
+class PhotoCollectionBottomView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 45;
+    using Block = std::function<void(PhotoCollectionBottomView *)>;
+
+    explicit PhotoCollectionBottomView(QWidget *parent = nullptr);
+
+    void setSelectedCounts(qsizetype count);
+    void setScanBlock(Block block) { m_scanBlock = std::move(block); }
+    void setUploadBlock(Block block) { m_uploadBlock = std::move(block); }
+    // The buttons' actions.
+    void scan();
+    void upload();
+
+    Label *selectedCountsLabel() const { return m_countLabel; }
+    Button *scanBtn() const { return m_scanBtn; }
+    Button *uploadBtn() const { return m_uploadBtn; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Label *m_countLabel = nullptr;
+    Button *m_scanBtn = nullptr;
+    Button *m_uploadBtn = nullptr;
+    Block m_scanBlock;
+    Block m_uploadBlock;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class Button;
+class Label;
+class ProgressView;
+
+// The card shown while pictures upload: a dimmed cover (black at 50 %) over the given view with a
+// white card in its middle holding the title, a progress bar and the cancel button. One shared
+// view (shareInstance()), made on first use.
+class UploadProgressView : public QWidget
+{
+    Q_OBJECT
+public:
+    using CancelHandler = std::function<void(UploadProgressView *)>;
+
+    static UploadProgressView *shareInstance();
+
+    // Covers view, keeps the handler, shows the title and sets the progress to 0 at once.
+    void showWithTitle(const QString &title, QWidget *view, CancelHandler cancelHandler);
+    // Clamped to 0..1.
+    void setProgress(qreal progress, bool animated);
+    // Drops the handler and takes the view off screen.
+    void hide();
+    // The cancel button's action: the handler with this view, when one is set.
+    void cancel();
+
+    QWidget *bgView() const { return m_bgView; }
+    ProgressView *uploadProgressView() const { return m_progress; }
+    Label *titleLabel() const { return m_titleLabel; }
+    Button *cancelBtn() const { return m_cancelBtn; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    UploadProgressView();
+
+    QWidget *m_bgView = nullptr;
+    ProgressView *m_progress = nullptr;
+    Label *m_titleLabel = nullptr;
+    Button *m_cancelBtn = nullptr;
+    CancelHandler m_cancelHandler;
+};

@@ -1,0 +1,320 @@
+// The photo picker over a temporary pictures folder: the album list (pictures only, names as plain
+// text), the grid opened on the first album and scrolled to its newest pictures, the selection limit,
+// the bar's count, the preview, and an upload of an EXIF-rotated JPEG sent upright that closes the
+// picker.
+#include "Common/QXUser.h"
+#include "ForumService.h"
+#include "Gallery/PhotoBrowserViewController.h"
+#include "Gallery/PhotoCollectionBottomView.h"
+#include "Gallery/PhotoCollectionCell.h"
+#include "Gallery/PhotoCollectionVC.h"
+#include "Gallery/PhotoGroupCell.h"
+#include "Gallery/PhotoGroupsVC.h"
+#include "Gallery/PicView.h"
+#include "Gallery/UploadImageManager.h"
+#include "PortalFixture.h"
+#include "PortalSignIn.h"
+#include "ScreenTestHelpers.h"
+#include "TestDataFolder.h"
+#include "UserService.h"
+#include "Wait.h"
+
+#include "Foundation/Scheduler.h"
+#include "Services/FakeKeychain.h"
+#include "Services/FolderPhotoLibrary.h"
+#include "Services/Services.h"
+#include "UI/AlertView.h"
+#include "UI/BarButtonItem.h"
+#include "UI/Button.h"
+#include "UI/CollectionView.h"
+#include "UI/ImageView.h"
+#include "UI/Label.h"
+#include "UI/NavigationController.h"
+#include "UI/Storyboard.h"
+#include "UI/TableView.h"
+#include "UI/Window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace ScreenTestHelpers;
+
+namespace {
+
+QByteArray jpeg(int width, int height, QColor color = Qt::darkGreen)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// A JPEG stored turned: its EXIF orientation 6 asks for a quarter turn clockwise.
+QByteArray rotatedJpeg(int width, int height)
+{
+    const QByteArray plain = jpeg(width, height);
+    QByteArray tiff("II\x2a\x00\x08\x00\x00\x00\x01\x00", 10);
+    tiff += QByteArray("\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00", 16);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((length >> 8) & 0xff);
+    segment += char(length & 0xff);
+    return plain.left(2) + segment + payload + plain.mid(2);
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestPhotoPicker : public QObject
+{
+    Q_OBJECT
+
+    std::optional<VirtualClock> clock;
+    std::optional<TestDataFolder> folder;
+    std::optional<QTemporaryDir> pictures;
+    std::optional<PortalFixture> portal;
+    std::optional<Window> window;
+    NavigationController *picker = nullptr;
+
+    QString path(const QString &relative) const { return QDir(pictures->path()).filePath(relative); }
+
+    PhotoGroupsVC *groupsScreen()
+    {
+        return qobject_cast<PhotoGroupsVC *>(picker->viewControllers().value(0));
+    }
+    PhotoCollectionVC *grid() { return qobject_cast<PhotoCollectionVC *>(picker->topViewController()); }
+
+    void present()
+    {
+        ViewController *screen = Storyboard::instantiate("Main", "PhotoGroupsNav");
+        picker = qobject_cast<NavigationController *>(screen);
+        QVERIFY(picker);
+        window->rootViewController()->presentViewController(picker, false);
+        clock->advance(PhotoGroupsVC::kOpenFirstDelayMs);
+        clock->advance(1000);
+    }
+
+    void signIn()
+    {
+        std::optional<bool> signedIn;
+        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
+                            [&signedIn](bool ok) { signedIn = ok; });
+        WAIT_VERIFY(signedIn.has_value());
+        QVERIFY(QXUser::sharedInstance()->getIsLoged());
+    }
+
+private slots:
+    void init()
+    {
+        clock.emplace();
+        folder.emplace();
+        pictures.emplace();
+        portal.emplace();
+        write(path("a.jpg"), jpeg(40, 20));
+        write(path("b-rotated.jpg"), rotatedJpeg(40, 20));
+        const QByteArray whole = jpeg(300, 200);
+        write(path("c-truncated.jpg"), whole.left(whole.size() / 2));
+        write(path("d-text.jpg"), "hello");
+        QVERIFY(::mkfifo(QFile::encodeName(path("x.jpg")).constData(), 0600) == 0);
+        QVERIFY(QDir().mkpath(path("Empty album")));
+        for (int i = 0; i < 40; ++i)
+            write(path(QStringLiteral("<b>Trip &amp; Co/%1.jpg").arg(i, 2, 10, QChar('0'))),
+                  jpeg(16, 16, QColor(i * 6, 0, 0)));
+        Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(pictures->path()));
+        Services::setKeychain(std::make_unique<FakeKeychain>());
+        QXUser::resetSharedInstance();
+        UploadImageManager::manager()->setMaxImagesCount(2);
+        window.emplace(QSize(375, 667));
+        window->setRootViewController(new ViewController);
+        window->makeKeyAndVisible();
+        present();
+    }
+
+    void cleanup()
+    {
+        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
+            alert->deleteLater();
+        if (UploadImageManager::manager()->isUploading())
+            UploadImageManager::manager()->cancelUpload();
+        window.reset();
+        QXUser::resetSharedInstance();
+        flushDeletes();
+        portal.reset();
+        pictures.reset();
+        folder.reset();
+        clock.reset();
+    }
+
+    void albumsHoldPicturesOnly()
+    {
+        PhotoGroupsVC *groups = groupsScreen();
+        QVERIFY(groups);
+        QCOMPARE(groups->title(), QString("相册"));
+        QCOMPARE(groups->groups().size(), 2);
+        QCOMPARE(groups->tableView()->numberOfRowsInSection(0), 2);
+        auto *trip = qobject_cast<PhotoGroupCell *>(groups->tableView()->cellForRowAtIndexPath({0, 1}));
+        QVERIFY(trip);
+        QCOMPARE(trip->titleLabel()->text(), QString("<b>Trip &amp; Co"));
+        QCOMPARE(trip->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(trip->countLabel()->text(), QString("  ( 40 )"));
+        QCOMPARE(groups->tableView()->rectForRowAtIndexPath({0, 0}).height(), 44 * 375 / 320.0);
+    }
+
+    void opensOnTheFirstAlbum()
+    {
+        QCOMPARE(picker->viewControllers().size(), 2);
+        PhotoCollectionVC *screen = grid();
+        QVERIFY(screen);
+        QCOMPARE(screen->title(), QDir(pictures->path()).dirName());
+        QStringList names;
+        for (const QString &asset : screen->assets())
+            names << QFileInfo(asset).fileName();
+        QCOMPARE(names, (QStringList{"a.jpg", "b-rotated.jpg", "c-truncated.jpg"}));
+        QCOMPARE(screen->collectionView()->numberOfItemsInSection(0), 3);
+        const QSizeF item = screen->collectionView()->collectionViewLayout().itemSize;
+        QCOMPARE(item, QSizeF(75 * 375 / 320.0, 75 * 375 / 320.0));
+        QCOMPARE(screen->bottomView()->height(), PhotoCollectionBottomView::kHeight);
+        QVERIFY(!screen->bottomView()->scanBtn()->isEnabled());
+        QVERIFY(!screen->bottomView()->uploadBtn()->isEnabled());
+        // The upright thumbnail of the turned picture arrives.
+        auto *rotated =
+            qobject_cast<PhotoCollectionCell *>(screen->collectionView()->cellForItemAtIndexPath({0, 1}));
+        QVERIFY(rotated);
+        WAIT_VERIFY(rotated->photoImageV()->hasImage());
+        QVERIFY(rotated->photoImageV()->image().height() > rotated->photoImageV()->image().width());
+    }
+
+    void aLongAlbumStartsAtItsNewestPictures()
+    {
+        groupsScreen()->pushToAssetsVC(1, false);
+        clock->advance(1000);
+        PhotoCollectionVC *screen = grid();
+        QCOMPARE(screen->assets().size(), 40);
+        QVERIFY(screen->collectionView()->contentOffset().y() > 0);
+        QVERIFY(screen->collectionView()->cellForItemAtIndexPath({0, 39}));
+    }
+
+    void selectionLimit()
+    {
+        PhotoCollectionVC *screen = grid();
+        QVERIFY(screen->toggleSelection(2));
+        QVERIFY(screen->toggleSelection(0));
+        QCOMPARE(screen->bottomView()->selectedCountsLabel()->text(), QString("2"));
+        QVERIFY(screen->bottomView()->uploadBtn()->isEnabled());
+        auto *cell =
+            qobject_cast<PhotoCollectionCell *>(screen->collectionView()->cellForItemAtIndexPath({0, 0}));
+        QVERIFY(cell->isMarked());
+
+        // A third is refused with the alert, and nothing changes.
+        cell = qobject_cast<PhotoCollectionCell *>(screen->collectionView()->cellForItemAtIndexPath({0, 1}));
+        cell->isSelectedButton()->click();
+        QVERIFY(!cell->isMarked());
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        QCOMPARE(AlertView::visibleAlerts().first()->title(), QString("你最多只能选择2张图片"));
+        QCOMPARE(AlertView::visibleAlerts().first()->buttonTitles(), QStringList{"我知道了"});
+        QCOMPARE(screen->selectedAssets().size(), 2);
+
+        // Unmarking frees a place; marking order is kept.
+        QVERIFY(screen->toggleSelection(2));
+        QCOMPARE(screen->bottomView()->selectedCountsLabel()->text(), QString("1"));
+        QVERIFY(screen->toggleSelection(1));
+        QCOMPARE(screen->selectedAssets(), (QStringList{screen->assets().at(0), screen->assets().at(1)}));
+        QVERIFY(screen->toggleSelection(0));
+        QVERIFY(screen->toggleSelection(1));
+        QVERIFY(!screen->bottomView()->selectedCountsLabel()->isVisibleTo(screen->bottomView()));
+        QVERIFY(!screen->bottomView()->scanBtn()->isEnabled());
+    }
+
+    void preview()
+    {
+        PhotoCollectionVC *screen = grid();
+        screen->didSelectItemAtIndexPath(screen->collectionView(), {0, 1});
+        clock->advance(1000);
+        auto *browser = qobject_cast<PhotoBrowserViewController *>(picker->topViewController());
+        QVERIFY(browser);
+        QCOMPARE(browser->numberOfPhotos(), 3);
+        QCOMPARE(browser->currentIndex(), 1);
+        QVERIFY(!browser->doneItem()->isEnabled());
+        PicView *page = browser->pageAt(1);
+        QVERIFY(page);
+        WAIT_VERIFY(page->hasImage());
+        browser->toggleSelection();
+        QCOMPARE(screen->selectedAssets(), QStringList{screen->assets().at(1)});
+        QVERIFY(browser->doneItem()->isEnabled());
+        picker->popViewControllerAnimated(false);
+        clock->advance(1000);
+
+        // The bar's preview shows the chosen pictures only.
+        screen->bottomView()->scanBtn()->click();
+        clock->advance(1000);
+        browser = qobject_cast<PhotoBrowserViewController *>(picker->topViewController());
+        QCOMPARE(browser->numberOfPhotos(), 1);
+        browser->toggleSelection();
+        QVERIFY(screen->selectedAssets().isEmpty());
+        QVERIFY(!browser->doneItem()->isEnabled());
+    }
+
+    void uploadSendsTheTurnedPictureUprightAndCloses()
+    {
+        signIn();
+        PhotoCollectionVC *screen = grid();
+        QVERIFY(screen->toggleSelection(1));
+        Button *send = screen->bottomView()->uploadBtn();
+        send->click();
+        QVERIFY(UploadImageManager::manager()->isUploading());
+        QVERIFY(screen->bottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        WAIT_VERIFY(!UploadImageManager::manager()->isUploading());
+        clock->advance(1000);
+        QVERIFY(!window->rootViewController()->presentedViewController());
+        const auto uploads = (*portal)->requests(Portal::Service::Forum, "/plugin.php");
+        QCOMPARE(uploads.size(), 1);
+        const auto parts =
+            ForumService::parseMultipart(uploads.first().header("Content-Type"), uploads.first().body);
+        QVERIFY(parts);
+        QImage sent;
+        QVERIFY(sent.loadFromData(parts->last().body, "JPG"));
+        QCOMPARE(sent.size(), QSize(750, 1500));
+    }
+
+    void aPictureGoneSinceListingIsNotSent()
+    {
+        signIn();
+        PhotoCollectionVC *screen = grid();
+        QVERIFY(screen->toggleSelection(0));
+        QVERIFY(QFile::remove(path("a.jpg")));
+        screen->bottomView()->uploadBtn()->click();
+        QVERIFY(!UploadImageManager::manager()->isUploading());
+        QCOMPARE(hudTexts(&*window), QStringList{"上传失败，请重试"});
+        QVERIFY((*portal)->requests(Portal::Service::Forum).isEmpty());
+        QVERIFY(!screen->bottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(window->rootViewController()->presentedViewController());
+    }
+
+    void cancelClosesThePicker()
+    {
+        grid()->dismissVC();
+        clock->advance(1000);
+        QVERIFY(!window->rootViewController()->presentedViewController());
+    }
+};
+
+QTEST_MAIN(TestPhotoPicker)
+#include "tst_photo_picker.moc"
