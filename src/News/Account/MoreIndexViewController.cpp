@@ -1,6 +1,7 @@
 #include "MoreIndexViewController.h"
 
 #include "Account/MenuCell.h"
+#include "Account/UserInfoCell.h"
 
 #include "Common/QXCommon.h"
 #include "Common/QXUser.h"
@@ -49,55 +50,6 @@ QVariantMap row(const char *image, const char *text)
     return {{QStringLiteral("img"), QString::fromUtf8(image)},
             {QStringLiteral("text"), QString::fromUtf8(text)}};
 }
-
-// The user header: name and points of a signed-in user, the login button otherwise.
-class UserHeaderCell : public TableViewCell
-{
-public:
-    UserHeaderCell() : TableViewCell(Style::Default, kHeaderIdentifier)
-    {
-        setSelectionStyle(SelectionStyle::None);
-        m_name = new Label(contentView());
-        m_name->setObjectName(QStringLiteral("nameLabel"));
-        m_name->setTextColor(Qt::black);
-        m_name->setFontSize(17, QFont::Bold);
-        m_points = new Label(contentView());
-        m_points->setObjectName(QStringLiteral("pointsLabel"));
-        m_points->setTextColor(QColor(96, 96, 96));
-        m_points->setFontSize(14);
-        m_login = new Button(Button::Custom, contentView());
-        m_login->setObjectName(QStringLiteral("loginBtn"));
-        m_login->setTitle(QStringLiteral("登录"));
-        m_login->setTitleColor(QColor(40, 32, 73));
-        m_login->setHandler([] { QXCommon::presentLoginViewController(); });
-    }
-
-    void bindData()
-    {
-        QXUser *user = QXUser::sharedInstance();
-        const bool signedIn = user->getIsLoged();
-        m_name->setVisible(signedIn);
-        m_points->setVisible(signedIn);
-        m_login->setVisible(!signedIn);
-        m_name->setText(user->name());
-        m_points->setText(QStringLiteral("积分: %1积分").arg(user->points()));
-    }
-
-protected:
-    void layoutSubviews() override
-    {
-        TableViewCell::layoutSubviews();
-        const int w = contentView()->width();
-        m_name->setGeometry(20, 16, w - 40, 24);
-        m_points->setGeometry(20, 44, w - 40, 20);
-        m_login->setGeometry(20, 20, 120, 40);
-    }
-
-private:
-    Label *m_name = nullptr;
-    Label *m_points = nullptr;
-    Button *m_login = nullptr;
-};
 
 } // namespace
 
@@ -150,7 +102,7 @@ void MoreIndexViewController::viewDidLoad()
 
     m_tableView = new TableView(TableView::Style::Grouped, view());
     m_tableView->setGeometry(view()->rect());
-    m_tableView->registerCell(kHeaderIdentifier, [] { return new UserHeaderCell; });
+    m_tableView->registerCell(kHeaderIdentifier, [] { return new UserInfoCell; });
     m_tableView->registerCell(kMenuIdentifier, [] {
         auto *cell = new TableViewCell(TableViewCell::Style::Default, kMenuIdentifier);
         cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
@@ -214,7 +166,7 @@ TableViewCell *MoreIndexViewController::cellForRowAtIndexPath(TableView *tableVi
 {
     if (indexPath.section == 0) {
         auto *cell =
-            static_cast<UserHeaderCell *>(tableView->dequeueReusableCell(kHeaderIdentifier, indexPath));
+            static_cast<UserInfoCell *>(tableView->dequeueReusableCell(kHeaderIdentifier, indexPath));
         cell->bindData();
         return cell;
     }

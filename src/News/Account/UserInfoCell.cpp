@@ -26,14 +26,17 @@ UserInfoCell::UserInfoCell(QWidget *parent)
     m_avatar->resize(kAvatarSide, kAvatarSide);
 
     m_nameLabel = new Label(contentView());
+    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setFontSize(17, QFont::Bold);
     m_nameLabel->setTextColor(Qt::black);
 
     m_pointsLabel = new Label(contentView());
+    m_pointsLabel->setObjectName(QStringLiteral("pointsLabel"));
     m_pointsLabel->setFontSize(14);
     m_pointsLabel->setTextColor(QColor(128, 128, 128));
 
     m_loginBtn = new Button(Button::Custom, contentView());
+    m_loginBtn->setObjectName(QStringLiteral("loginBtn"));
     m_loginBtn->setTitle(QStringLiteral("登录/注册"));
     m_loginBtn->setTitleColor(QColor(40, 32, 73));
     m_loginBtn->setHandler([this] { login(); });
