@@ -5,6 +5,7 @@
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
+#include "Common/ItemShare.h"
 #include "Common/QXCommon.h"
 #include "Common/QXWebViewController.h"
 #include "Common/UIView+Helper.h"
@@ -521,23 +522,12 @@ void NewsDetailViewController::onShareButtonPressed()
     SocialClient::ShareContent content;
     content.image = QStringLiteral("share-icon");
     const QPointer<NewsDetailViewController> self = this;
-    social->presentShareSheet(
-        view(), content, QXWebViewController::sharePlatforms(),
-        [self](const QString &platform, SocialClient::ShareContent &share) {
-            if (!self)
-                return;
-            const QString link = Json::string(QJsonValue::fromVariant(self->m_newsData.value("murl")));
-            const QString text = Json::string(QJsonValue::fromVariant(self->m_newsData.value("description")));
-            share.title = self->m_titleText;
-            if (platform == QLatin1String("wxsession") || platform == QLatin1String("wxtimeline") ||
-                platform == QLatin1String("qq") || platform == QLatin1String("qzone")) {
-                share.url = QUrl(link);
-                share.text = text;
-                return;
-            }
-            share.text = text + link;
-        },
-        {});
+    social->presentShareSheet(view(), content, QXWebViewController::sharePlatforms(),
+                              [self](const QString &platform, SocialClient::ShareContent &share) {
+                                  if (self)
+                                      ItemShare::fill(platform, share, self->m_titleText, self->m_newsData);
+                              },
+                              {});
 }
 
 // --- Links -----------------------------------------------------------------------------------------
