@@ -76,6 +76,8 @@ bool SampleData::load(const QString &dir, const QHash<QString, QString> &hosts, 
         }
         m_items[aid].detail.insert("relevant", relevant);
     }
+    if (!loadPictureSets(error))
+        return false;
 
     for (const QJsonValue &value : specials.value("specials").toArray()) {
         const QJsonObject object = value.toObject();

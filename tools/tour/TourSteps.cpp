@@ -1,3 +1,4 @@
+#include "GalleryTourSteps.h"
 #include "TourContext.h"
 #include "TourStep.h"
 
@@ -277,5 +278,10 @@ QList<TourStep> tourSteps()
              tour.clock.advance(400);
              QXCommon::showWelcomeViewToView(tour.app.window());
          }},
+        galleryFirstPictureStep(),
+        galleryLastPictureStep(),
+        galleryRelatedStep(),
+        galleryViewerStep(),
+        gallerySaveGridStep(),
     };
 }
