@@ -22,8 +22,6 @@
 #include <QPalette>
 
 namespace {
-constexpr double kSaveHudSeconds = 1.5;
-
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("BBSPicturePageViewController"),
                                [] { return new BBSPicturePageViewController; });
@@ -159,18 +157,8 @@ void BBSPicturePageViewController::longPressHandler()
 
 void BBSPicturePageViewController::onDownloadButtonPressed()
 {
-    if (!m_currentPictureViewController || !m_currentPictureViewController->picView() ||
-        !m_currentPictureViewController->picView()->hasImage())
-        return;
-    ImageView *imageView = m_currentPictureViewController->picView()->imageView();
-    const QImage image = imageView->image().toImage();
-    const QByteArray bytes = ImageLoader::shared()->cachedBytes(imageView->imageURL());
-    const QPointer<BBSPicturePageViewController> self = this;
-    Services::photoAlbum()->save(image, bytes, this, [self](bool ok, const QString &) {
-        if (self)
-            Feedback::showMessageHUD(self, ok ? PhotoAlbum::successText() : PhotoAlbum::failureText(),
-                                     kSaveHudSeconds);
-    });
+    if (m_currentPictureViewController)
+        m_currentPictureViewController->savePictureToAlbum(this);
 }
 
 void BBSPicturePageViewController::viewWillAppear(bool animated)

@@ -390,18 +390,8 @@ void PicturePageViewController::dismissViewController()
 
 void PicturePageViewController::onDownloadButtonPressed()
 {
-    // A picture still downloading (or that failed) cannot be saved.
-    if (!m_currentPictureViewController || !m_currentPictureViewController->picView() ||
-        !m_currentPictureViewController->picView()->hasImage())
-        return;
-    ImageView *imageView = m_currentPictureViewController->picView()->imageView();
-    const QImage image = imageView->image().toImage();
-    const QByteArray bytes = ImageLoader::shared()->cachedBytes(imageView->imageURL());
-    QPointer<PicturePageViewController> self(this);
-    Services::photoAlbum()->save(image, bytes, this, [self](bool ok, const QString &) {
-        if (self)
-            Feedback::showMessageHUD(self, ok ? PhotoAlbum::successText() : PhotoAlbum::failureText(), 1.5);
-    });
+    if (m_currentPictureViewController)
+        m_currentPictureViewController->savePictureToAlbum(this);
 }
 
 void PicturePageViewController::pop()

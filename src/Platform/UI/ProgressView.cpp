@@ -4,8 +4,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 ProgressView::ProgressView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -14,27 +12,7 @@ ProgressView::ProgressView(QWidget *parent) : QWidget(parent)
 
 void ProgressView::setProgress(qreal progress, bool animated)
 {
-    const qreal value = std::clamp(progress, 0.0, 1.0);
-    m_target = value;
-    if (m_animation) {
-        // A new value takes over from where the bar is now.
-        const qreal now = m_progress;
-        m_animation->stop();
-        m_progress = now;
-    }
-    if (!animated) {
-        m_progress = value;
-        update();
-        return;
-    }
-    const qreal from = m_progress;
-    m_animation = Animation::animate(
-        kAnimationMs, 0, Animation::EaseInOut,
-        [this, from, value](qreal t) {
-            m_progress = from + (value - from) * t;
-            update();
-        },
-        {}, this);
+    m_animator.set(progress, animated, kAnimationMs, Animation::EaseInOut, this, [this] { update(); });
 }
 
 void ProgressView::setProgressTintColor(const QColor &color)
@@ -53,5 +31,5 @@ void ProgressView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_trackColor);
-    painter.fillRect(QRectF(0, 0, width() * m_progress, height()), m_progressColor);
+    painter.fillRect(QRectF(0, 0, width() * m_animator.value(), height()), m_progressColor);
 }
