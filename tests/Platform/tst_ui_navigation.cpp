@@ -11,6 +11,7 @@
 #include "UI/Window.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -536,6 +537,33 @@ private slots:
         QVERIFY(order.indexOf(a->view()) < order.indexOf(b->view()));
         navigation->removePreviousViewBeneathTop();
         QVERIFY(!a->view()->isVisible());
+    }
+
+    void clearTranslucentBarLetsTheScreenReachUnderIt()
+    {
+        QStringList log;
+        Window window;
+        auto *a = new Screen("A", &log);
+        auto *navigation = new NavigationController(a);
+        window.setRootViewController(navigation);
+        window.show();
+        const int full = navigation->view()->height();
+        NavigationBar *bar = navigation->navigationBar();
+        struct Case
+        {
+            bool translucent;
+            bool image;
+            int top;
+        };
+        for (const Case &c : {Case{true, false, NavigationBar::kTotalHeight}, Case{true, true, 0},
+                              Case{false, true, NavigationBar::kTotalHeight}}) {
+            bar->setTranslucent(c.translucent);
+            QImage clear(100, 64, QImage::Format_ARGB32);
+            clear.fill(Qt::transparent);
+            bar->setBackgroundImage(c.image ? clear : QImage());
+            QCOMPARE(a->view()->geometry(), QRect(0, c.top, navigation->view()->width(), full - c.top));
+            QCOMPARE(bar->extendsContentUnder(), c.top == 0);
+        }
     }
 };
 

@@ -76,6 +76,8 @@ bool SampleData::load(const QString &dir, const QHash<QString, QString> &hosts, 
         }
         m_items[aid].detail.insert("relevant", relevant);
     }
+    if (!loadPictureSets(error))
+        return false;
 
     // Video items recommend the items their source names; a source "relevant" of null stays null.
     for (const QJsonValue &value : articles.value("items").toArray()) {

@@ -104,6 +104,8 @@ private:
     bool readJson(const QString &file, QJsonObject *object, QString *error) const;
     bool readText(const QString &file, QString *text, QString *error) const;
     void buildItem(const QJsonObject &source);
+    // The extra picture sets of picturesets.json (SamplePictureSets.cpp).
+    bool loadPictureSets(QString *error);
 
     QString m_dir;
     QHash<QString, QString> m_hosts;

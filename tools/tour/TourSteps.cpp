@@ -1,3 +1,4 @@
+#include "GalleryTourSteps.h"
 #include "TourContext.h"
 #include "TourStep.h"
 
@@ -809,6 +810,54 @@ tour.clock.advance(100);
          tour.portal.clearFailures();
      },
      300},
+}
+;
+}
+tour.clock.advance(100);
+}
+}
+,
+    {"comments-input",
+     [](TourContext &tour) {
+         // "回复" opens the input card.
+         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+         if (!sheets.isEmpty())
+             sheets.last()->tapButton(2);
+         tour.clock.advance(400);
+         if (PopInputView *popup = commentInput())
+             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
+     }},
+    {"comments-posted",
+     [](TourContext &) {
+         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
+         if (PopInputView *popup = commentInput())
+             popup->sendButton()->click();
+         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
+         waitFor([newest] {
+             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
+         });
+     },
+     1600},
+    {"sign-in-reward",
+     [](TourContext &tour) {
+         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+         // The portal takes one check-in a day per user: each width signs in a user of its own.
+         tour.portal.clearFailures();
+         QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                {"token", "tour-token"},
+                                {"litpic", ""},
+                                {"userid", UserService::SampleUserId + tour.width}});
+         tour.clock.advance(1000);
+         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
+     }},
+    {"welcome-guide",
+     [](TourContext &tour) {
+         LOLWindow::sharedWindow()->hide();
+         tour.clock.advance(400);
+         QXCommon::showWelcomeViewToView(tour.app.window());
+     }},
+    galleryFirstPictureStep(), galleryLastPictureStep(), galleryRelatedStep(), galleryViewerStep(),
+    gallerySaveGridStep(),
 }
 ;
 }

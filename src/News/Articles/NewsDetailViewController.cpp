@@ -8,6 +8,7 @@
 #include "Articles/PopInputView.h"
 #include "Common/APIClient.h"
 #include "Common/ItemScreenLook.h"
+#include "Common/ItemShare.h"
 #include "Common/NewsRouter.h"
 #include "Common/QXCommon.h"
 #include "Common/QXWebViewController.h"
@@ -415,21 +416,11 @@ void NewsDetailViewController::presentItemShareSheet(ViewController *screen, con
     StatusBar::setStyle(StatusBar::Default);
     SocialClient::ShareContent content;
     content.image = QStringLiteral("share-icon");
-    const QString link = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("murl"))));
-    const QString text = Json::string(QJsonValue::fromVariant(newsData.value(QStringLiteral("description"))));
-    social->presentShareSheet(
-        screen->view(), content, QXWebViewController::sharePlatforms(),
-        [title, link, text](const QString &platform, SocialClient::ShareContent &share) {
-            share.title = title;
-            if (platform == QLatin1String("wxsession") || platform == QLatin1String("wxtimeline") ||
-                platform == QLatin1String("qq") || platform == QLatin1String("qzone")) {
-                share.url = QUrl(link);
-                share.text = text;
-                return;
-            }
-            share.text = text + link;
-        },
-        {});
+    social->presentShareSheet(screen->view(), content, QXWebViewController::sharePlatforms(),
+                              [title, newsData](const QString &platform, SocialClient::ShareContent &share) {
+                                  ItemShare::fill(platform, share, title, newsData);
+                              },
+                              {});
 }
 
 // --- Links -----------------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "PicView.h"
 
+#include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
 #include "UI/Animation.h"
 #include "UI/ImageView.h"
 #include "UI/RingProgressView.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 PicView::PicView(QWidget *parent) : ScrollView(parent)
@@ -92,9 +94,95 @@ bool PicView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            handleDoubleTap(mapFromGlobal(mouse->globalPosition()));
+            doubleTapped(mapFromGlobal(mouse->globalPosition()));
             return true;
         }
     }
     return ScrollView::eventFilter(watched, event);
+}
+
+void PicView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        ScrollView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    doubleTapped(mapFromGlobal(event->globalPosition()));
+}
+
+void PicView::doubleTapped(const QPointF &point)
+{
+    // The first click of a double tap is no single tap, nor is the release that ends it.
+    cancelPendingTap();
+    cancelPendingLongPress();
+    m_tapCandidate = false;
+    handleDoubleTap(point);
+}
+
+void PicView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressPosition = event->globalPosition();
+        m_tapCandidate = true;
+        cancelPendingLongPress();
+        m_pendingLongPress = Scheduler::after(
+            kLongPressMs,
+            [this] {
+                m_pendingLongPress = 0;
+                m_tapCandidate = false;
+                emit longPressed();
+            },
+            this);
+    }
+    ScrollView::mousePressEvent(event);
+}
+
+void PicView::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->globalPosition() - m_pressPosition).manhattanLength() > kDragThreshold) {
+        m_tapCandidate = false;
+        cancelPendingLongPress();
+    }
+    ScrollView::mouseMoveEvent(event);
+}
+
+void PicView::mouseReleaseEvent(QMouseEvent *event)
+{
+    cancelPendingLongPress();
+    if (event->button() == Qt::LeftButton && m_tapCandidate && !isDragging() &&
+        rect().contains(mapFromGlobal(event->globalPosition()).toPoint())) {
+        cancelPendingTap();
+        m_pendingTap = Scheduler::after(
+            QApplication::doubleClickInterval(),
+            [this] {
+                m_pendingTap = 0;
+                emit singleTapped();
+            },
+            this);
+        m_tapCandidate = false;
+        // A tap may close the screen that holds this view.
+        const QPointer<PicView> self = this;
+        emit tapped();
+        if (!self) {
+            event->accept();
+            return;
+        }
+    }
+    m_tapCandidate = false;
+    ScrollView::mouseReleaseEvent(event);
+}
+
+void PicView::cancelPendingTap()
+{
+    if (m_pendingTap)
+        Scheduler::cancel(m_pendingTap);
+    m_pendingTap = 0;
+}
+
+void PicView::cancelPendingLongPress()
+{
+    if (m_pendingLongPress)
+        Scheduler::cancel(m_pendingLongPress);
+    m_pendingLongPress = 0;
 }

@@ -8,9 +8,14 @@
 #include "Articles/CommentClient.h"
 
 #include "Common/APIClient.h"
+#include "Common/ItemShare.h"
+#include "Common/QXCommon.h"
+#include "Common/QXWebViewController.h"
 #include "Common/TapGestureRecognizer.h"
+#include "Common/UIImage+Additional.h"
 #include "Common/UILabel+StringFrame.h"
 #include "Common/UIViewController+AAAHUD.h"
+#include "Common/UIViewController+Additional.h"
 
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
@@ -19,11 +24,13 @@
 #include "Services/Analytics.h"
 #include "Services/PhotoAlbum.h"
 #include "Services/Services.h"
+#include "Services/SocialClient.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Font.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
@@ -41,6 +48,9 @@ namespace {
 const QString kPageName = QStringLiteral("图集详情页");
 const QString kBadData = QStringLiteral("数据错误");
 const QString kLoadFailed = QStringLiteral("加载失败, 请重试");
+constexpr double kCollectHudSeconds = 1.5;
+const QString kCollectNormal = QStringLiteral(":/gallery/button_collect_normal.svg");
+const QString kCollectSelected = QStringLiteral(":/gallery/button_collect_selected.svg");
 
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("PicturePageViewController"),
@@ -80,17 +90,24 @@ QString PicturePageViewController::picDataUrl() const
 void PicturePageViewController::viewDidLoad()
 {
     PageViewController::viewDidLoad();
+    // Screens pushed from here show a back button without a title.
+    navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    // The push presenter's close button, when there is one, stays.
     if (!navigationItem()->leftBarButtonItem()) {
         navigationItem()->setLeftBarButtonItem(new BarButtonItem(
             QIcon(QStringLiteral(":/comments/item_back.svg")), BarButtonItem::Plain, [this] { pop(); },
             this));
     }
+    navigationItem()->leftBarButtonItem()->setTintColor(Qt::white);
     requsePicData();
     requsetReplyNumber();
 
     const int width = Window::screenSize().width();
     m_bottomView = new PicBottomView(width, view());
     placeBottomView();
+    connect(m_bottomView->collectButton(), &QAbstractButton::clicked, this,
+            [this] { onCollectButtonPressed(); });
+    connect(m_bottomView->shareButton(), &QAbstractButton::clicked, this, [this] { onShareButtonPressed(); });
     connect(m_bottomView->downloadButton(), &QAbstractButton::clicked, this,
             [this] { onDownloadButtonPressed(); });
     m_bottomView->raise();
@@ -187,6 +204,10 @@ void PicturePageViewController::pictureWillAppearInPicViewController(PictureView
 {
     m_currentIndex = page->pageIndex();
     m_currentPictureViewController = page;
+    // A tap on the picture itself (which takes its own presses) hides and shows the bars too.
+    if (PicView *picture = page->picView())
+        connect(picture, &PicView::singleTapped, this, &PicturePageViewController::tapHandler,
+                Qt::UniqueConnection);
     setBottomViewContent();
 }
 
@@ -320,20 +341,57 @@ void PicturePageViewController::onReplyNumberButtonButtonPressed()
     navigationController()->pushViewController(comments, true);
 }
 
+void PicturePageViewController::onShareButtonPressed()
+{
+    SocialClient *social = Services::social();
+    if (m_newsData.isEmpty() || !social)
+        return;
+    SocialClient::ShareContent content;
+    content.image = QStringLiteral("share-icon");
+    const QPointer<PicturePageViewController> self = this;
+    social->presentShareSheet(view(), content, QXWebViewController::sharePlatforms(),
+                              [self](const QString &platform, SocialClient::ShareContent &share) {
+                                  if (self)
+                                      ItemShare::fill(platform, share, self->m_titleText, self->m_newsData);
+                              },
+                              {});
+}
+
+void PicturePageViewController::onCollectButtonPressed()
+{
+    if (m_newsData.isEmpty())
+        return;
+    if (m_isCollected) {
+        Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kCollectHudSeconds);
+        QXCommon::uncacheCollectId(m_aid);
+    } else {
+        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kCollectHudSeconds);
+        // The favourites list reopens the set from the same source.
+        QVariantMap record = m_newsData;
+        record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
+        record.insert(QStringLiteral("isFromWebView"), m_isFromWebView);
+        QXCommon::cacheCollectId(m_aid, record);
+    }
+    m_isCollected = !m_isCollected;
+    showCollected();
+}
+
+void PicturePageViewController::showCollected()
+{
+    if (m_bottomView)
+        m_bottomView->collectButton()->setImage(QIcon(m_isCollected ? kCollectSelected : kCollectNormal));
+}
+
+void PicturePageViewController::dismissViewController()
+{
+    if (navigationController())
+        navigationController()->dismissViewControllerAnimated(true);
+}
+
 void PicturePageViewController::onDownloadButtonPressed()
 {
-    // A picture still downloading (or that failed) cannot be saved.
-    if (!m_currentPictureViewController || !m_currentPictureViewController->picView() ||
-        !m_currentPictureViewController->picView()->hasImage())
-        return;
-    ImageView *imageView = m_currentPictureViewController->picView()->imageView();
-    const QImage image = imageView->image().toImage();
-    const QByteArray bytes = ImageLoader::shared()->cachedBytes(imageView->imageURL());
-    QPointer<PicturePageViewController> self(this);
-    Services::photoAlbum()->save(image, bytes, this, [self](bool ok, const QString &) {
-        if (self)
-            Feedback::showMessageHUD(self, ok ? PhotoAlbum::successText() : PhotoAlbum::failureText(), 1.5);
-    });
+    if (m_currentPictureViewController)
+        m_currentPictureViewController->savePictureToAlbum(this);
 }
 
 void PicturePageViewController::pop()
@@ -345,11 +403,27 @@ void PicturePageViewController::pop()
 void PicturePageViewController::viewWillAppear(bool animated)
 {
     PageViewController::viewWillAppear(animated);
+    if (NavigationController *nav = navigationController()) {
+        // Swipes belong to the pages; the pictures show through a clear bar.
+        nav->setInteractivePopEnabled(false);
+        BarStyle::makeNavigationBarLight(this);
+        nav->navigationBar()->setTranslucent(true);
+        nav->navigationBar()->setBackgroundImage(
+            Pictures::imageWithColor(Qt::transparent, QSizeF(100, NavigationBar::kTotalHeight)));
+    }
+    m_isCollected = !QXCommon::getCollectDataForId(m_aid).isEmpty();
+    showCollected();
     Services::analytics()->beginLogPageView(kPageName);
 }
 
 void PicturePageViewController::viewWillDisappear(bool animated)
 {
     PageViewController::viewWillDisappear(animated);
+    if (NavigationController *nav = navigationController()) {
+        nav->setInteractivePopEnabled(true);
+        nav->setNavigationBarHidden(false);
+        nav->navigationBar()->setTranslucent(false);
+        nav->navigationBar()->setBackgroundImage(QImage());
+    }
     Services::analytics()->endLogPageView(kPageName);
 }

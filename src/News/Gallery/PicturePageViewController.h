@@ -58,9 +58,15 @@ public:
     // The comment count's answer.
     void bindReplyNumber(const QJsonValue &count);
 
+    bool isCollected() const { return m_isCollected; }
+
     void tapHandler();
     void onReplyNumberButtonButtonPressed();
+    void onShareButtonPressed();
+    void onCollectButtonPressed();
     void onDownloadButtonPressed();
+    // The close button's action when the push presenter shows the pager: dismisses its navigation.
+    void dismissViewController();
 
     ViewController *viewControllerBeforeViewController(PageViewController *pageViewController,
                                                        ViewController *viewController) override;
@@ -84,6 +90,7 @@ private:
     void makeReplyNumberButton();
     void recolourReplyNumberButton(const QColor &colour);
     void pop();
+    void showCollected();
 
     QVariantMap m_newsData;
     QString m_aid;
@@ -97,6 +104,7 @@ private:
     QVariantList m_relevantData;
     QString m_picTitle;
     PicBottomView *m_bottomView = nullptr;
+    bool m_isCollected = false;
     qsizetype m_currentIndex = 0;
     QPointer<PictureViewController> m_currentPictureViewController;
     TapGestureRecognizer *m_hideBottomViewTap = nullptr;

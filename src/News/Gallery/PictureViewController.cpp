@@ -3,9 +3,16 @@
 #include "Gallery/PicView.h"
 #include "Gallery/PictureViewDelegate.h"
 
+#include "Common/UIViewController+AAAHUD.h"
+
+#include "Network/ImageLoader.h"
+#include "Services/PhotoAlbum.h"
+#include "Services/Services.h"
+#include "UI/ImageView.h"
 #include "UI/Window.h"
 
 #include <QPalette>
+#include <QPointer>
 
 PictureViewController *PictureViewController::pictureViewControllerForPageIndex(qsizetype index,
                                                                                 const QVariantList &picList)
@@ -46,4 +53,20 @@ void PictureViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (m_delegate)
         m_delegate->pictureWillAppearInPicViewController(this);
+}
+
+bool PictureViewController::savePictureToAlbum(ViewController *screen)
+{
+    // A picture still downloading (or that failed) cannot be saved.
+    if (!m_picView || !m_picView->hasImage())
+        return false;
+    ImageView *imageView = m_picView->imageView();
+    const QImage image = imageView->image().toImage();
+    const QByteArray bytes = ImageLoader::shared()->cachedBytes(imageView->imageURL());
+    const QPointer<ViewController> shown = screen;
+    Services::photoAlbum()->save(image, bytes, screen, [shown](bool ok, const QString &) {
+        if (shown)
+            Feedback::showMessageHUD(shown, ok ? PhotoAlbum::successText() : PhotoAlbum::failureText(), 1.5);
+    });
+    return true;
 }

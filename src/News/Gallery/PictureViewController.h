@@ -24,6 +24,10 @@ public:
     // Made when the view loads.
     PicView *picView() const { return m_picView; }
 
+    // Writes the page's picture to the photo album and shows "保存成功！" or "保存失败，请重试" on
+    // screen for 1.5 s; false (and nothing written) while the picture has not arrived.
+    bool savePictureToAlbum(ViewController *screen);
+
     PictureViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(PictureViewDelegate *delegate) { m_delegate = delegate; }
 

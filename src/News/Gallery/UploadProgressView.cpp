@@ -53,7 +53,7 @@ UploadProgressView::UploadProgressView()
 
     m_progress = new ProgressView(m_bgView);
     m_progress->setProgressTintColor(QColor(40, 32, 73));
-    m_progress->setGeometry(20, 50, kCardSize.width() - 40, ProgressView::kBarHeight);
+    m_progress->setGeometry(20, 50, kCardSize.width() - 40, ProgressView::kHeight);
 
     m_cancelBtn = new Button(Button::Custom, m_bgView);
     m_cancelBtn->setTitle(QStringLiteral("取消"));

@@ -91,8 +91,20 @@ void NavigationBar::setShadowHidden(bool hidden)
 
 void NavigationBar::setTranslucent(bool translucent)
 {
+    const bool extended = extendsContentUnder();
     m_translucent = translucent;
     update();
+    if (extended != extendsContentUnder())
+        emit contentExtentChanged();
+}
+
+void NavigationBar::setBackgroundImage(const QImage &image)
+{
+    const bool extended = extendsContentUnder();
+    m_backgroundImage = image;
+    update();
+    if (extended != extendsContentUnder())
+        emit contentExtentChanged();
 }
 
 QColor NavigationBar::backgroundColor() const
@@ -287,7 +299,10 @@ void NavigationBar::resizeEvent(QResizeEvent *event)
 void NavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColor());
+    if (m_backgroundImage.isNull())
+        painter.fillRect(rect(), backgroundColor());
+    else
+        painter.drawImage(rect(), m_backgroundImage);
     if (!m_look.shadowHidden)
         painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 77));
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,10 +46,16 @@ public:
     void setTitleFont(const QFont &font);
     bool isShadowHidden() const { return m_look.shadowHidden; }
     void setShadowHidden(bool hidden);
-    // A translucent bar lets what lies behind it show through a little; screens never lie under the
-    // bar, so this changes only how the bar is drawn.
+    // A translucent bar lets what lies behind it show through a little. Screens lie under the bar only
+    // while it is translucent and has a background image (see extendsContentUnder()).
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent);
+    // A picture drawn over the whole bar in place of the bar colour (a null image: the colour).
+    QImage backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QImage &image);
+    // Whether the screens' views reach up under the bar: a translucent bar with a background image
+    // (a clear image lets full-screen content show through the bar).
+    bool extendsContentUnder() const { return m_translucent && !m_backgroundImage.isNull(); }
     // The colour the background is drawn in.
     QColor backgroundColor() const;
 
@@ -66,6 +73,8 @@ public:
 
 signals:
     void backButtonClicked();
+    // extendsContentUnder() may have changed.
+    void contentExtentChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -80,6 +89,7 @@ private:
 
     Appearance m_look;
     bool m_translucent = true;
+    QImage m_backgroundImage;
     QPointer<NavigationItem> m_top;
     QPointer<NavigationItem> m_previous;
     Button *m_backButton = nullptr;

@@ -149,6 +149,10 @@ QWidget *NavigationController::loadView()
     m_bar = new NavigationBar(container);
     m_bar->setGeometry(0, 0, container->width(), NavigationBar::kTotalHeight);
     connect(m_bar, &NavigationBar::backButtonClicked, this, [this] { popViewControllerAnimated(true); });
+    connect(m_bar, &NavigationBar::contentExtentChanged, this, [this] {
+        if (isViewLoaded())
+            viewDidLayoutSubviews();
+    });
     m_edgeArea = new NavigationEdgeArea(this, container);
     m_edgeArea->hide();
     // The view is not this controller's view yet: place the top screen by hand.
@@ -180,7 +184,7 @@ ViewController *NavigationController::previousViewController() const
 QRect NavigationController::contentFrame()
 {
     QWidget *container = view();
-    const int top = m_barHidden ? 0 : NavigationBar::kTotalHeight;
+    const int top = m_barHidden || (m_bar && m_bar->extendsContentUnder()) ? 0 : NavigationBar::kTotalHeight;
     return QRect(0, top, container->width(), std::max(0, container->height() - top));
 }
 

@@ -14,9 +14,10 @@ class NavigationBar;
 // left edge (the first 20 px) pops interactively: the top screen follows the pointer and, on release,
 // finishes the pop when it is past half the width or moving quickly to the right, else slides back.
 //
-// Screens' views lie below the bar (at y 64, or 0 while the bar is hidden) and fill the rest of the
-// navigation controller's view. When the stack holds a screen above the root that hides the bottom bar
-// when pushed, the tab bar of the surrounding tab bar controller is hidden until that screen is popped.
+// Screens' views lie below the bar (at y 64, or 0 while the bar is hidden or reaches over them, see
+// NavigationBar::extendsContentUnder()) and fill the rest of the navigation controller's view. When the stack
+// holds a screen above the root that hides the bottom bar when pushed, the tab bar of the surrounding tab bar
+// controller is hidden until that screen is popped.
 //
 // A screen taken off the stack is deleted (deleteLater) once its transition has ended. A push or pop
 // while a transition runs first ends that transition.

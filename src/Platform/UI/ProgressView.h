@@ -1,44 +1,35 @@
 #pragma once
 
+#include "UI/ProgressAnimator.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
-class Animation;
-
-// A horizontal progress bar: a rounded track filled from the left with the progress (0 to 1).
+// A thin horizontal progress bar: a track with a filled part from the left for the progress (0 to 1).
 class ProgressView : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(qreal progress READ progress WRITE setProgress)
 public:
-    static constexpr int kAnimationMs = 200;
-    static constexpr int kBarHeight = 2;
+    static constexpr int kAnimationMs = 250;
+    static constexpr int kHeight = 2;
 
     explicit ProgressView(QWidget *parent = nullptr);
 
-    qreal progress() const { return m_progress; }
-    // Clamped to 0..1 (anything that is not a number gives 0); an animated change moves the fill over
-    // kAnimationMs on the Scheduler's clock.
-    void setProgress(qreal progress) { setProgress(progress, false); }
-    void setProgress(qreal progress, bool animated);
+    qreal progress() const { return m_animator.value(); }
+    // Clamped to 0..1; an animated change moves the bar over kAnimationMs (on the Scheduler's clock).
+    void setProgress(qreal progress, bool animated = false);
     // The progress the bar is heading for (the end of a running animation).
-    qreal targetProgress() const { return m_target; }
+    qreal targetProgress() const { return m_animator.target(); }
 
-    QColor trackTintColor() const { return m_trackColor; }
-    void setTrackTintColor(const QColor &color);
-    QColor progressTintColor() const { return m_progressColor; }
     void setProgressTintColor(const QColor &color);
-
-    QSize sizeHint() const override { return {150, kBarHeight}; }
+    void setTrackTintColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    qreal m_progress = 0;
-    qreal m_target = 0;
-    QColor m_trackColor = QColor(182, 182, 182);
+    ProgressAnimator m_animator;
     QColor m_progressColor = QColor(0, 122, 255);
-    QPointer<Animation> m_animation;
+    QColor m_trackColor = QColor(183, 183, 183);
 };

@@ -15,27 +15,7 @@ RingProgressView::RingProgressView(QWidget *parent) : QWidget(parent)
 
 void RingProgressView::setProgress(qreal progress, bool animated)
 {
-    const qreal value = std::clamp(progress, 0.0, 1.0);
-    m_target = value;
-    if (m_animation) {
-        // A new report takes over from where the arc is now.
-        const qreal now = m_progress;
-        m_animation->stop();
-        m_progress = now;
-    }
-    if (!animated) {
-        m_progress = value;
-        update();
-        return;
-    }
-    const qreal from = m_progress;
-    m_animation = Animation::animate(
-        kAnimationMs, 0, Animation::Linear,
-        [this, from, value](qreal t) {
-            m_progress = from + (value - from) * t;
-            update();
-        },
-        {}, this);
+    m_animator.set(progress, animated, kAnimationMs, Animation::Linear, this, [this] { update(); });
 }
 
 void RingProgressView::setProgressOfBytes(qint64 received, qint64 expected, bool animated)
@@ -74,9 +54,9 @@ void RingProgressView::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(m_trackColor, thickness));
     painter.drawEllipse(ring);
-    if (m_progress <= 0)
+    if (m_animator.value() <= 0)
         return;
     painter.setPen(QPen(m_progressColor, thickness, Qt::SolidLine, Qt::FlatCap));
     // Qt's angles are in 1/16 degree, counter-clockwise from three o'clock: start at twelve, go clockwise.
-    painter.drawArc(ring, 90 * 16, -int(std::round(m_progress * 360 * 16)));
+    painter.drawArc(ring, 90 * 16, -int(std::round(m_animator.value() * 360 * 16)));
 }

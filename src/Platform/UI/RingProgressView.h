@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/ProgressAnimator.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +20,7 @@ public:
 
     explicit RingProgressView(QWidget *parent = nullptr);
 
-    qreal progress() const { return m_progress; }
+    qreal progress() const { return m_animator.value(); }
     // Clamped to 0..1; an animated change moves the arc over kAnimationMs (on the Scheduler's clock).
     void setProgress(qreal progress) { setProgress(progress, false); }
     void setProgress(qreal progress, bool animated);
@@ -33,16 +35,14 @@ public:
     void setProgressColor(const QColor &color);
 
     // The progress the view is heading for (the end of a running animation).
-    qreal targetProgress() const { return m_target; }
+    qreal targetProgress() const { return m_animator.target(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    qreal m_progress = 0;
-    qreal m_target = 0;
+    ProgressAnimator m_animator;
     qreal m_thicknessRatio = 0.1;
     QColor m_trackColor = QColor(255, 255, 255, 60);
     QColor m_progressColor = Qt::white;
-    QPointer<Animation> m_animation;
 };

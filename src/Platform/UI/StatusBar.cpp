@@ -31,3 +31,17 @@ bool StatusBar::isNetworkActivityIndicatorVisible()
 {
     return instance()->m_networkActivity;
 }
+
+void StatusBar::setHidden(bool hidden)
+{
+    StatusBar *bar = instance();
+    if (bar->m_hidden == hidden)
+        return;
+    bar->m_hidden = hidden;
+    emit bar->hiddenChanged(hidden);
+}
+
+bool StatusBar::isHidden()
+{
+    return instance()->m_hidden;
+}

@@ -16,15 +16,21 @@ public:
     static void setStyle(Style style);
     static Style style();
 
+    // A hidden status bar leaves its 20 px band to the screens (full-screen pictures).
+    static void setHidden(bool hidden);
+    static bool isHidden();
+
     static void setNetworkActivityIndicatorVisible(bool visible);
     static bool isNetworkActivityIndicatorVisible();
 
 signals:
     void styleChanged(StatusBar::Style style);
     void networkActivityIndicatorVisibleChanged(bool visible);
+    void hiddenChanged(bool hidden);
 
 private:
     StatusBar() = default;
     Style m_style = Default;
     bool m_networkActivity = false;
+    bool m_hidden = false;
 };

@@ -33,6 +33,8 @@ public:
         QObject::connect(StatusBar::instance(), &StatusBar::styleChanged, this, [this] { update(); });
         QObject::connect(StatusBar::instance(), &StatusBar::networkActivityIndicatorVisibleChanged, this,
                          [this] { update(); });
+        QObject::connect(StatusBar::instance(), &StatusBar::hiddenChanged, this,
+                         [this](bool hidden) { setVisible(!hidden); });
         setObjectName(QStringLiteral("statusBar"));
         scheduleClock();
     }
@@ -132,6 +134,7 @@ Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
     setPalette(p);
     m_statusBar = new StatusBarView(this);
     m_statusBar->setGeometry(0, 0, size.width(), StatusBar::kHeight);
+    m_statusBar->setVisible(!StatusBar::isHidden());
     m_overlay = new OverlayLayer(this);
     m_overlay->setGeometry(rect());
     if (!keyWindow())

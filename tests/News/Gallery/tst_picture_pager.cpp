@@ -6,21 +6,28 @@
 #include "Gallery/PictureViewController.h"
 #include "Gallery/RelevantPicViewController.h"
 
+#include "Common/QXCommon.h"
+
 #include "Foundation/Scheduler.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakePhotoAlbum.h"
+#include "Services/FakeSocialClient.h"
 #include "Services/FolderPhotoAlbum.h"
 #include "Services/Services.h"
 #include "TestDataFolder.h"
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -65,6 +72,9 @@ struct Screen
     {
         window.makeKeyAndVisible();
         Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        auto social = std::make_unique<FakeSocialClient>();
+        sharing = social.get();
+        Services::setSocial(std::move(social));
         auto fake = std::make_unique<FakePhotoAlbum>();
         album = fake.get();
         Services::setPhotoAlbum(std::move(fake));
@@ -91,6 +101,7 @@ struct Screen
     NavigationController *nav = nullptr;
     PicturePageViewController *pager = nullptr;
     FakePhotoAlbum *album = nullptr;
+    FakeSocialClient *sharing = nullptr;
 };
 
 // The index of a page, -1 for none, -2 for the related-sets page.
@@ -121,6 +132,14 @@ private slots:
     void savingNeedsAPicture();
     void setAddress();
     void opensASetFromThePortalAndSavesItsPicture();
+    void portalSets_data();
+    void portalSets();
+    void shareCarriesTheSetPerPlatform_data();
+    void shareCarriesTheSetPerPlatform();
+    void favouriteToggleKeepsTheSource();
+    void barIsClearAndSwipeBackOffWhileShown();
+    void tapOnThePictureTogglesTheBars();
+    void presenterCloseButtonStaysAndDismisses();
 };
 
 void TestPicturePager::paging_data()
@@ -284,6 +303,184 @@ void TestPicturePager::opensASetFromThePortalAndSavesItsPicture()
     const QStringList saved = QDir(pictures.path()).entryList(QDir::Files);
     QCOMPARE(saved.size(), 1);
     QVERIFY(!QImage(QDir(pictures.path()).filePath(saved.first())).isNull());
+}
+
+void TestPicturePager::portalSets_data()
+{
+    QTest::addColumn<QString>("aid");
+    QTest::addColumn<bool>("fromWebView");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("related");
+    QTest::newRow("one picture, related missing") << "2101" << false << 1 << 0;
+    QTest::newRow("three, related null") << "2103" << false << 3 << 0;
+    QTest::newRow("twelve, seven related") << "2112" << false << 12 << 7;
+    QTest::newRow("three, no related") << "2113" << false << 3 << 0;
+    QTest::newRow("three, three related") << "2114" << false << 3 << 3;
+    QTest::newRow("twelve from an article link") << "2112" << true << 12 << 7;
+}
+
+void TestPicturePager::portalSets()
+{
+    QFETCH(QString, aid);
+    QFETCH(bool, fromWebView);
+    QFETCH(int, pictures);
+    QFETCH(int, related);
+    TestDataFolder data;
+    VirtualClock clock;
+    PortalFixture portal;
+    Window window;
+    window.makeKeyAndVisible();
+    Services::setAnalytics(std::make_unique<FakeAnalytics>());
+    auto *pager = new PicturePageViewController;
+    pager->bindData({{"aid", aid}, {"isFromWebView", fromWebView}});
+    window.setRootViewController(new NavigationController(pager));
+    WAIT_VERIFY(pager->picData().size() == pictures);
+    QCOMPARE(pager->relevantData().size(), related);
+    clock.flush();
+    QVERIFY(pager->bottomView()->progressLabel()->text().endsWith(QString("/%1").arg(pictures)));
+    // After the last picture: the related-sets page exactly when there are related sets.
+    std::unique_ptr<ViewController> last(
+        PictureViewController::pictureViewControllerForPageIndex(pictures - 1, pager->picData()));
+    std::unique_ptr<ViewController> after(pager->viewControllerAfterViewController(pager, last.get()));
+    QCOMPARE(indexOf(after.get()), related > 0 ? -2 : -1);
+    Services::reset();
+}
+
+void TestPicturePager::shareCarriesTheSetPerPlatform_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("text");
+    const QString link = "http://m.example/42";
+    const QString summary = "现场精彩瞬间";
+    QTest::newRow("wxsession") << "wxsession" << link << summary;
+    QTest::newRow("wxtimeline") << "wxtimeline" << link << summary;
+    QTest::newRow("qq") << "qq" << link << summary;
+    QTest::newRow("qzone") << "qzone" << link << summary;
+    QTest::newRow("sms") << "sms" << QString() << summary + link;
+    QTest::newRow("email") << "email" << QString() << summary + link;
+}
+
+void TestPicturePager::shareCarriesTheSetPerPlatform()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, url);
+    QFETCH(QString, text);
+    Screen screen;
+    // Before the set's answer there is nothing to share.
+    screen.pager->onShareButtonPressed();
+    QCOMPARE(screen.sharing->shares.size(), 0);
+    QJsonArray answer = setAnswer(3, QJsonValue::Undefined);
+    QJsonObject set = answer.first().toObject();
+    set.insert("description", "现场精彩瞬间");
+    screen.pager->bindAnswer(QJsonArray{set});
+    screen.pager->bottomView()->shareButton()->click();
+    QCOMPARE(screen.sharing->shares.size(), 1);
+    QCOMPARE(screen.sharing->shares.first().platforms,
+             (QStringList{"wxsession", "wxtimeline", "qq", "qzone", "sms", "email"}));
+    QCOMPARE(screen.sharing->shares.first().content.image, QString("share-icon"));
+    const SocialClient::ShareContent content = screen.sharing->finishShare(platform);
+    QCOMPARE(content.title, QString("图集标题"));
+    QCOMPARE(content.url.toString(), url);
+    QCOMPARE(content.text, text);
+}
+
+void TestPicturePager::favouriteToggleKeepsTheSource()
+{
+    Screen screen;
+    QVERIFY(screen.pager->bottomView()->collectButton()->isHidden());
+    screen.pager->onCollectButtonPressed(); // no set yet: nothing
+    QVERIFY(QXCommon::getCollectDataForId("42").isEmpty());
+    screen.pager->bindAnswer(setAnswer(3, QJsonValue::Undefined));
+    screen.pager->onCollectButtonPressed();
+    QVERIFY(ScreenTestHelpers::hudTexts(screen.pager->view()).contains("已收藏"));
+    const QVariantMap record = QXCommon::getCollectDataForId("42");
+    QCOMPARE(record.value("collectType").toString(), QString("news"));
+    QCOMPARE(record.value("isFromWebView").toBool(), false);
+    QCOMPARE(record.value("title").toString(), QString("图集标题"));
+    QVERIFY(screen.pager->isCollected());
+
+    // A pager opened again for the set knows it is kept; its toggle takes it out.
+    auto *again = new PicturePageViewController;
+    again->bindData({{"aid", 42}, {"isFromWebView", true}});
+    screen.nav->pushViewController(again, false);
+    QVERIFY(again->isCollected());
+    again->bindAnswer(setAnswer(1, QJsonValue::Undefined));
+    again->onCollectButtonPressed();
+    QVERIFY(ScreenTestHelpers::hudTexts(again->view()).contains("已取消收藏"));
+    QVERIFY(QXCommon::getCollectDataForId("42").isEmpty());
+    again->onCollectButtonPressed();
+    QCOMPARE(QXCommon::getCollectDataForId("42").value("isFromWebView").toBool(), true);
+}
+
+void TestPicturePager::barIsClearAndSwipeBackOffWhileShown()
+{
+    Screen screen;
+    NavigationBar *bar = screen.nav->navigationBar();
+    QVERIFY(!screen.nav->isInteractivePopEnabled());
+    QVERIFY(bar->isTranslucent());
+    QVERIFY(bar->extendsContentUnder());
+    QCOMPARE(bar->backgroundImage().pixelColor(0, 0).alpha(), 0);
+    // The pictures reach up under the bar.
+    QCOMPARE(screen.pager->view()->geometry().top(), 0);
+    QCOMPARE(screen.pager->navigationItem()->leftBarButtonItem()->tintColor(), QColor(Qt::white));
+
+    // Another screen on top: the bar is opaque again, without the picture, and swipe-back is back.
+    screen.nav->pushViewController(new ViewController, false);
+    QVERIFY(screen.nav->isInteractivePopEnabled());
+    QVERIFY(!bar->isTranslucent());
+    QVERIFY(bar->backgroundImage().isNull());
+    QCOMPARE(screen.nav->topViewController()->view()->geometry().top(), NavigationBar::kTotalHeight);
+}
+
+void TestPicturePager::tapOnThePictureTogglesTheBars()
+{
+    Screen screen;
+    screen.pager->bindAnswer(setAnswer(3, QJsonValue::Undefined));
+    screen.clock.flush();
+    PicView *picture = screen.page()->picView();
+    QVERIFY(picture);
+    const QPoint middle = picture->rect().center();
+    QTest::mouseClick(picture, Qt::LeftButton, {}, middle);
+    // The tap waits for a possible second tap before it hides the bars.
+    QVERIFY(!screen.pager->bottomView()->isHidden());
+    screen.clock.advance(QApplication::doubleClickInterval());
+    QVERIFY(screen.pager->bottomView()->isHidden());
+    QVERIFY(screen.nav->isNavigationBarHidden());
+
+    // A double tap zooms and leaves the bars as they are.
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, middle);
+    screen.clock.advance(QApplication::doubleClickInterval() + 400);
+    QVERIFY(screen.pager->bottomView()->isHidden());
+    QVERIFY(picture->isZoomed());
+}
+
+void TestPicturePager::presenterCloseButtonStaysAndDismisses()
+{
+    TestDataFolder data;
+    VirtualClock clock;
+    PortalFixture portal;
+    Window window;
+    window.makeKeyAndVisible();
+    Services::setAnalytics(std::make_unique<FakeAnalytics>());
+    window.setRootViewController(new ViewController);
+    QXCommon::presentNewsDetailViewControllerWithData({{"type", "pic"}, {"aid", "2001"}});
+    clock.advance(1000);
+    auto *nav = qobject_cast<NavigationController *>(window.topPresentedViewController());
+    QVERIFY(nav);
+    QPointer<PicturePageViewController> pager =
+        qobject_cast<PicturePageViewController *>(nav->topViewController());
+    QVERIFY(pager);
+    BarButtonItem *close = pager->navigationItem()->leftBarButtonItem();
+    QVERIFY(close);
+    QCOMPARE(close->title(), QString("关闭"));
+    WAIT_VERIFY(pager->picData().size() == 6);
+    close->trigger();
+    clock.advance(1000);
+    ScreenTestHelpers::flushDeletes();
+    QVERIFY(!pager);
+    QCOMPARE(window.topPresentedViewController(), window.rootViewController());
+    Services::reset();
 }
 
 QTEST_MAIN(TestPicturePager)
