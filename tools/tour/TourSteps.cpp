@@ -166,698 +166,563 @@ template <typename Screen> Screen *topScreen(TourContext &tour)
 {
     auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
     return nav ? qobject_cast<Screen *>(nav->topViewController()) : nullptr;
-    template <class Screen> Screen *tabScreen(TourContext & tour, int index)
-    {
-        tour.tabs.setSelectedIndex(index);
-        auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-        return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
-    }
+}
 
-    void closeWelcomeGuides(TourContext & tour)
-    {
-        for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
-            guide->onDoneButtonPressed();
-        tour.clock.advance(50);
-    }
+template <class Screen> Screen *tabScreen(TourContext &tour, int index)
+{
+    tour.tabs.setSelectedIndex(index);
+    auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
+}
 
-    // The sample channel list with its version, for the channel editor.
-    QJsonObject channelList()
-    {
-        const QString api = Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=list&typeid=");
-        const auto channel = [&api](const char *key, int typeId, int state) {
-            return QJsonObject{
-                {"key", QString::fromUtf8(key)}, {"value", api + QString::number(typeId)}, {"state", state}};
-        };
-        return {{"data", QJsonObject{{"new", "6"},
-                                     {"list", QJsonArray{channel("头条", 1, 2), channel("英雄联盟", 2, 1),
-                                                         channel("电竞", 3, 1), channel("手游", 4, 1),
-                                                         channel("图片", 5, 0), channel("视频", 6, 0)}}}}};
-    }
+void closeWelcomeGuides(TourContext &tour)
+{
+    for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+        guide->onDoneButtonPressed();
+    tour.clock.advance(50);
+}
 
-    void tapAlertButton(int index)
-    {
-        const QList<AlertView *> alerts = AlertView::visibleAlerts();
-        if (!alerts.isEmpty())
-            alerts.last()->tapButton(index);
-    }
+// The sample channel list with its version, for the channel editor.
+QJsonObject channelList()
+{
+    const QString api = Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=list&typeid=");
+    const auto channel = [&api](const char *key, int typeId, int state) {
+        return QJsonObject{
+            {"key", QString::fromUtf8(key)}, {"value", api + QString::number(typeId)}, {"state", state}};
+    };
+    return {{"data", QJsonObject{{"new", "6"},
+                                 {"list", QJsonArray{channel("头条", 1, 2), channel("英雄联盟", 2, 1),
+                                                     channel("电竞", 3, 1), channel("手游", 4, 1),
+                                                     channel("图片", 5, 0), channel("视频", 6, 0)}}}}};
+}
+
+void tapAlertButton(int index)
+{
+    const QList<AlertView *> alerts = AlertView::visibleAlerts();
+    if (!alerts.isEmpty())
+        alerts.last()->tapButton(index);
+}
 } // namespace
 
 QList<TourStep> tourSteps()
 {
-    return
-    {
+    return {
         tab("tabs-news", 0),
-            {"news-index",
-             [](TourContext &tour) {
-                 // The news tab once loaded: the channel strip, the first channel's banner and rows.
-                 tour.tabs.setSelectedIndex(0);
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 const QPointer<NewsIndexViewController> index =
-                     nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
-                 const auto firstPage = [index] {
-                     return index ? qobject_cast<NewsListViewController *>(
-                                        index->newsListViewControllerArray().value(0))
-                                  : nullptr;
-                 };
-                 waitFor([index, firstPage] { return !index || firstPage(); });
-                 tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the first refresh goes out
-                 waitFor([firstPage] { return !firstPage() || !firstPage()->list().isEmpty(); });
-                 waitFor(
-                     [index] {
-                         if (!index)
-                             return true;
-                         for (const ImageView *image : index->view()->findChildren<ImageView *>())
-                             if (image->isVisible() && image->isLoadingImage())
-                                 return false;
+        {"news-index",
+         [](TourContext &tour) {
+             // The news tab once loaded: the channel strip, the first channel's banner and rows.
+             tour.tabs.setSelectedIndex(0);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             const QPointer<NewsIndexViewController> index =
+                 nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+             const auto firstPage = [index] {
+                 return index ? qobject_cast<NewsListViewController *>(
+                                    index->newsListViewControllerArray().value(0))
+                              : nullptr;
+             };
+             waitFor([index, firstPage] { return !index || firstPage(); });
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the first refresh goes out
+             waitFor([firstPage] { return !firstPage() || !firstPage()->list().isEmpty(); });
+             waitFor(
+                 [index] {
+                     if (!index)
                          return true;
-                     },
-                     8000);
-             }},
-            tab("tabs-gallery", 1), tab("tabs-shop", 2), tab("tabs-more", 3),
-            {"tabs-mine",
-             [](TourContext &tour) {
-                 // New order and task messages give the last tab its badge.
-                 QXUser::sharedInstance()->setNewOrderMessageCount(2);
-                 QXUser::sharedInstance()->setNewTaskMessageCount(3);
-                 tour.tabs.setSelectedIndex(4);
-             }},
-            {"push-news-alert",
-             [](TourContext &tour) {
-                 tour.tabs.setSelectedIndex(0);
-                 tour.push.receive(newsPayload());
-             }},
-            {"push-news-screen",
-             [](TourContext &tour) {
-                 // The item carries a web link: it opens in the web page screen.
-                 tapAlertButton(1);
-                 tour.clock.advance(500);
-                 waitFor([&tour] {
-                     auto *nav = qobject_cast<QXNavigationController *>(tour.tabs.presentedViewController());
-                     auto *page =
-                         nav ? qobject_cast<QXWebViewController *>(nav->topViewController()) : nullptr;
-                     return page && page->webView() && !page->webView()->isLoading();
-                 });
-             }},
-            {"list-loaded",
-             [](TourContext &tour) {
-                 // Closes the pushed item screen, then opens a plain list over the headline channel.
-                 if (auto *presented = tour.tabs.presentedViewController())
-                     presented->dismissViewControllerAnimated(false, nullptr);
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 auto *list = new DemoNewsListViewController(1);
-                 list->setTitle(QStringLiteral("头条"));
-                 demoList() = list;
-                 nav->pushViewController(list, false);
-                 PullToRefresh::triggerPullToRefresh(list->tableView());
-                 tour.clock.advance(300);
-                 waitFor([list] { return !list->list().isEmpty(); });
-             }},
-            {"list-pulled",
-             [](TourContext &tour) {
-                 tour.clock.advance(1000); // the header has scrolled back after the refresh
-                 pullDown(demoList()->tableView(), 120);
-             }},
-            {"list-loading",
-             [](TourContext &tour) {
-                 // A slow service keeps the list loading while the picture is taken. The portal holds the
-                 // answer for 3 s of virtual time (see main.cpp), released by the next step.
-                 tour.portal.setFailure(QStringLiteral("/app/"), Portal::Failure::delay(3000));
-                 const qsizetype received = tour.portal.requests().size();
-                 auto *table = demoList()->tableView();
-                 table->endDrag(QPointF(table->width() / 2.0, 220), 2000);
-                 tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the refresh's request goes out
-                 waitFor([&tour, received] { return tour.portal.requests().size() > received; });
-             },
-             400},
-            {"list-error-hud",
-             [](TourContext &tour) {
-                 // The list answer holds no rows: the list keeps its rows and says "数据错误".
-                 auto *list = demoList().data();
-                 tour.clock.advance(3000); // the slow answer of the step before goes out
-                 waitFor(
-                     [list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
-                 tour.clock.advance(1000);
-                 tour.portal.setFailure(QStringLiteral("/app/"),
-                                        Portal::Failure::custom(R"({"data":{"list":{"broken":true}}})"));
-                 PullToRefresh::triggerPullToRefresh(list->tableView());
-                 tour.clock.advance(300);
-                 waitFor(
-                     [list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
-             },
-             300},
-            {"kit-cells",
-             [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Cells); }},
-            {"kit-cells-more",
-             [](TourContext &tour) {
-                 auto *kit = shownKit().data();
-                 if (!kit)
-                     return;
-                 kit->scrollToEnd();
-                 tour.clock.flush();
-                 waitFor([kit] { return kit->picturesSettled(); }, 8000);
-                 tour.clock.advance(400);
-             }},
-            {"kit-strips",
-             [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); }, 500},
-            {"article",
-             [](TourContext &tour) {
-                 // The headline article: its page, the comment count in the bar, the comment bar below.
-                 tour.portal.clearFailures();
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 auto *page = new NewsDetailViewController;
-                 page->bindData({{"aid", "1001"}, {"type", "news"}});
-                 nav->pushViewController(page, false);
-                 const QPointer<NewsDetailViewController> shown = page;
-                 waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
-                 tour.clock.advance(NewsDetailViewController::kCountRestyleMs);
-                 waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
-             },
-             1500},
-            {"comments",
-             [](TourContext &tour) {
-                 // The comments of the headline article over the list: hot ones above the newest.
-                 tour.portal.clearFailures();
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 auto *screen = new NewsCommentViewController;
-                 screen->bindData({{"aid", "1001"}, {"title", "季后赛第四局"}});
-                 commentScreen() = screen;
-                 nav->pushViewController(screen, false);
-                 waitFor([screen] { return !screen->data().isEmpty() && !screen->hotData().isEmpty(); });
-             }},
-            {"comments-sheet",
-             [](TourContext &tour) {
-                 // A tap on a comment offers to like it or to reply to it.
-                 for (TableViewCell *cell : commentScreen()->tableView()->visibleCells()) {
-                     if (auto *comment = qobject_cast<CommentCell *>(cell)) {
-                         comment->tapHandler()(comment->data().value("id"), 0);
-                         break;
-                     }
+                     for (const ImageView *image : index->view()->findChildren<ImageView *>())
+                         if (image->isVisible() && image->isLoadingImage())
+                             return false;
+                     return true;
+                 },
+                 8000);
+         }},
+        tab("tabs-gallery", 1),
+        tab("tabs-shop", 2),
+        tab("tabs-more", 3),
+        {"tabs-mine",
+         [](TourContext &tour) {
+             // New order and task messages give the last tab its badge.
+             QXUser::sharedInstance()->setNewOrderMessageCount(2);
+             QXUser::sharedInstance()->setNewTaskMessageCount(3);
+             tour.tabs.setSelectedIndex(4);
+         }},
+        {"push-news-alert",
+         [](TourContext &tour) {
+             tour.tabs.setSelectedIndex(0);
+             tour.push.receive(newsPayload());
+         }},
+        {"push-news-screen",
+         [](TourContext &tour) {
+             // The item carries a web link: it opens in the web page screen.
+             tapAlertButton(1);
+             tour.clock.advance(500);
+             waitFor([&tour] {
+                 auto *nav = qobject_cast<QXNavigationController *>(tour.tabs.presentedViewController());
+                 auto *page = nav ? qobject_cast<QXWebViewController *>(nav->topViewController()) : nullptr;
+                 return page && page->webView() && !page->webView()->isLoading();
+             });
+         }},
+        {"list-loaded",
+         [](TourContext &tour) {
+             // Closes the pushed item screen, then opens a plain list over the headline channel.
+             if (auto *presented = tour.tabs.presentedViewController())
+                 presented->dismissViewControllerAnimated(false, nullptr);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *list = new DemoNewsListViewController(1);
+             list->setTitle(QStringLiteral("头条"));
+             demoList() = list;
+             nav->pushViewController(list, false);
+             PullToRefresh::triggerPullToRefresh(list->tableView());
+             tour.clock.advance(300);
+             waitFor([list] { return !list->list().isEmpty(); });
+         }},
+        {"list-pulled",
+         [](TourContext &tour) {
+             tour.clock.advance(1000); // the header has scrolled back after the refresh
+             pullDown(demoList()->tableView(), 120);
+         }},
+        {"list-loading",
+         [](TourContext &tour) {
+             // A slow service keeps the list loading while the picture is taken. The portal holds the
+             // answer for 3 s of virtual time (see main.cpp), released by the next step.
+             tour.portal.setFailure(QStringLiteral("/app/"), Portal::Failure::delay(3000));
+             const qsizetype received = tour.portal.requests().size();
+             auto *table = demoList()->tableView();
+             table->endDrag(QPointF(table->width() / 2.0, 220), 2000);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs); // the refresh's request goes out
+             waitFor([&tour, received] { return tour.portal.requests().size() > received; });
+         },
+         400},
+        {"list-error-hud",
+         [](TourContext &tour) {
+             // The list answer holds no rows: the list keeps its rows and says "数据错误".
+             auto *list = demoList().data();
+             tour.clock.advance(3000); // the slow answer of the step before goes out
+             waitFor([list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
+             tour.clock.advance(1000);
+             tour.portal.setFailure(QStringLiteral("/app/"),
+                                    Portal::Failure::custom(R"({"data":{"list":{"broken":true}}})"));
+             PullToRefresh::triggerPullToRefresh(list->tableView());
+             tour.clock.advance(300);
+             waitFor([list] { return PullToRefresh::pullToRefreshView(list->tableView())->state() == 0; });
+         },
+         300},
+        {"kit-cells", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Cells); }},
+        {"kit-cells-more",
+         [](TourContext &tour) {
+             auto *kit = shownKit().data();
+             if (!kit)
+                 return;
+             kit->scrollToEnd();
+             tour.clock.flush();
+             waitFor([kit] { return kit->picturesSettled(); }, 8000);
+             tour.clock.advance(400);
+         }},
+        {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
+         500},
+        {"article",
+         [](TourContext &tour) {
+             // The headline article: its page, the comment count in the bar, the comment bar below.
+             tour.portal.clearFailures();
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *page = new NewsDetailViewController;
+             page->bindData({{"aid", "1001"}, {"type", "news"}});
+             nav->pushViewController(page, false);
+             const QPointer<NewsDetailViewController> shown = page;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
+             tour.clock.advance(NewsDetailViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
+        {"comments",
+         [](TourContext &tour) {
+             // The comments of the headline article over the list: hot ones above the newest.
+             tour.portal.clearFailures();
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *screen = new NewsCommentViewController;
+             screen->bindData({{"aid", "1001"}, {"title", "季后赛第四局"}});
+             commentScreen() = screen;
+             nav->pushViewController(screen, false);
+             waitFor([screen] { return !screen->data().isEmpty() && !screen->hotData().isEmpty(); });
+         }},
+        {"comments-sheet",
+         [](TourContext &tour) {
+             // A tap on a comment offers to like it or to reply to it.
+             for (TableViewCell *cell : commentScreen()->tableView()->visibleCells()) {
+                 if (auto *comment = qobject_cast<CommentCell *>(cell)) {
+                     comment->tapHandler()(comment->data().value("id"), 0);
+                     break;
                  }
-                 tour.clock.advance(100);
-             }},
-            {"comments-input",
-             [](TourContext &tour) {
-                 // "回复" opens the input card.
-                 const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
-                 if (!sheets.isEmpty())
-                     sheets.last()->tapButton(2);
-                 tour.clock.advance(400);
-                 if (PopInputView *popup = commentInput())
-                     popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
-             }},
-            {"comments-posted",
-             [](TourContext &) {
-                 // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
-                 if (PopInputView *popup = commentInput())
-                     popup->sendButton()->click();
-                 const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
-                 waitFor([newest] {
-                     return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
-                 });
-             },
-             1600},
-            {"sign-in-reward",
-             [](TourContext &tour) {
-                 // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
-                 // The portal takes one check-in a day per user: each width signs in a user of its own.
-                 tour.portal.clearFailures();
-                 QXUser::loginWithData({{"username", UserService::SampleUserName},
-                                        {"token", "tour-token"},
-                                        {"litpic", ""},
-                                        {"userid", UserService::SampleUserId + tour.width}});
-                 tour.clock.advance(1000);
-                 waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
-             }},
-            {"welcome-guide",
-             [](TourContext &tour) {
-                 LOLWindow::sharedWindow()->hide();
-                 tour.clock.advance(400);
-                 QXCommon::showWelcomeViewToView(tour.app.window());
-             }},
-            {"cosplay-index",
-             [](TourContext &tour) {
-                 // The 图集 tab: the two sections as tabs over the first section's albums.
-                 for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
-                     guide->deleteLater();
-                 tour.portal.clearFailures();
-                 tour.tabs.setSelectedIndex(1);
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 auto *index =
-                     nav ? qobject_cast<CosIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
-                 if (!index)
-                     return;
-                 waitFor([index] { return !index->cosListViewControllerArray().isEmpty(); });
-                 auto *list =
-                     qobject_cast<CosListViewController *>(index->cosListViewControllerArray().first());
-                 tour.clock.advance(1000);
-                 waitFor([list] { return !list || !list->list().isEmpty(); });
-                 tour.clock.advance(1000);
-             },
-             1500},
-            {"cosplay-album",
-             [](TourContext &tour) {
-                 // An album with its card over the first picture and its bottom bar.
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 if (!nav)
-                     return;
-                 auto *album = new CosDetailViewController;
-                 album->bindData({{"aid", "3001"}, {"typechild", "cos"}});
-                 album->setHidesBottomBarWhenPushed(true);
-                 nav->pushViewController(album, false);
-                 const QPointer<CosDetailViewController> shown = album;
-                 waitFor([shown] { return !shown || (shown->hasNewsData() && shown->likeCount() >= 0); });
-                 tour.clock.advance(1000);
-             },
-             1500},
-            {"video-strip",
-             [](TourContext &tour) {
-                 // A video with three episodes and four recommendations: the strip over the episodes.
-                 tour.tabs.setSelectedIndex(0);
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 if (!nav)
-                     return;
-                 auto *page = new VideoViewController;
-                 page->bindData({{"aid", "4001"}});
-                 page->setHidesBottomBarWhenPushed(true);
-                 nav->pushViewController(page, false);
-                 const QPointer<VideoViewController> shown = page;
-                 waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
-                 tour.clock.advance(VideoViewController::kCountRestyleMs);
-                 waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
-             },
-             1500},
-            {"video-recommended",
-             [](TourContext &tour) {
-                 // A video of one episode: the recommendation label over its recommended item.
-                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                 auto *page = nav ? qobject_cast<VideoViewController *>(nav->topViewController()) : nullptr;
-                 if (!page)
-                     return;
-                 page->openNewsWithData({{"aid", "4002"}, {"type", "video"}});
-                 const QPointer<VideoViewController> shown = page;
-                 waitFor([shown] { return !shown || shown->videoSeriesData().size() == 1; });
-                 tour.clock.advance(VideoViewController::kCountRestyleMs);
-                 waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
-             },
-             1500},
-            {"columns",
-             [](TourContext &tour) {
-                 NavigationController *nav = newsNavigation(tour);
-                 auto *list = new ColumnListTableViewController;
-                 list->bindData(
-                     {{"key", QStringLiteral("专栏")},
-                      {"url", Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=column")},
-                      {"navigationController", QVariant::fromValue<QObject *>(nav)}});
-                 list->setTitle(QStringLiteral("专栏"));
-                 nav->pushViewController(list, false);
-                 tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
-                 waitFor([list] { return !list->list().isEmpty(); });
-                 tour.clock.advance(1000);
-             }},
-            {"column-page",
-             [](TourContext &tour) {
-                 auto *list = topScreen<ColumnListTableViewController>(tour);
-                 if (!list || list->list().isEmpty())
-                     return;
-                 list->openColumnWithData(list->list().first().toMap());
-                 auto *column = topScreen<ColumnDetailTableViewController>(tour);
-                 waitFor([column] { return !column || !column->data().isEmpty(); });
-             }},
-            {"column-liked",
-             [](TourContext &tour) {
-                 auto *column = topScreen<ColumnDetailTableViewController>(tour);
-                 if (!column)
-                     return;
-                 column->onLikeButtonPressed();
-                 waitFor([column] { return !column->likeButton()->isEnabled(); });
-             },
-             500},
-            {"search-keywords",
-             [](TourContext &tour) {
-                 NavigationController *nav = newsNavigation(tour);
-                 auto *keywords = new NewsKeywordsViewController;
-                 nav->pushViewController(keywords, false);
-                 waitFor([keywords] { return !keywords->hotKeywords().isEmpty(); });
-             }},
-            {"search-history",
-             [](TourContext &tour) {
-                 for (const char *keyword : {"排位", "新英雄", "夏季赛"})
-                     QXCommon::cacheSearchKeyword(QString::fromUtf8(keyword));
-                 if (auto *keywords = topScreen<NewsKeywordsViewController>(tour))
-                     keywords->showNewsSearchViewController();
-             }},
-            {"search-results",
-             [](TourContext &tour) {
-                 auto *search = topScreen<NewsSearchViewController>(tour);
-                 if (!search)
-                     return;
-                 search->startRequestData(QStringLiteral("英雄"));
-                 waitFor([search] { return !search->list().isEmpty(); });
-             }},
-            {"favourites", [](TourContext &tour) {
-                 NavigationController *nav = newsNavigation(tour);
-                 for (const char *aid : {"1002", "2001", "1005"})
-                     QXCommon::cacheCollectId(
-                         QString::fromLatin1(aid),
-                         {{"aid", QString::fromLatin1(aid)},
-                          {"title", QStringLiteral("收藏的新闻 %1").arg(QString::fromLatin1(aid))},
-                          {"description", QStringLiteral("从文章页收藏的内容。")},
-                          {"type", QString::fromLatin1(aid).startsWith('2') ? "pic" : "news"},
-                          {"collectType", "news"}});
-                 auto *favourites = Storyboard::instantiate(QStringLiteral("Main"),
-                                                            QStringLiteral("CollectListViewController"));
-                 favourites->bindData({{"collectType", "news"}});
-                 nav->pushViewController(favourites, false);
-             }},
-        {
-            "special", [](TourContext &tour) {
-                NavigationController *nav = newsNavigation(tour);
-                auto *special = new SpecialTableViewController;
-                special->bindData({{"aid", "5001"}, {"type", "special"}});
-                nav->pushViewController(special, false);
-                PullToRefresh::triggerPullToRefresh(special->tableView());
-                tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
-                waitFor([special] { return !special->list().isEmpty(); });
-                tour.clock.advance(1000);
-                {"shop",
-                 [](TourContext &tour) {
-                     for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
-                         delete guide;
-                     // A balance that affords a few amounts on the QB page later on.
-                     const QString uid = QXUser::sharedInstance()->uid();
-                     tour.portal.setPoints(uid, 1600);
-                     QXUser::sharedInstance()->setPoints(1600);
-                     tour.tabs.setSelectedIndex(2);
-                     tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
-                     waitFor([&tour] { return shopScreen(tour) && !shopScreen(tour)->list().isEmpty(); });
-                     if (shopScreen(tour))
-                         shopScreen(tour)->viewWillAppear(false);
-                 }},
-                    {"shop-exchange-form",
-                     [](TourContext &tour) {
-                         if (!shopScreen(tour))
-                             return;
-                         // A game item of the first page.
-                         shopScreen(tour)->exchangeItem(shopScreen(tour)->list().value(6).toMap());
-                         tour.clock.advance(600);
-                         if (auto *form = qobject_cast<ExchangeDetailVC *>(
-                                 shopScreen(tour)->navigationController()->topViewController())) {
-                             form->serverTextField()->setText(QStringLiteral("艾欧尼亚 电信一"));
-                             form->usernameTextField()->setText(QStringLiteral("summoner01"));
-                         }
-                     }},
-                    {"qb-page",
-                     [](TourContext &tour) {
-                         NavigationController *navigation =
-                             shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
-                         if (!navigation)
-                             return;
-                         navigation->popToRootViewControllerAnimated(false);
-                         auto *page = new ExchangeViewController;
-                         page->setHidesBottomBarWhenPushed(true);
-                         navigation->pushViewController(page, false);
-                         QPointer<ExchangeViewController> guard(page);
-                         waitFor([guard] { return !guard || !guard->QBBtnList().isEmpty(); });
-                         tour.clock.advance(600);
-                         if (guard && guard->QBBtnList().size() > 1)
-                             guard->QBBtnAction(guard->QBBtnList().at(1));
-                     }},
-                    {"order-history", [](TourContext &tour) {
-                         NavigationController *navigation =
-                             shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
-                         if (!navigation)
-                             return;
-                         auto *history = new ExchangeHistoryViewController;
-                         navigation->pushViewController(history, false);
-                         tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
-                         QPointer<ExchangeHistoryViewController> guard(history);
-                         waitFor([guard] { return !guard || !guard->list().isEmpty(); });
-                         tour.clock.advance(600);
-                     }},
-            };
-        }
-    }
-    tour.clock.advance(100);
-}
-}
-,
-    {"comments-input",
-     [](TourContext &tour) {
-         // "回复" opens the input card.
-         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
-         if (!sheets.isEmpty())
-             sheets.last()->tapButton(2);
-         tour.clock.advance(400);
-         if (PopInputView *popup = commentInput())
-             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
-     }},
-    {"comments-posted",
-     [](TourContext &) {
-         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
-         if (PopInputView *popup = commentInput())
-             popup->sendButton()->click();
-         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
-         waitFor([newest] {
-             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
-         });
-     },
-     1600},
-    {"sign-in-reward",
-     [](TourContext &tour) {
-         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
-         // The portal takes one check-in a day per user: each width signs in a user of its own.
-         tour.portal.clearFailures();
-         QXUser::loginWithData({{"username", UserService::SampleUserName},
-                                {"token", "tour-token"},
-                                {"litpic", ""},
-                                {"userid", UserService::SampleUserId + tour.width}});
-         tour.clock.advance(1000);
-         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
-     }},
-    {"welcome-guide",
-     [](TourContext &tour) {
-         LOLWindow::sharedWindow()->hide();
-         tour.clock.advance(400);
-         QXCommon::showWelcomeViewToView(tour.app.window());
-     }},
-    {"more-signed-in",
-     [](TourContext &tour) {
-         closeWelcomeGuides(tour);
-         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
-             more->loginOrLogout();
-     }},
-    {"more-clear-cache",
-     [](TourContext &tour) {
-         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
-             more->clearPictureCache();
-     },
-     400},
-    {"more-signed-out",
-     [](TourContext &tour) {
-         tapAlertButton(0);
-         tour.clock.advance(400);
-         QXUser::sharedInstance()->logout();
-         if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
-             more->loginOrLogout();
-     }},
-    {"welcome-guide-last",
-     [](TourContext &tour) {
-         QXCommon::showWelcomeViewToView(tour.app.window());
-         if (auto *guide = tour.app.window()->findChild<WelcomeView *>())
-             guide->setContentOffset(QPointF((guide->pageCount() - 1) * guide->width(), 0));
-     }},
-    {"launch-image",
-     [](TourContext &tour) {
-         closeWelcomeGuides(tour);
-         // The first start stores the portal's picture, the next one shows it.
-         LaunchImageManager::manager()->showLaunchImage();
-         waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
-         LaunchImageManager::manager()->showLaunchImage();
-     }},
-    {"channel-strip-dot",
-     [](TourContext &tour) {
-         tour.clock.advance(LaunchImageManager::kShowMs + 500);
-         auto *index = tabScreen<NewsIndexViewController>(tour, 0);
-         if (!index)
-             return;
-         const QJsonObject answer = channelList();
-         index->setTagsResponseObject(answer);
-         index->makeNewsListDataArrayWithResponseObject(answer);
-         index->makePageV();
-         index->makeTagsEditView();
-     }},
-    {"channel-editor-drag",
-     [](TourContext &tour) {
-         auto *index = tabScreen<NewsIndexViewController>(tour, 0);
-         TagsEditView *editor = index ? index->tagsEditView() : nullptr;
-         if (!editor || editor->collectedButtons().size() < 2)
-             return;
-         editor->arrowsButtonAction();
-         tour.clock.advance(TagsEditView::kOpenMs + 50);
-         Button *dragged = editor->collectedButtons().first();
-         const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
-         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
-         editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
-         tour.clock.advance(TagsEditView::kMoveMs + 50);
-         editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
-     },
-     100},
-}
-;
-}
-tour.clock.advance(100);
-}
-}
-,
-    {"comments-input",
-     [](TourContext &tour) {
-         // "回复" opens the input card.
-         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
-         if (!sheets.isEmpty())
-             sheets.last()->tapButton(2);
-         tour.clock.advance(400);
-         if (PopInputView *popup = commentInput())
-             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
-     }},
-    {"comments-posted",
-     [](TourContext &) {
-         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
-         if (PopInputView *popup = commentInput())
-             popup->sendButton()->click();
-         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
-         waitFor([newest] {
-             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
-         });
-     },
-     1600},
-    {"sign-in-reward",
-     [](TourContext &tour) {
-         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
-         // The portal takes one check-in a day per user: each width signs in a user of its own.
-         tour.portal.clearFailures();
-         QXUser::loginWithData({{"username", UserService::SampleUserName},
-                                {"token", "tour-token"},
-                                {"litpic", ""},
-                                {"userid", UserService::SampleUserId + tour.width}});
-         tour.clock.advance(1000);
-         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
-     }},
-    {"welcome-guide",
-     [](TourContext &tour) {
-         LOLWindow::sharedWindow()->hide();
-         tour.clock.advance(400);
-         QXCommon::showWelcomeViewToView(tour.app.window());
-     }},
-    {"mine-signed-in",
-     [](TourContext &tour) {
-         // The guide goes; the mine tab shows the signed-in reader with new-message badges.
-         for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
-             guide->onDoneButtonPressed();
-         tour.clock.advance(1000);
-         QXUser::sharedInstance()->setNewOrderMessageCount(3);
-         QXUser::sharedInstance()->setNewTaskMessageCount(12);
-         tour.tabs.setSelectedIndex(4);
-     }},
-    {"mine-avatar-sheet",
-     [](TourContext &tour) {
-         // A tap on the avatar: where the new one comes from.
-         UploadImageManager::manager()->setMaxImagesCount(1);
-         UploadImageManager::manager()->showUploadImageActionSheetInViewController(&tour.tabs, 0, {}, {});
-         tour.clock.advance(ActionSheet::kSlideMs + 16);
-     }},
-    {"mine-picker",
-     [](TourContext &tour) {
-         // "相册选取" over a pictures folder of a few sample pictures.
-         const QString folder = QDir(DataFolder::root()).filePath(QStringLiteral("Pictures"));
-         QDir().mkpath(folder);
-         for (int i = 0; i < 11; ++i) {
-             QImage picture(300, 400, QImage::Format_RGB32);
-             picture.fill(QColor::fromHsv(i * 32, 140, 220));
-             picture.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QChar('0'))),
-                          "JPG");
-         }
-         Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(folder));
-         if (!ActionSheet::visibleSheets().isEmpty())
-             ActionSheet::visibleSheets().first()->tapButton(2);
-         tour.clock.advance(1000);
-         waitFor([&tour] {
-             auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
-             auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr;
-             if (!grid)
-                 return false;
-             for (CollectionViewCell *cell : grid->collectionView()->visibleCells()) {
-                 auto *photo = qobject_cast<PhotoCollectionCell *>(cell);
-                 if (photo && !photo->photoImageV()->hasImage())
-                     return false;
              }
-             grid->toggleSelection(int(grid->assets().size()) - 1);
-             return true;
-         });
-     }},
-    {"mine-upload-card",
-     [](TourContext &tour) {
-         // A slow forum host: the card with its progress and cancel button.
-         tour.portal.setFailure(tour.portal.baseUrl(Portal::Service::Forum) + "/plugin.php*",
-                                Portal::Failure::delay(600000));
-         auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
-         if (auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr)
-             grid->bottomView()->upload();
-         tour.clock.advance(300);
-     }},
-    {"mine-upload-cancelled",
-     [](TourContext &tour) {
-         UploadProgressView::shareInstance()->cancel();
-         tour.portal.clearFailures();
-     },
-     300},
-}
-;
-}
-tour.clock.advance(100);
-}
-}
-,
-    {"comments-input",
-     [](TourContext &tour) {
-         // "回复" opens the input card.
-         const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
-         if (!sheets.isEmpty())
-             sheets.last()->tapButton(2);
-         tour.clock.advance(400);
-         if (PopInputView *popup = commentInput())
-             popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
-     }},
-    {"comments-posted",
-     [](TourContext &) {
-         // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
-         if (PopInputView *popup = commentInput())
-             popup->sendButton()->click();
-         const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
-         waitFor([newest] {
-             return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
-         });
-     },
-     1600},
-    {"sign-in-reward",
-     [](TourContext &tour) {
-         // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
-         // The portal takes one check-in a day per user: each width signs in a user of its own.
-         tour.portal.clearFailures();
-         QXUser::loginWithData({{"username", UserService::SampleUserName},
-                                {"token", "tour-token"},
-                                {"litpic", ""},
-                                {"userid", UserService::SampleUserId + tour.width}});
-         tour.clock.advance(1000);
-         waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
-     }},
-    {"welcome-guide",
-     [](TourContext &tour) {
-         LOLWindow::sharedWindow()->hide();
-         tour.clock.advance(400);
-         QXCommon::showWelcomeViewToView(tour.app.window());
-     }},
-    galleryFirstPictureStep(), galleryLastPictureStep(), galleryRelatedStep(), galleryViewerStep(),
-    gallerySaveGridStep(),
-}
-;
+             tour.clock.advance(100);
+         }},
+        {"comments-input",
+         [](TourContext &tour) {
+             // "回复" opens the input card.
+             const QList<ActionSheet *> sheets = ActionSheet::visibleSheets();
+             if (!sheets.isEmpty())
+                 sheets.last()->tapButton(2);
+             tour.clock.advance(400);
+             if (PopInputView *popup = commentInput())
+                 popup->contentTextView()->insertPlainText(QStringLiteral("说得对，这波绕后时机完美"));
+         }},
+        {"comments-posted",
+         [](TourContext &) {
+             // Sent: "发表成功", the list refreshed, and the card gone 1.5 s later.
+             if (PopInputView *popup = commentInput())
+                 popup->sendButton()->click();
+             const QString newest = commentScreen()->data().value(0).toMap().value("body").toString();
+             waitFor([newest] {
+                 return commentScreen()->data().value(0).toMap().value("body").toString() != newest;
+             });
+         },
+         1600},
+        {"sign-in-reward",
+         [](TourContext &tour) {
+             // A sign-in refreshes the points and, 1 s later, checks in: the reward card comes up.
+             // The portal takes one check-in a day per user: each width signs in a user of its own.
+             tour.portal.clearFailures();
+             QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                    {"token", "tour-token"},
+                                    {"litpic", ""},
+                                    {"userid", UserService::SampleUserId + tour.width}});
+             tour.clock.advance(1000);
+             waitFor([] { return !LOLWindow::sharedWindow()->findChildren<QWidget *>().isEmpty(); });
+         }},
+        {"welcome-guide",
+         [](TourContext &tour) {
+             LOLWindow::sharedWindow()->hide();
+             tour.clock.advance(400);
+             QXCommon::showWelcomeViewToView(tour.app.window());
+         }},
+        {"cosplay-index",
+         [](TourContext &tour) {
+             // The 图集 tab: the two sections as tabs over the first section's albums.
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 guide->deleteLater();
+             tour.portal.clearFailures();
+             tour.tabs.setSelectedIndex(1);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *index =
+                 nav ? qobject_cast<CosIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+             if (!index)
+                 return;
+             waitFor([index] { return !index->cosListViewControllerArray().isEmpty(); });
+             auto *list = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().first());
+             tour.clock.advance(1000);
+             waitFor([list] { return !list || !list->list().isEmpty(); });
+             tour.clock.advance(1000);
+         },
+         1500},
+        {"cosplay-album",
+         [](TourContext &tour) {
+             // An album with its card over the first picture and its bottom bar.
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             if (!nav)
+                 return;
+             auto *album = new CosDetailViewController;
+             album->bindData({{"aid", "3001"}, {"typechild", "cos"}});
+             album->setHidesBottomBarWhenPushed(true);
+             nav->pushViewController(album, false);
+             const QPointer<CosDetailViewController> shown = album;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->likeCount() >= 0); });
+             tour.clock.advance(1000);
+         },
+         1500},
+        {"video-strip",
+         [](TourContext &tour) {
+             // A video with three episodes and four recommendations: the strip over the episodes.
+             tour.tabs.setSelectedIndex(0);
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             if (!nav)
+                 return;
+             auto *page = new VideoViewController;
+             page->bindData({{"aid", "4001"}});
+             page->setHidesBottomBarWhenPushed(true);
+             nav->pushViewController(page, false);
+             const QPointer<VideoViewController> shown = page;
+             waitFor([shown] { return !shown || (shown->hasNewsData() && shown->replyNumberButton()); });
+             tour.clock.advance(VideoViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
+        {"video-recommended",
+         [](TourContext &tour) {
+             // A video of one episode: the recommendation label over its recommended item.
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+             auto *page = nav ? qobject_cast<VideoViewController *>(nav->topViewController()) : nullptr;
+             if (!page)
+                 return;
+             page->openNewsWithData({{"aid", "4002"}, {"type", "video"}});
+             const QPointer<VideoViewController> shown = page;
+             waitFor([shown] { return !shown || shown->videoSeriesData().size() == 1; });
+             tour.clock.advance(VideoViewController::kCountRestyleMs);
+             waitFor([shown] { return !shown || !shown->newsWebView()->isLoading(); }, 8000);
+         },
+         1500},
+        {"columns",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *list = new ColumnListTableViewController;
+             list->bindData(
+                 {{"key", QStringLiteral("专栏")},
+                  {"url", Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=column")},
+                  {"navigationController", QVariant::fromValue<QObject *>(nav)}});
+             list->setTitle(QStringLiteral("专栏"));
+             nav->pushViewController(list, false);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([list] { return !list->list().isEmpty(); });
+             tour.clock.advance(1000);
+         }},
+        {"column-page",
+         [](TourContext &tour) {
+             auto *list = topScreen<ColumnListTableViewController>(tour);
+             if (!list || list->list().isEmpty())
+                 return;
+             list->openColumnWithData(list->list().first().toMap());
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             waitFor([column] { return !column || !column->data().isEmpty(); });
+         }},
+        {"column-liked",
+         [](TourContext &tour) {
+             auto *column = topScreen<ColumnDetailTableViewController>(tour);
+             if (!column)
+                 return;
+             column->onLikeButtonPressed();
+             waitFor([column] { return !column->likeButton()->isEnabled(); });
+         },
+         500},
+        {"search-keywords",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *keywords = new NewsKeywordsViewController;
+             nav->pushViewController(keywords, false);
+             waitFor([keywords] { return !keywords->hotKeywords().isEmpty(); });
+         }},
+        {"search-history",
+         [](TourContext &tour) {
+             for (const char *keyword : {"排位", "新英雄", "夏季赛"})
+                 QXCommon::cacheSearchKeyword(QString::fromUtf8(keyword));
+             if (auto *keywords = topScreen<NewsKeywordsViewController>(tour))
+                 keywords->showNewsSearchViewController();
+         }},
+        {"search-results",
+         [](TourContext &tour) {
+             auto *search = topScreen<NewsSearchViewController>(tour);
+             if (!search)
+                 return;
+             search->startRequestData(QStringLiteral("英雄"));
+             waitFor([search] { return !search->list().isEmpty(); });
+         }},
+        {"favourites",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             for (const char *aid : {"1002", "2001", "1005"})
+                 QXCommon::cacheCollectId(
+                     QString::fromLatin1(aid),
+                     {{"aid", QString::fromLatin1(aid)},
+                      {"title", QStringLiteral("收藏的新闻 %1").arg(QString::fromLatin1(aid))},
+                      {"description", QStringLiteral("从文章页收藏的内容。")},
+                      {"type", QString::fromLatin1(aid).startsWith('2') ? "pic" : "news"},
+                      {"collectType", "news"}});
+             auto *favourites =
+                 Storyboard::instantiate(QStringLiteral("Main"), QStringLiteral("CollectListViewController"));
+             favourites->bindData({{"collectType", "news"}});
+             nav->pushViewController(favourites, false);
+         }},
+        {"special",
+         [](TourContext &tour) {
+             NavigationController *nav = newsNavigation(tour);
+             auto *special = new SpecialTableViewController;
+             special->bindData({{"aid", "5001"}, {"type", "special"}});
+             nav->pushViewController(special, false);
+             PullToRefresh::triggerPullToRefresh(special->tableView());
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
+             waitFor([special] { return !special->list().isEmpty(); });
+             tour.clock.advance(1000);
+         }},
+        {"shop",
+         [](TourContext &tour) {
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 delete guide;
+             // A balance that affords a few amounts on the QB page later on.
+             const QString uid = QXUser::sharedInstance()->uid();
+             tour.portal.setPoints(uid, 1600);
+             QXUser::sharedInstance()->setPoints(1600);
+             tour.tabs.setSelectedIndex(2);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
+             waitFor([&tour] { return shopScreen(tour) && !shopScreen(tour)->list().isEmpty(); });
+             if (shopScreen(tour))
+                 shopScreen(tour)->viewWillAppear(false);
+         }},
+        {"shop-exchange-form",
+         [](TourContext &tour) {
+             if (!shopScreen(tour))
+                 return;
+             // A game item of the first page.
+             shopScreen(tour)->exchangeItem(shopScreen(tour)->list().value(6).toMap());
+             tour.clock.advance(600);
+             if (auto *form = qobject_cast<ExchangeDetailVC *>(
+                     shopScreen(tour)->navigationController()->topViewController())) {
+                 form->serverTextField()->setText(QStringLiteral("艾欧尼亚 电信一"));
+                 form->usernameTextField()->setText(QStringLiteral("summoner01"));
+             }
+         }},
+        {"qb-page",
+         [](TourContext &tour) {
+             NavigationController *navigation =
+                 shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
+             if (!navigation)
+                 return;
+             navigation->popToRootViewControllerAnimated(false);
+             auto *page = new ExchangeViewController;
+             page->setHidesBottomBarWhenPushed(true);
+             navigation->pushViewController(page, false);
+             QPointer<ExchangeViewController> guard(page);
+             waitFor([guard] { return !guard || !guard->QBBtnList().isEmpty(); });
+             tour.clock.advance(600);
+             if (guard && guard->QBBtnList().size() > 1)
+                 guard->QBBtnAction(guard->QBBtnList().at(1));
+         }},
+        {"order-history",
+         [](TourContext &tour) {
+             NavigationController *navigation =
+                 shopScreen(tour) ? shopScreen(tour)->navigationController() : nullptr;
+             if (!navigation)
+                 return;
+             auto *history = new ExchangeHistoryViewController;
+             navigation->pushViewController(history, false);
+             tour.clock.advance(HTTPTableViewController::kPullDelayMs + 50);
+             QPointer<ExchangeHistoryViewController> guard(history);
+             waitFor([guard] { return !guard || !guard->list().isEmpty(); });
+             tour.clock.advance(600);
+         }},
+        {"more-signed-in",
+         [](TourContext &tour) {
+             closeWelcomeGuides(tour);
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->loginOrLogout();
+         }},
+        {"more-clear-cache",
+         [](TourContext &tour) {
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->clearPictureCache();
+         },
+         400},
+        {"more-signed-out",
+         [](TourContext &tour) {
+             tapAlertButton(0);
+             tour.clock.advance(400);
+             QXUser::sharedInstance()->logout();
+             if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
+                 more->loginOrLogout();
+         }},
+        {"welcome-guide-last",
+         [](TourContext &tour) {
+             QXCommon::showWelcomeViewToView(tour.app.window());
+             if (auto *guide = tour.app.window()->findChild<WelcomeView *>())
+                 guide->setContentOffset(QPointF((guide->pageCount() - 1) * guide->width(), 0));
+         }},
+        {"launch-image",
+         [](TourContext &tour) {
+             closeWelcomeGuides(tour);
+             // The first start stores the portal's picture, the next one shows it.
+             LaunchImageManager::manager()->showLaunchImage();
+             waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
+             LaunchImageManager::manager()->showLaunchImage();
+         }},
+        {"channel-strip-dot",
+         [](TourContext &tour) {
+             tour.clock.advance(LaunchImageManager::kShowMs + 500);
+             auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+             if (!index)
+                 return;
+             const QJsonObject answer = channelList();
+             index->setTagsResponseObject(answer);
+             index->makeNewsListDataArrayWithResponseObject(answer);
+             index->makePageV();
+             index->makeTagsEditView();
+         }},
+        {"channel-editor-drag",
+         [](TourContext &tour) {
+             auto *index = tabScreen<NewsIndexViewController>(tour, 0);
+             TagsEditView *editor = index ? index->tagsEditView() : nullptr;
+             if (!editor || editor->collectedButtons().size() < 2)
+                 return;
+             editor->arrowsButtonAction();
+             tour.clock.advance(TagsEditView::kOpenMs + 50);
+             Button *dragged = editor->collectedButtons().first();
+             const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
+             tour.clock.advance(TagsEditView::kMoveMs + 50);
+             editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
+         },
+         100},
+        {"mine-signed-in",
+         [](TourContext &tour) {
+             // The guide goes; the mine tab shows the signed-in reader with new-message badges.
+             for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
+                 guide->onDoneButtonPressed();
+             tour.clock.advance(1000);
+             QXUser::sharedInstance()->setNewOrderMessageCount(3);
+             QXUser::sharedInstance()->setNewTaskMessageCount(12);
+             tour.tabs.setSelectedIndex(4);
+         }},
+        {"mine-avatar-sheet",
+         [](TourContext &tour) {
+             // A tap on the avatar: where the new one comes from.
+             UploadImageManager::manager()->setMaxImagesCount(1);
+             UploadImageManager::manager()->showUploadImageActionSheetInViewController(&tour.tabs, 0, {}, {});
+             tour.clock.advance(ActionSheet::kSlideMs + 16);
+         }},
+        {"mine-picker",
+         [](TourContext &tour) {
+             // "相册选取" over a pictures folder of a few sample pictures.
+             const QString folder = QDir(DataFolder::root()).filePath(QStringLiteral("Pictures"));
+             QDir().mkpath(folder);
+             for (int i = 0; i < 11; ++i) {
+                 QImage picture(300, 400, QImage::Format_RGB32);
+                 picture.fill(QColor::fromHsv(i * 32, 140, 220));
+                 picture.save(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QChar('0'))),
+                              "JPG");
+             }
+             Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(folder));
+             if (!ActionSheet::visibleSheets().isEmpty())
+                 ActionSheet::visibleSheets().first()->tapButton(2);
+             tour.clock.advance(1000);
+             waitFor([&tour] {
+                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+                 auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr;
+                 if (!grid)
+                     return false;
+                 for (CollectionViewCell *cell : grid->collectionView()->visibleCells()) {
+                     auto *photo = qobject_cast<PhotoCollectionCell *>(cell);
+                     if (photo && !photo->photoImageV()->hasImage())
+                         return false;
+                 }
+                 grid->toggleSelection(int(grid->assets().size()) - 1);
+                 return true;
+             });
+         }},
+        {"mine-upload-card",
+         [](TourContext &tour) {
+             // A slow forum host: the card with its progress and cancel button.
+             tour.portal.setFailure(tour.portal.baseUrl(Portal::Service::Forum) + "/plugin.php*",
+                                    Portal::Failure::delay(600000));
+             auto *nav = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+             if (auto *grid = nav ? qobject_cast<PhotoCollectionVC *>(nav->topViewController()) : nullptr)
+                 grid->bottomView()->upload();
+             tour.clock.advance(300);
+         }},
+        {"mine-upload-cancelled",
+         [](TourContext &tour) {
+             UploadProgressView::shareInstance()->cancel();
+             tour.portal.clearFailures();
+         },
+         300},
+        galleryFirstPictureStep(),
+        galleryLastPictureStep(),
+        galleryRelatedStep(),
+        galleryViewerStep(),
+        gallerySaveGridStep(),
+    };
 }
