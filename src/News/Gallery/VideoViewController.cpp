@@ -15,8 +15,8 @@
 #include "Common/UIViewController+Additional.h"
 
 #include "Foundation/Json.h"
-#include "Network/WebAddress.h"
 #include "Foundation/Scheduler.h"
+#include "Network/WebAddress.h"
 #include "Services/Analytics.h"
 #include "Services/Services.h"
 #include "UI/BarButtonItem.h"
