@@ -12,11 +12,13 @@
 #include "TestDataFolder.h"
 #include "Wait.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "Network/ImageLoader.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakeKeychain.h"
@@ -38,7 +40,6 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QScreen>
 #include <QTest>
 
@@ -58,7 +59,8 @@ QStringList &launchSteps()
 void recordLaunchStep(const QString &step)
 {
     const bool font = QApplication::font().families().contains(QStringLiteral("Noto Sans CJK SC"));
-    const bool cache = APIClient::sharedClient()->networkAccessManager()->cache() != nullptr;
+    // The image cache is in the data folder before any service starts.
+    const bool cache = ImageLoader::shared()->diskCacheFolder() == DataFolder::imageCache();
     bool window = false;
     for (QWidget *widget : QApplication::topLevelWidgets())
         window = window || qobject_cast<Window *>(widget);
@@ -205,7 +207,7 @@ private slots:
     void launchStepsRunInOrder()
     {
         QApplication::setFont(QFont());
-        APIClient::sharedClient()->networkAccessManager()->setCache(nullptr);
+        ImageLoader::shared()->setDiskCacheFolder(QString());
         launch();
         const QStringList expected = {
             "analytics font=1 cache=1 window=0",
@@ -274,12 +276,12 @@ private slots:
         NetworkActivityIndicator::instance().decrement();
         QVERIFY(!StatusBar::isNetworkActivityIndicatorVisible());
 
-        // The shared client's URL cache: 20 MiB on disk in the data folder.
-        auto *cache =
-            qobject_cast<QNetworkDiskCache *>(APIClient::sharedClient()->networkAccessManager()->cache());
-        QVERIFY(cache);
-        QCOMPARE(cache->maximumCacheSize(), 20LL * 1024 * 1024);
-        QVERIFY(cache->cacheDirectory().startsWith(folder->path()));
+        // The shared client keeps no HTTP disk cache (the offline copy keeps answers); pictures go
+        // through its access manager into the image cache of the data folder.
+        QVERIFY(!APIClient::sharedClient()->networkAccessManager()->cache());
+        QCOMPARE(ImageLoader::shared()->networkAccessManager(),
+                 APIClient::sharedClient()->networkAccessManager());
+        QVERIFY(ImageLoader::shared()->diskCacheFolder().startsWith(folder->path()));
     }
 
     // A second start on the same data folder brings the window back to the front.

@@ -50,13 +50,6 @@ FakeSocialClient *social()
     return static_cast<FakeSocialClient *>(Services::social());
 }
 
-// Stands in for the history screens, which another part of the client registers.
-class HistoryStandIn : public ViewController
-{
-public:
-    explicit HistoryStandIn(const QString &name) { setObjectName(name); }
-};
-
 } // namespace
 
 class TestMineTab : public QObject
@@ -92,14 +85,6 @@ class TestMineTab : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        for (const QString name : {"ExchangeHistoryViewController", "TaskHistoryViewController"}) {
-            if (!Storyboard::contains("Main", name))
-                Storyboard::registerScreen("Main", name, [name] { return new HistoryStandIn(name); });
-        }
-    }
-
     void init()
     {
         clock.emplace();
@@ -252,7 +237,7 @@ private slots:
         QCOMPARE(row == 0 ? user->newTaskMessageCount() : user->newOrderMessageCount(),
                  row == 0 ? qint64(2) : qint64(3));
         QCOMPARE(navigation->viewControllers().size(), 2);
-        QCOMPARE(navigation->topViewController()->objectName(), screenName);
+        QCOMPARE(QString::fromLatin1(navigation->topViewController()->metaObject()->className()), screenName);
         // The cleared count was written with the session.
         QXUser::resetSharedInstance();
         QCOMPARE(row == 0 ? QXUser::sharedInstance()->newOrderMessageCount()

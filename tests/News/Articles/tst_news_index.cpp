@@ -120,21 +120,11 @@ private slots:
     void searchButtonPushesTheKeywordsScreenByName()
     {
         NavigationController *navigation = index->navigationController();
-        // Not registered yet: nothing opens.
-        if (!Storyboard::contains("Main", "NewsKeywordsViewController")) {
-            index->showNewsSearchViewController();
-            QCOMPARE(navigation->viewControllers().size(), 1);
-            Storyboard::registerScreen("Main", "NewsKeywordsViewController", [] {
-                auto *screen = new ViewController;
-                screen->setObjectName("NewsKeywordsViewController");
-                return screen;
-            });
-        }
         QVERIFY(index->navigationItem()->rightBarButtonItem());
         index->showNewsSearchViewController();
         clock->advance(1000);
         QCOMPARE(navigation->viewControllers().size(), 2);
-        QCOMPARE(navigation->topViewController()->objectName(), "NewsKeywordsViewController");
+        QCOMPARE(navigation->topViewController()->metaObject()->className(), "NewsKeywordsViewController");
         QVERIFY(navigation->topViewController()->hidesBottomBarWhenPushed());
     }
 

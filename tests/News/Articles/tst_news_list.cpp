@@ -307,17 +307,10 @@ private slots:
     void searchOpensByNameWithoutAnimation()
     {
         std::unique_ptr<NewsListViewController> list(makeList(QString()));
-        if (!Storyboard::contains("Main", "NewsSearchViewController")) {
-            list->showSearchNewsVC();
-            QCOMPARE(navigation->viewControllers().size(), 1);
-            Storyboard::registerScreen("Main", "NewsSearchViewController",
-                                       [] { return new NamedScreen("NewsSearchViewController"); });
-        }
         list->showSearchNewsVC();
         QCOMPARE(navigation->viewControllers().size(), 2);
-        auto *search = qobject_cast<NamedScreen *>(navigation->topViewController());
-        QVERIFY(search);
-        QCOMPARE(search->name, "NewsSearchViewController");
+        ViewController *search = navigation->topViewController();
+        QCOMPARE(search->metaObject()->className(), "NewsSearchViewController");
         QVERIFY(search->hidesBottomBarWhenPushed());
         QVERIFY(!navigation->isTransitioning());
     }
