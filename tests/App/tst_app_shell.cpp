@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QScreen>
@@ -60,7 +61,8 @@ void recordLaunchStep(const QString &step)
 {
     const bool font = QApplication::font().families().contains(QStringLiteral("Noto Sans CJK SC"));
     // The image cache is in the data folder before any service starts.
-    const bool cache = ImageLoader::shared()->diskCacheFolder() == DataFolder::imageCache();
+    const bool cache = QDir::cleanPath(ImageLoader::shared()->diskCacheFolder()) ==
+                       QDir::cleanPath(DataFolder::imageCache());
     bool window = false;
     for (QWidget *widget : QApplication::topLevelWidgets())
         window = window || qobject_cast<Window *>(widget);
