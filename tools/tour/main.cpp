@@ -1,4 +1,4 @@
-// The screenshot tour: runs the client offscreen against the in-process stand-in portal at the
+// The screenshot tour: runs the client (offscreen, or on the display given) against the in-process stand-in portal at the
 // screen widths 320, 375 and 414 and writes one PNG per step of tourSteps() to the folder given as
 // argument (default: build/tour).
 #include "TourContext.h"
@@ -21,6 +21,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
@@ -33,6 +36,23 @@ struct Screen
 };
 constexpr Screen kScreens[] = {{320, 568}, {375, 667}, {414, 736}};
 constexpr int kSettleMs = 1000;
+
+// The window as shown. On a real display (xcb, e.g. under Xvfb) the screen is read back, so pages
+// that the web engine composites itself are in the picture; offscreen the widgets paint themselves
+// (web pages stay blank there).
+QImage snapshot(Window *window)
+{
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->screen()) {
+        // The web engine draws its frames on its own time: give it a moment to show the last one.
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 400)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
+    return window->grab().toImage();
+}
 
 bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
 {
@@ -60,7 +80,7 @@ bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
             step.run(context);
             clock.advance(step.settleMs);
             const QString file = QStringLiteral("%1/%2-%3.png").arg(folder).arg(screen.width).arg(step.name);
-            if (!window->grab().toImage().save(file)) {
+            if (!snapshot(window).save(file)) {
                 QTextStream(stderr) << "tour: cannot write " << file << '\n';
                 ok = false;
             } else {
