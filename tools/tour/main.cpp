@@ -1,6 +1,6 @@
-// The screenshot tour: runs the client (offscreen, or on the display given) against the in-process stand-in portal at the
-// screen widths 320, 375 and 414 and writes one PNG per step of tourSteps() to the folder given as
-// argument (default: build/tour).
+// The screenshot tour: runs the client (offscreen, or on the display given) against the in-process
+// stand-in portal at the screen widths 320, 375 and 414 and writes one PNG per step of tourSteps() to
+// the folder given as argument (default: build/tour).
 #include "TourContext.h"
 #include "TourStep.h"
 
