@@ -86,6 +86,9 @@ TourStep galleryFirstPictureStep()
                 if (Window *window = tour.app.window())
                     qDeleteAll(window->findChildren<WelcomeView *>());
                 tour.portal.clearFailures();
+                // Nothing of the steps before stays presented over the tabs.
+                if (auto *presented = tour.tabs.presentedViewController())
+                    presented->dismissViewControllerAnimated(false, nullptr);
                 auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
                 if (!nav)
                     return;

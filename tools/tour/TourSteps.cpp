@@ -168,10 +168,15 @@ template <typename Screen> Screen *topScreen(TourContext &tour)
     return nav ? qobject_cast<Screen *>(nav->topViewController()) : nullptr;
 }
 
+// The root screen of a tab, shown: nothing presented over the tabs, the tab's stack back at its root.
 template <class Screen> Screen *tabScreen(TourContext &tour, int index)
 {
+    if (auto *presented = tour.tabs.presentedViewController())
+        presented->dismissViewControllerAnimated(false, nullptr);
     tour.tabs.setSelectedIndex(index);
     auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+    if (navigation)
+        navigation->popToRootViewControllerAnimated(false);
     return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
 }
 
@@ -663,6 +668,14 @@ QList<TourStep> tourSteps()
              for (WelcomeView *guide : tour.app.window()->findChildren<WelcomeView *>())
                  guide->onDoneButtonPressed();
              tour.clock.advance(1000);
+             // The settings steps before signed out: sign the sample reader in again.
+             if (!QXUser::sharedInstance()->getIsLoged()) {
+                 QXUser::loginWithData({{"username", UserService::SampleUserName},
+                                        {"token", "tour-token"},
+                                        {"litpic", ""},
+                                        {"userid", UserService::SampleUserId + tour.width}});
+                 tour.clock.advance(1000);
+             }
              QXUser::sharedInstance()->setNewOrderMessageCount(3);
              QXUser::sharedInstance()->setNewTaskMessageCount(12);
              tour.tabs.setSelectedIndex(4);

@@ -2,7 +2,9 @@
 // sections, the album lists and their paging, and the album with its card, likes, favourite and
 // comment count.
 #include "Gallery/AlbumLikesClient.h"
+#include "Gallery/CosCollectionCell.h"
 #include "Gallery/CosDetailViewController.h"
+#include "Gallery/CosImagesCollectionViewController.h"
 #include "Gallery/CosIndexViewController.h"
 #include "Gallery/CosListViewController.h"
 #include "Gallery/CosTableViewCell.h"
@@ -14,8 +16,12 @@
 #include "Foundation/Scheduler.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
+#include "Services/FolderPhotoAlbum.h"
+#include "Services/Services.h"
 #include "TestDataFolder.h"
 #include "UI/Button.h"
+#include "UI/CollectionView.h"
+#include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/PageViewController.h"
@@ -24,10 +30,13 @@
 #include "UI/Window.h"
 #include "Wait.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -445,25 +454,39 @@ private slots:
         QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
     }
 
-    // The save-pictures grid opens by name in a navigation controller, bound with the pictures.
-    void saveImagesOpensGrid()
+    // The album's save button opens the grid (by name, in a navigation controller, bound with the
+    // pictures); two marked pictures end up as two new files in the pictures folder.
+    void albumSavesTwoPicturesIntoThePicturesFolder()
     {
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
+        QTemporaryDir pictures;
+        Services::setPhotoAlbum(std::make_unique<FolderPhotoAlbum>(pictures.path()));
         PushedAlbum pushed("3005");
         WAIT_VERIFY(pushed.album->hasNewsData() && inFlight() == 0);
-        const bool registered = Storyboard::contains("cos", "CosImagesCollectionViewController");
         pushed.album->saveImagesButton()->click();
         clock.advance(1000);
         auto *presented = qobject_cast<NavigationController *>(pushed.nav->presentedViewController());
-        QCOMPARE(presented != nullptr, registered);
-        if (presented) {
-            QCOMPARE(QByteArray(presented->topViewController()->metaObject()->className()),
-                     QByteArray("CosImagesCollectionViewController"));
-            presented->dismissViewControllerAnimated(false);
-            clock.advance(1000);
-        }
+        QVERIFY(presented);
+        auto *grid = qobject_cast<CosImagesCollectionViewController *>(presented->topViewController());
+        QVERIFY(grid);
+        const auto cell = [grid](int i) {
+            return static_cast<CosCollectionCell *>(grid->collectionView()->cellForItemAtIndexPath({0, i}));
+        };
+        for (int i = 0; i < 2; ++i)
+            WAIT_VERIFY(cell(i) && cell(i)->photoImageV()->hasImage());
+        cell(0)->isSelectedButton()->click();
+        cell(1)->isSelectedButton()->click();
+        grid->saveButton()->click();
+        const auto saved = [&pictures] {
+            return QDir(pictures.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        WAIT_VERIFY(saved().size() == 2);
+        for (const QString &name : saved())
+            QVERIFY(!QImage(QDir(pictures.path()).filePath(name)).isNull());
+        clock.advance(CosImagesCollectionViewController::kCloseDelayMs + 1000);
+        Services::reset();
     }
 };
 
