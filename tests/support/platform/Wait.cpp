@@ -5,13 +5,15 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <algorithm>
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    // Wakes the dispatcher when the time is up, should no other event come.
+    // Wakes the dispatcher now and then, should no other event come: a condition that another thread
+    // makes true (a finished QFuture) posts nothing to this thread.
     QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(timeoutMs);
+    wake.start(std::clamp(timeoutMs, 1, 20));
     for (;;) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
