@@ -76,7 +76,10 @@ class TestQQSignIn : public QObject
     std::optional<PortalFixture> portal;
     std::optional<Window> window;
 
-    void settle() { WAIT_VERIFY(inFlight() == 0); }
+    // Requests of this row only: one that an earlier row left behind (its portal is gone) is not waited
+    // for.
+    int baseline = 0;
+    void settle() { WAIT_VERIFY(inFlight() <= baseline); }
     QList<Portal::Request> openRequests() { return portal->portal().requests(Portal::Service::Open); }
     QXUser *user() { return QXUser::sharedInstance(); }
 
@@ -129,10 +132,13 @@ private slots:
         window.emplace();
         window->setRootViewController(new ViewController);
         window->makeKeyAndVisible();
+        baseline = inFlight();
     }
 
     void cleanup()
     {
+        // Requests the row started (a check-in after the sign-in) end while their portal still answers.
+        waitFor([] { return inFlight() == 0; }, 5000);
         for (AlertView *shown : AlertView::visibleAlerts() + AlertView::queuedAlerts())
             shown->deleteLater();
         window.reset();
