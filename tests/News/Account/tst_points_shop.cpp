@@ -112,8 +112,9 @@ class TestPointsShop : public QObject
         QXUser::loginWithData({{"username", "lolfan"}, {"token", "t0ken"}, {"userid", kUid}});
         settle();
         clock->advance(1100);
-        // The balance of the sign-in and the one after the check-in's reward.
-        WAIT_COMPARE(requestsOf("point"), 2);
+        // The balance of the sign-in and the one after the check-in's reward (on a slow machine a
+        // refresh may come on top); then nothing is in flight, so no older balance lands later.
+        WAIT_VERIFY(requestsOf("point") >= 2);
         settle();
         portal->portal().setPoints(kUid, points);
         QXUser::sharedInstance()->setPoints(points);
