@@ -285,6 +285,18 @@ private slots:
         b->navigationItem()->setLeftBarButtonItem(
             new BarButtonItem(QIcon(svg.fileName()), BarButtonItem::Plain, [] {}));
         QVERIFY(bar->leftItemViews().first()->width() <= NavigationBar::kHeight);
+        const auto centre = [bar] {
+            auto *button = qobject_cast<Button *>(bar->leftItemViews().first());
+            return button ? button->image().pixmap(QSize(30, 30), 1.0).toImage().pixelColor(15, 15)
+                          : QColor();
+        };
+        QCOMPARE(centre(), QColor(Qt::black)); // the picture's own colours
+
+        // An item with a tint colour of its own draws its picture in that colour.
+        auto *white = new BarButtonItem(QIcon(svg.fileName()), BarButtonItem::Plain, [] {});
+        white->setTintColor(Qt::white);
+        b->navigationItem()->setLeftBarButtonItem(white);
+        QCOMPARE(centre(), QColor(Qt::white));
 
         b->navigationItem()->setLeftBarButtonItem(nullptr);
         QVERIFY(bar->isBackButtonShown());

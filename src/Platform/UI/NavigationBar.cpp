@@ -6,6 +6,7 @@
 #include "Label.h"
 #include "NavigationItem.h"
 #include "StatusBar.h"
+#include "TintedIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -198,8 +199,11 @@ QWidget *NavigationBar::viewForItem(BarButtonItem *item)
     auto *button = new Button(Button::System, this);
     button->setFont(item->style() == BarButtonItem::Done ? Font::bold(17) : Font::system(17));
     button->setTintColor(item->tintColor().isValid() ? item->tintColor() : m_look.tintColor);
+    // An item given a tint colour of its own draws its picture as a template in that colour (a white
+    // back arrow over the picture pager's black pages); others keep their pictures' own colours.
     if (!item->icon().isNull())
-        button->setImage(item->icon());
+        button->setImage(item->tintColor().isValid() ? TintedIcon::make(item->icon(), item->tintColor())
+                                                     : item->icon());
     button->setTitle(item->title());
     button->setEnabled(item->isEnabled());
     QSize hint = button->sizeHint();

@@ -2,6 +2,7 @@
 
 #include "Font.h"
 #include "TabBarItem.h"
+#include "TintedIcon.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,15 +11,6 @@ namespace {
 constexpr int kImageBox = 30;
 const QColor kUnselected(146, 146, 146);
 const QColor kBadge(255, 59, 48);
-
-QPixmap tinted(const QPixmap &source, const QColor &color)
-{
-    QPixmap result = source;
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
-    return result;
-}
 } // namespace
 
 TabBar::TabBar(QWidget *parent) : QWidget(parent) {}
@@ -149,7 +141,7 @@ void TabBar::paintEvent(QPaintEvent *)
         if (!icon.isNull()) {
             QPixmap pixmap = icon.pixmap(image.size(), devicePixelRatioF());
             if (item->renderingMode() == TabBarItem::Template)
-                pixmap = tinted(pixmap, color);
+                pixmap = TintedIcon::tinted(pixmap, color);
             painter.drawPixmap(image, pixmap);
         }
         if (!item->title().isEmpty()) {
