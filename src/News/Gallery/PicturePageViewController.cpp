@@ -314,9 +314,14 @@ void PicturePageViewController::relevantPictureViewControllerWillShow(bool show)
             m_bottomView->hide();
         navigationItem()->setRightBarButtonItem(nullptr);
         view()->removeEventFilter(m_hideBottomViewTap);
+        // The related sets sit on white: the left item takes the bar's own tint so it stays visible.
+        if (BarButtonItem *left = navigationItem()->leftBarButtonItem())
+            left->setTintColor(QColor());
         return;
     }
     setTitle(QString());
+    if (BarButtonItem *left = navigationItem()->leftBarButtonItem())
+        left->setTintColor(Qt::white);
     if (navigationController())
         navigationController()->setNavigationBarHidden(false);
     if (m_bottomView)

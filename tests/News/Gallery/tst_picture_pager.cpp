@@ -253,11 +253,17 @@ void TestPicturePager::countButtonColours()
     QCOMPARE(button->backgroundColor(), PicturePageViewController::kCountColor);
     QCOMPARE(button->title(), QString("7条评论"));
     // The related-sets page hides it; coming back shows it on the dark colour half a second later.
+    // The back item is white over the pictures and takes the bar's tint over the white related page.
+    BarButtonItem *back = screen.pager->navigationItem()->leftBarButtonItem();
+    QVERIFY(back);
+    QCOMPARE(back->tintColor(), QColor(Qt::white));
     screen.pager->relevantPictureViewControllerWillShow(true);
     QCOMPARE(screen.pager->title(), QString("推荐图集"));
     QVERIFY(screen.pager->bottomView()->isHidden());
+    QVERIFY(!back->tintColor().isValid());
     screen.pager->relevantPictureViewControllerWillShow(false);
     QVERIFY(!screen.pager->bottomView()->isHidden());
+    QCOMPARE(back->tintColor(), QColor(Qt::white));
     screen.clock.advance(PicturePageViewController::kRecolourDelayMs);
     QCOMPARE(screen.pager->replyNumberButton()->backgroundColor(),
              PicturePageViewController::kCountReturnedColor);
