@@ -5,6 +5,7 @@
 #include "Account/ExchangeDetailVC.h"
 #include "Account/ExchangeHistoryViewController.h"
 #include "Account/ExchangeViewController.h"
+#include "Account/LoginViewController.h"
 #include "Account/MoreIndexViewController.h"
 #include "Account/ShopViewController.h"
 #include "AppDelegate.h"
@@ -178,6 +179,13 @@ template <class Screen> Screen *tabScreen(TourContext &tour, int index)
     if (navigation)
         navigation->popToRootViewControllerAnimated(false);
     return navigation ? qobject_cast<Screen *>(navigation->viewControllers().value(0)) : nullptr;
+}
+
+// The top screen of what is presented over the tabs, when it is a Screen.
+template <class Screen> Screen *presentedTop(TourContext &tour)
+{
+    auto *navigation = qobject_cast<NavigationController *>(tour.tabs.presentedViewController());
+    return navigation ? qobject_cast<Screen *>(navigation->topViewController()) : nullptr;
 }
 
 void closeWelcomeGuides(TourContext &tour)
@@ -619,6 +627,21 @@ QList<TourStep> tourSteps()
              QXUser::sharedInstance()->logout();
              if (auto *more = tabScreen<MoreIndexViewController>(tour, 3))
                  more->loginOrLogout();
+         }},
+        {"login",
+         [](TourContext &tour) {
+             QXCommon::presentLoginViewController();
+             tour.clock.advance(600);
+             if (auto *login = presentedTop<LoginViewController>(tour))
+                 login->userNameTextField()->setText(QStringLiteral("summoner01"));
+         }},
+        {"register",
+         [](TourContext &tour) {
+             if (auto *login = presentedTop<LoginViewController>(tour))
+                 login->cancel();
+             tour.clock.advance(600);
+             QXCommon::presentRegisterViewController();
+             tour.clock.advance(600);
          }},
         {"welcome-guide-last",
          [](TourContext &tour) {

@@ -25,6 +25,9 @@ void AccountFormViewController::viewDidLoad()
     tableView()->setTableFooterView(new QWidget);
     navigationItem()->setLeftBarButtonItem(new BarButtonItem(
         QStringLiteral("取消"), BarButtonItem::Plain, [this] { cancel(); }, this));
+    buildForm();
+    // The table may have asked for rows while the view was made, before any existed.
+    tableView()->reloadData();
 }
 
 qreal AccountFormViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)
@@ -49,6 +52,7 @@ InputTableViewCell *AccountFormViewController::addField(const QString &placehold
 {
     auto *cell = new InputTableViewCell;
     cell->setParent(view());
+    cell->hide(); // shown by the table when it places the row
     TextField *field = cell->textField();
     field->setPlaceholderText(placeholder);
     field->setSecureTextEntry(secure);
@@ -67,6 +71,7 @@ ButtonTableViewCell *AccountFormViewController::addButton(const QString &title)
 {
     auto *cell = new ButtonTableViewCell;
     cell->setParent(view());
+    cell->hide(); // shown by the table when it places the row (the QQ row may never be)
     cell->titleLabel()->setText(title);
     return cell;
 }

@@ -36,7 +36,10 @@ public:
 
 protected:
     explicit AccountFormViewController(const QString &title);
+    // Sets up the screen, has the subclass build its rows (buildForm()), then loads the table with them.
     void viewDidLoad() override;
+    // Makes the form's rows with addField() and addButton(); the table asks for them only afterwards.
+    virtual void buildForm() = 0;
 
     // Whether the QQ sign-in is offered: the QQ application is installed and no QQ account is bound.
     bool offersQQLogin() const;

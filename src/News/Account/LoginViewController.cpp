@@ -41,6 +41,10 @@ void LoginViewController::viewDidLoad()
         // No registration offered while a QQ account is being bound.
         navigationItem()->setRightBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}, this));
     }
+}
+
+void LoginViewController::buildForm()
+{
     m_userNameCell = addField(QStringLiteral("用户名"), false);
     m_passwordCell = addField(QStringLiteral("密码"), true);
     m_userNameTextField = m_userNameCell->textField();

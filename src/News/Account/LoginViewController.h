@@ -35,6 +35,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void buildForm() override;
 
 private:
     QPointer<InputTableViewCell> m_userNameCell;

@@ -38,6 +38,10 @@ void RegisterViewController::viewDidLoad()
 {
     AccountFormViewController::viewDidLoad();
     m_agreedPolicy = true;
+}
+
+void RegisterViewController::buildForm()
+{
     for (const auto &[placeholder, secure] :
          {std::pair{QStringLiteral("用户名"), false}, std::pair{QStringLiteral("密码"), true},
           std::pair{QStringLiteral("确认密码"), true}})

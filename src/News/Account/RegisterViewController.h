@@ -46,6 +46,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void buildForm() override;
 
 private:
     bool m_agreedPolicy = false;

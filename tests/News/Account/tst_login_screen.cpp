@@ -19,6 +19,7 @@
 #include "Services/Services.h"
 #include "UI/AlertView.h"
 #include "UI/NavigationController.h"
+#include "UI/TableView.h"
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
@@ -134,6 +135,13 @@ private slots:
         social()->qqInstalled = qqInstalled;
         present(binding ? QVariantMap{{"openid", "ABC"}, {"token", "t"}} : QVariantMap{});
         QCOMPARE(screen->numberOfSections(screen->tableView()), sections);
+        // The rows on screen are the form's own, and a row the table does not show stays hidden.
+        TableView *table = screen->tableView();
+        QVERIFY(table->cellForRowAtIndexPath(IndexPath{0, 0}));
+        QVERIFY(table->cellForRowAtIndexPath(IndexPath{0, 0})->isAncestorOf(screen->userNameTextField()));
+        QVERIFY(screen->userNameTextField()->isVisible());
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath{1, 0}), screen->loginButton());
+        QCOMPARE(screen->qqLoginButton()->isVisible(), sections == 3);
     }
 
     void emptyFieldsAsk()

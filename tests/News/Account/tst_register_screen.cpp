@@ -16,6 +16,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/NavigationController.h"
+#include "UI/TableView.h"
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
@@ -165,6 +166,10 @@ private slots:
         static_cast<FakeSocialClient *>(Services::social())->qqInstalled = qqInstalled;
         present(binding ? QVariantMap{{"openid", "ABC"}} : QVariantMap{});
         QCOMPARE(screen->numberOfSections(screen->tableView()), sections);
+        // The rows on screen are the form's own fields.
+        TableViewCell *first = screen->tableView()->cellForRowAtIndexPath(IndexPath{0, 0});
+        QVERIFY(first && first->isAncestorOf(screen->userNameTextField()));
+        QVERIFY(screen->passwordCheckTextField()->isVisible());
     }
 
     void registersSignsInAndCloses()
