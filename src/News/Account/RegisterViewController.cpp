@@ -36,8 +36,9 @@ RegisterViewController::RegisterViewController() : AccountFormViewController(QSt
 
 void RegisterViewController::viewDidLoad()
 {
-    AccountFormViewController::viewDidLoad();
+    // Agreed from the start; set before the table (and its terms footer) is loaded.
     m_agreedPolicy = true;
+    AccountFormViewController::viewDidLoad();
 }
 
 void RegisterViewController::buildForm()
@@ -89,13 +90,13 @@ QWidget *RegisterViewController::viewForFooterInSection(TableView *, int section
     agreement->setTitleColor(QColor(120, 120, 120));
     agreement->setTitleColor(QColor(120, 120, 120), Button::Selected);
     agreement->setSelected(m_agreedPolicy);
-    agreement->setGeometry(15, 8, 130, 28);
+    agreement->setGeometry(15, 8, agreement->sizeHint().width(), 28);
     agreement->setHandler([this, agreement] { onAgreementButtonPressed(agreement); });
     m_agreementButton = agreement;
     auto *terms = new Button(Button::Custom, footer);
     terms->setTitle(QStringLiteral("服务及隐私条款"));
     terms->setTitleColor(QColor(40, 32, 73));
-    terms->setGeometry(145, 8, 110, 28);
+    terms->setGeometry(agreement->geometry().right() + 1, 8, terms->sizeHint().width(), 28);
     terms->setHandler([this] { showPolicy(); });
     return footer;
 }

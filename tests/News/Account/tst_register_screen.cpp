@@ -136,6 +136,9 @@ private slots:
         QFETCH(QString, alert);
         present();
         QVERIFY(screen->agreedPolicy());
+        // The footer the table shows starts agreed, its whole text in view.
+        QVERIFY(screen->agreementButton() && screen->agreementButton()->isSelected());
+        QVERIFY(screen->agreementButton()->width() >= screen->agreementButton()->sizeHint().width());
         QWidget *footer = screen->viewForFooterInSection(screen->tableView(), 0);
         QVERIFY(screen->agreementButton()->isSelected());
         if (!agreed)
