@@ -6,6 +6,7 @@ InputTableViewCell::InputTableViewCell(const QString &reuseIdentifier, QWidget *
     : TableViewCell(Style::Default, reuseIdentifier, parent)
 {
     m_textField = new TextField(contentView());
+    m_textField->setFrame(false); // the row itself is the field's box
 }
 
 void InputTableViewCell::layoutSubviews()
