@@ -1,16 +1,19 @@
 // The photo library over a temporary pictures folder: which files and folders become groups (regular
 // picture files only: no FIFO, link, hidden file or text named .jpg), upright thumbnails of an
-// EXIF-rotated JPEG, a truncated JPEG, bounded sizes, completions dropped with their context, and the
-// camera's square cut.
+// EXIF-rotated JPEG, a truncated JPEG, bounded sizes, completions dropped with their context, the
+// camera's square cut, and the choice of camera on a machine without a video input.
 #include "TestDataFolder.h"
 #include "Wait.h"
 
 #include "Services/Camera.h"
 #include "Services/FolderPhotoLibrary.h"
+#include "Services/QtCamera.h"
+#include "Services/Services.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -212,6 +215,35 @@ private slots:
         QCOMPARE(cut.size(), kept.size());
         QCOMPARE(cut.pixelColor(0, 0), QColor(Qt::white));
         QVERIFY(Camera::squareCropped(QImage()).isNull());
+    }
+
+    // Without a video input the camera is the one that is never available, and a capture ends at once
+    // with no picture; with one, the camera is the machine's and follows its device list.
+    void cameraChoice()
+    {
+        for (const QList<QCameraDevice> &inputs :
+             {QList<QCameraDevice>{}, QList<QCameraDevice>{QCameraDevice()}}) {
+            std::unique_ptr<Camera> camera = QtCamera::select(inputs);
+            QVERIFY(!camera->isAvailable());
+            int calls = 0;
+            QImage got(1, 1, QImage::Format_RGB32);
+            camera->capture(nullptr, true, [&](const QImage &picture) {
+                ++calls;
+                got = picture;
+            });
+            QCOMPARE(calls, 1);
+            QVERIFY(got.isNull());
+        }
+
+        const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+        Services::setCamera(nullptr);
+        Camera *chosen = Services::camera();
+        QCOMPARE(chosen->isAvailable(), !inputs.isEmpty());
+        auto *machine = dynamic_cast<QtCamera *>(chosen);
+        QCOMPARE(machine != nullptr, !inputs.isEmpty());
+        if (machine)
+            QCOMPARE(machine->device(), inputs.first());
+        Services::setCamera(nullptr);
     }
 };
 

@@ -170,6 +170,76 @@ private slots:
         clock.flush();
         QCOMPARE(results, QList<bool>{true});
     }
+
+    // A spring passes its end value, swings back and rests there at the end; a looser spring swings
+    // further; progress is 0 at the start and exactly 1 at the end whatever the parameters.
+    void springOvershootsAndSettles_data()
+    {
+        QTest::addColumn<qreal>("damping");
+        QTest::addColumn<int>("minimumOvershoot");
+        QTest::addColumn<int>("maximumOvershoot");
+        QTest::newRow("loose") << 0.2 << 40 << 70;
+        QTest::newRow("firm") << 0.7 << 1 << 10;
+    }
+
+    void springOvershootsAndSettles()
+    {
+        QFETCH(qreal, damping);
+        QFETCH(int, minimumOvershoot);
+        QFETCH(int, maximumOvershoot);
+        VirtualClock clock;
+        QWidget widget;
+        widget.setGeometry(0, 0, 10, 10);
+        QList<bool> results;
+        int widest = 0;
+        Animation::spring(1000, 0, damping, 0, {Animation::geometry(&widget, QRect(0, 0, 110, 10))},
+                          [&](bool finished) { results << finished; });
+        for (int ms = 0; ms < 1000; ms += 10) {
+            clock.advance(10);
+            widest = std::max(widest, widget.width());
+        }
+        const int overshoot = widest - 110;
+        QVERIFY2(overshoot >= minimumOvershoot && overshoot <= maximumOvershoot,
+                 qPrintable(QString::number(overshoot)));
+        clock.advance(50);
+        QCOMPARE(results, QList<bool>{true});
+        QCOMPARE(widget.geometry(), QRect(0, 0, 110, 10));
+        QCOMPARE(Animation::springProgress(0, 1000, damping, 0), 0.0);
+        QCOMPARE(Animation::springProgress(1, 1000, damping, 0), 1.0);
+        QVERIFY(qAbs(Animation::springProgress(0.99, 1000, damping, 0) - 1) < 0.02);
+    }
+
+    // A spring cut short (by stop() or a newer animation of the same property) leaves the widget at
+    // the end of the animation that remains, never at a frame in between.
+    void interruptedSpringEndsSound()
+    {
+        VirtualClock clock;
+        QWidget widget;
+        const QRect rest(50, 50, 20, 20);
+        widget.setGeometry(Animation::scaledFrame(rest, 0));
+        QCOMPARE(widget.geometry().size(), QSize(0, 0));
+        QCOMPARE(widget.geometry().center(), rest.center());
+        QList<bool> results;
+        Animation::spring(1000, 0, 0.2, 0, {Animation::geometry(&widget, rest)},
+                          [&](bool finished) { results << finished; });
+        clock.advance(100);
+        Animation::stopAll(&widget);
+        QCOMPARE(results, QList<bool>{false});
+        QCOMPARE(widget.geometry(), rest);
+
+        // A shrink takes over from a running spring and ends at its own end.
+        Animation::spring(1000, 0, 0.2, 0, {Animation::geometry(&widget, rest)},
+                          [&](bool finished) { results << finished; });
+        clock.advance(200);
+        Animation::animate(500, 0, Animation::EaseInOut,
+                           {Animation::geometry(&widget, Animation::scaledFrame(rest, 0))},
+                           [&](bool finished) { results << finished; });
+        QCOMPARE(results, (QList<bool>{false, false}));
+        clock.advance(600);
+        QCOMPARE(results, (QList<bool>{false, false, true}));
+        QCOMPARE(widget.geometry(), Animation::scaledFrame(rest, 0));
+        QCOMPARE(Animation::scaledFrame(rest, 0.5), QRect(55, 55, 10, 10));
+    }
 };
 
 QTEST_MAIN(TestAnimation)

@@ -10,22 +10,6 @@
 
 #include <cmath>
 
-namespace {
-// The mark grows back from 0.8 to full size like a spring of damping ratio 0.2 that comes to rest
-// within the animation's time.
-qreal springScale(qreal t)
-{
-    constexpr qreal damping = 0.2;
-    const qreal omega = std::log(100.0) / (damping * CosCollectionCell::kSpringMs / 1000.0);
-    const qreal damped = omega * std::sqrt(1 - damping * damping);
-    const qreal seconds = t * CosCollectionCell::kSpringMs / 1000.0;
-    const qreal envelope = std::exp(-damping * omega * seconds);
-    const qreal x = envelope * (std::cos(damped * seconds) +
-                                damping / std::sqrt(1 - damping * damping) * std::sin(damped * seconds));
-    return t >= 1 ? 1.0 : 1.0 - 0.2 * x;
-}
-} // namespace
-
 CosCollectionCell::CosCollectionCell(QWidget *parent) : CollectionViewCell(parent)
 {
     const qreal unit = Window::screenSize().width() / 320.0;
@@ -65,19 +49,11 @@ void CosCollectionCell::setIsSelected(bool selected, bool animate)
     showMark(selected ? QStringLiteral("bbs_photo_on") : QStringLiteral("bbs_photo_off"));
     if (!selected || !animate)
         return;
-    const QRect rest = m_markFrame;
+    // The mark grows back from 0.8 to its size on a loose spring.
     Animation::stopAll(m_isSelectedImageV);
-    Animation::animate(
-        kSpringMs, 0, Animation::Linear,
-        [mark = m_isSelectedImageV, rest](qreal t) {
-            const qreal scale = springScale(t);
-            const QSizeF size = QSizeF(rest.size()) * scale;
-            const QPointF centre = QRectF(rest).center();
-            mark->setGeometry(QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2,
-                                     size.width(), size.height())
-                                  .toRect());
-        },
-        {}, m_isSelectedImageV);
+    m_isSelectedImageV->setGeometry(Animation::scaledFrame(m_markFrame, kMarkStartScale));
+    Animation::spring(kSpringMs, 0, kSpringDamping, 0, {Animation::geometry(m_isSelectedImageV, m_markFrame)},
+                      {}, m_isSelectedImageV);
 }
 
 void CosCollectionCell::buttonAction()

@@ -18,6 +18,8 @@ public:
     using SelectedBlock = std::function<void(CosCollectionCell *cell)>;
     static constexpr int kFadeInMs = 200;
     static constexpr int kSpringMs = 1500;
+    static constexpr qreal kSpringDamping = 0.2;
+    static constexpr qreal kMarkStartScale = 0.8;
 
     explicit CosCollectionCell(QWidget *parent = nullptr);
 

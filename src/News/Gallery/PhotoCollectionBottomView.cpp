@@ -1,5 +1,6 @@
 #include "PhotoCollectionBottomView.h"
 
+#include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 const QColor kBrandColor(40, 32, 73);
 
-// The count: white text on a round badge.
+// The count: white text on a round badge, drawn to the label's size, so that a label scaled about its
+// centre shows the badge scaled.
 class CountLabel : public Label
 {
 public:
@@ -19,14 +21,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (width() <= 0 || height() <= 0)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(width() / qreal(PhotoCollectionBottomView::kCountSide),
+                      height() / qreal(PhotoCollectionBottomView::kCountSide));
+        const QRectF badge(0, 0, PhotoCollectionBottomView::kCountSide,
+                           PhotoCollectionBottomView::kCountSide);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        shape.addRoundedRect(badge, badge.width() / 2, badge.height() / 2);
         painter.fillPath(shape, kBrandColor);
         painter.setPen(Qt::white);
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        painter.drawText(badge, Qt::AlignCenter, text());
     }
 };
 
@@ -62,10 +70,34 @@ PhotoCollectionBottomView::PhotoCollectionBottomView(QWidget *parent) : QWidget(
 void PhotoCollectionBottomView::setSelectedCounts(qsizetype count)
 {
     const bool any = count > 0;
+    m_count = count;
     m_scanBtn->setEnabled(any);
     m_uploadBtn->setEnabled(any);
-    m_countLabel->setText(any ? QString::number(count) : QString());
-    m_countLabel->setVisible(any);
+    // A running grow or shrink ends first (a shrink's end hides the label only while nothing is chosen).
+    Animation::stopAll(m_countLabel);
+    if (any) {
+        // The count springs in from nothing.
+        m_countLabel->setText(QString::number(count));
+        m_countLabel->setGeometry(Animation::scaledFrame(countFrame(), 0));
+        m_countLabel->show();
+        Animation::spring(kCountSpringMs, 0, kCountSpringDamping, 0,
+                          {Animation::geometry(m_countLabel, countFrame())}, {}, m_countLabel);
+    } else if (m_countLabel->isVisibleTo(this)) {
+        // The count shrinks away.
+        Animation::animate(
+            kCountShrinkMs, 0, Animation::EaseInOut,
+            {Animation::geometry(m_countLabel, Animation::scaledFrame(countFrame(), 0))},
+            [this](bool) {
+                if (m_count == 0)
+                    m_countLabel->hide();
+            },
+            m_countLabel);
+    }
+}
+
+QRect PhotoCollectionBottomView::countFrame() const
+{
+    return QRect(width() - 70, 12, kCountSide, kCountSide);
 }
 
 void PhotoCollectionBottomView::scan()
@@ -82,7 +114,8 @@ void PhotoCollectionBottomView::upload()
 
 void PhotoCollectionBottomView::resizeEvent(QResizeEvent *)
 {
-    m_countLabel->setGeometry(width() - 70, 12, 20, 20);
+    Animation::stopAll(m_countLabel);
+    m_countLabel->setGeometry(Animation::scaledFrame(countFrame(), m_count > 0 ? 1 : 0));
     m_scanBtn->setGeometry(0, 0, 60, height());
     m_uploadBtn->setGeometry(width() - 60, 0, 60, height());
 }

@@ -14,6 +14,11 @@ class PhotoCollectionBottomView : public QWidget
     Q_OBJECT
 public:
     static constexpr int kHeight = 45;
+    // The count badge's side; it springs in when pictures are chosen and shrinks away when none are.
+    static constexpr int kCountSide = 20;
+    static constexpr int kCountSpringMs = 1000;
+    static constexpr qreal kCountSpringDamping = 0.7;
+    static constexpr int kCountShrinkMs = 500;
     using Block = std::function<void(PhotoCollectionBottomView *)>;
 
     explicit PhotoCollectionBottomView(QWidget *parent = nullptr);
@@ -26,6 +31,8 @@ public:
     void upload();
 
     Label *selectedCountsLabel() const { return m_countLabel; }
+    // Where the count badge rests at full size.
+    QRect countFrame() const;
     Button *scanBtn() const { return m_scanBtn; }
     Button *uploadBtn() const { return m_uploadBtn; }
 
@@ -35,6 +42,7 @@ protected:
 
 private:
     Label *m_countLabel = nullptr;
+    qsizetype m_count = 0;
     Button *m_scanBtn = nullptr;
     Button *m_uploadBtn = nullptr;
     Block m_scanBlock;

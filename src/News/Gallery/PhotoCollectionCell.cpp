@@ -2,6 +2,7 @@
 
 #include "Services/PhotoLibrary.h"
 #include "Services/Services.h"
+#include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/Window.h"
@@ -41,10 +42,17 @@ void PhotoCollectionCell::bindData(const QString &asset, bool isSelected, Select
     m_block = std::move(block);
 }
 
-void PhotoCollectionCell::setIsSelected(bool isSelected, bool)
+void PhotoCollectionCell::setIsSelected(bool isSelected, bool animate)
 {
     m_isSelected = isSelected;
     m_mark->setImage(markImage(isSelected));
+    if (!isSelected || !animate)
+        return;
+    // The mark grows back from 0.8 to its size on a loose spring.
+    Animation::stopAll(m_mark);
+    m_mark->setGeometry(Animation::scaledFrame(m_markFrame, kMarkStartScale));
+    Animation::spring(kSpringMs, 0, kSpringDamping, 0, {Animation::geometry(m_mark, m_markFrame)}, {},
+                      m_mark);
 }
 
 void PhotoCollectionCell::buttonAction()
@@ -57,6 +65,7 @@ void PhotoCollectionCell::prepareForReuse()
 {
     CollectionViewCell::prepareForReuse();
     m_asset.clear();
+    Animation::stopAll(m_mark);
     m_mark->setImage(markImage(false));
 }
 
@@ -66,6 +75,9 @@ void PhotoCollectionCell::resizeEvent(QResizeEvent *event)
     // Laid out for the 320-pt design, scaled by the screen width.
     const qreal k = Window::screenSize().width() / 320.0;
     m_photo->setGeometry(0, 0, width(), height());
-    m_mark->setGeometry(qRound(54 * k), 3, qRound(18 * k), qRound(18 * k));
+    // A running spring ends at the old frame first, so the new one is not overwritten.
+    Animation::stopAll(m_mark);
+    m_markFrame = QRect(qRound(54 * k), 3, qRound(18 * k), qRound(18 * k));
+    m_mark->setGeometry(m_markFrame);
     m_button->setGeometry(qRound(37 * k), 0, qRound(37 * k), qRound(37 * k));
 }

@@ -15,6 +15,10 @@ class PhotoCollectionCell : public CollectionViewCell
     Q_OBJECT
 public:
     using SelectedBlock = std::function<void(PhotoCollectionCell *)>;
+    // Marking springs the mark in from this fraction of its size.
+    static constexpr int kSpringMs = 1500;
+    static constexpr qreal kSpringDamping = 0.2;
+    static constexpr qreal kMarkStartScale = 0.8;
 
     explicit PhotoCollectionCell(QWidget *parent = nullptr);
 
@@ -22,6 +26,7 @@ public:
     // tap on the mark runs.
     void bindData(const QString &asset, bool isSelected, SelectedBlock block);
     bool isMarked() const { return m_isSelected; }
+    // With animate, marking springs the mark in.
     void setIsSelected(bool isSelected, bool animate);
     // The mark's action.
     void buttonAction();
@@ -42,6 +47,7 @@ private:
     ImageView *m_photo = nullptr;
     ImageView *m_mark = nullptr;
     Button *m_button = nullptr;
+    QRect m_markFrame;
     bool m_isSelected = false;
     SelectedBlock m_block;
     QString m_asset;

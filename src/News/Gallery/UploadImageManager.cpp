@@ -19,6 +19,7 @@
 #include "UI/AlertView.h"
 #include "UI/BarButtonItem.h"
 #include "UI/NavigationController.h"
+#include "UI/StatusBar.h"
 #include "UI/Storyboard.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -100,6 +101,8 @@ void UploadImageManager::openCamera()
         return;
     }
     QWidget *parent = m_container ? m_container->view() : nullptr;
+    // The capture screen is dark.
+    StatusBar::setStyle(StatusBar::Light);
     // An avatar takes the square cut of the picture, an attachment the whole picture.
     camera->capture(parent, m_type == Avatar, [](const QImage &picture) {
         if (picture.isNull())

@@ -13,6 +13,7 @@
 #include "Services/LocalPushClient.h"
 #include "Services/Pasteboard.h"
 #include "Services/PhotoAlbum.h"
+#include "Services/QtCamera.h"
 #include "Services/SecretServiceKeychain.h"
 #include "Services/SocialClient.h"
 
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QMediaDevices>
 
 namespace {
 struct Registry
@@ -148,7 +150,11 @@ void Services::setPhotoLibrary(std::unique_ptr<PhotoLibrary> library)
 
 Camera *Services::camera()
 {
-    return obtain<Camera, NoCamera>(registry().camera);
+    std::unique_ptr<Camera> &slot = registry().camera;
+    // The first video input Qt Multimedia lists, else the camera that is never available.
+    if (!slot)
+        slot = QtCamera::select(QMediaDevices::videoInputs());
+    return slot.get();
 }
 
 void Services::setCamera(std::unique_ptr<Camera> camera)

@@ -37,7 +37,8 @@ public:
     // The photo library: the user's pictures folder and its albums.
     static PhotoLibrary *photoLibrary();
     static void setPhotoLibrary(std::unique_ptr<PhotoLibrary> library);
-    // The camera; this build has no camera support, so the default one is never available.
+    // The camera: by default the machine's first video input (QtCamera), chosen on first use, or a
+    // NoCamera when there is none.
     static Camera *camera();
     static void setCamera(std::unique_ptr<Camera> camera);
 

@@ -7,6 +7,8 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 const char kOwnEffect[] = "_animationOpacityEffect";
 
@@ -43,6 +45,30 @@ void dropOpaqueEffect(QObject *object)
         widget && widget->graphicsEffect() == effect)
         widget->setGraphicsEffect(nullptr); // deletes the effect
 }
+
+// A property animation that runs its target along the spring curve (a custom easing curve is a plain
+// function without parameters, so it cannot carry the spring's damping and duration).
+class SpringPropertyAnimation : public QPropertyAnimation
+{
+public:
+    SpringPropertyAnimation(QObject *target, const QByteArray &property, int durationMs, qreal damping,
+                            qreal initialVelocity, QObject *parent)
+        : QPropertyAnimation(target, property, parent), m_durationMs(durationMs), m_damping(damping),
+          m_initialVelocity(initialVelocity)
+    {}
+
+protected:
+    QVariant interpolated(const QVariant &from, const QVariant &to, qreal progress) const override
+    {
+        return QPropertyAnimation::interpolated(
+            from, to, Animation::springProgress(progress, m_durationMs, m_damping, m_initialVelocity));
+    }
+
+private:
+    int m_durationMs;
+    qreal m_damping;
+    qreal m_initialVelocity;
+};
 } // namespace
 
 Animation::Target Animation::geometry(QWidget *widget, const QRect &to)
@@ -95,6 +121,33 @@ QEasingCurve Animation::easingCurve(Curve curve)
     return QEasingCurve::InOutQuad;
 }
 
+qreal Animation::springProgress(qreal t, int durationMs, qreal damping, qreal initialVelocity)
+{
+    if (t <= 0)
+        return 0;
+    if (t >= 1 || durationMs <= 0)
+        return 1;
+    // An under-damped oscillator whose swing shrinks to 1 % of the distance by the end of the duration.
+    const qreal zeta = std::clamp(damping, 0.01, 0.99);
+    const qreal seconds = durationMs / 1000.0;
+    const qreal omega = std::log(100.0) / (zeta * seconds);
+    const qreal damped = omega * std::sqrt(1 - zeta * zeta);
+    const qreal time = t * seconds;
+    // The distance left: 1 at the start, moving towards 0 at initialVelocity.
+    const qreal left =
+        std::exp(-zeta * omega * time) *
+        (std::cos(damped * time) + (zeta * omega - initialVelocity) / damped * std::sin(damped * time));
+    return 1 - left;
+}
+
+QRect Animation::scaledFrame(const QRect &rest, qreal scale)
+{
+    const QSizeF size = QSizeF(rest.size()) * std::max<qreal>(scale, 0);
+    const QPointF centre = QRectF(rest).center();
+    return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height())
+        .toRect();
+}
+
 Animation::Animation(int durationMs, Curve curve, QObject *context)
     : m_duration(std::max(durationMs, 0)), m_curve(curve), m_context(context),
       m_hasContext(context != nullptr)
@@ -135,6 +188,18 @@ Animation *Animation::animate(int durationMs, int delayMs, Curve curve, Step ste
 {
     auto *animation = new Animation(durationMs, curve, context);
     animation->m_step = std::move(step);
+    animation->m_completion = std::move(completion);
+    animation->beginAfter(delayMs);
+    return animation;
+}
+
+Animation *Animation::spring(int durationMs, int delayMs, qreal damping, qreal initialVelocity,
+                             const QList<Target> &targets, Completion completion, QObject *context)
+{
+    auto *animation = new Animation(durationMs, Linear, context);
+    animation->m_damping = std::clamp(damping, 0.01, 0.99);
+    animation->m_initialVelocity = initialVelocity;
+    animation->m_targets = targets;
     animation->m_completion = std::move(completion);
     animation->beginAfter(delayMs);
     return animation;
@@ -199,7 +264,10 @@ void Animation::begin()
             finish(false, true);
             m_starting = false;
         });
-        auto *animation = new QPropertyAnimation(target.object, target.property, m_group);
+        auto *animation = m_damping > 0
+                              ? new SpringPropertyAnimation(target.object, target.property, m_duration,
+                                                            m_damping, m_initialVelocity, m_group)
+                              : new QPropertyAnimation(target.object, target.property, m_group);
         animation->setDuration(m_duration);
         animation->setEasingCurve(easing);
         animation->setStartValue(target.object->property(target.property));

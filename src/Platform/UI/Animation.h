@@ -62,6 +62,12 @@ public:
                               Completion completion = {}, QObject *context = nullptr);
     static Animation *animate(int durationMs, int delayMs, Curve curve, Step step, Completion completion = {},
                               QObject *context = nullptr);
+    // The same with the targets on a damped spring: they overshoot their end values and swing back,
+    // coming to rest by the end of the duration. damping is the spring's damping ratio (between 0 and
+    // 1; smaller swings more), initialVelocity the speed at the start in whole distances per second.
+    static Animation *spring(int durationMs, int delayMs, qreal damping, qreal initialVelocity,
+                             const QList<Target> &targets, Completion completion = {},
+                             QObject *context = nullptr);
     // A loop without end: calls step with the linear progress through each period (0 to 1, again and
     // again) until stop() or until the context is destroyed. stop() leaves the last step as it is (it
     // does not call step(1)); the holder resets what it draws. Spinners and rotations use it.
@@ -80,6 +86,12 @@ public:
     static void setOpacity(QWidget *widget, qreal value);
 
     static QEasingCurve easingCurve(Curve curve);
+    // Where a spring animation of that duration stands at progress t (0 to 1) of its time: 0 at the
+    // start, 1 at the end; in between it passes 1 and swings back, within 1 % of 1 near the end.
+    static qreal springProgress(qreal t, int durationMs, qreal damping, qreal initialVelocity);
+    // A frame scaled about the centre of rest (a scale of 0 is an empty frame at the centre), so that a
+    // widget drawn to its size appears scaled.
+    static QRect scaledFrame(const QRect &rest, qreal scale);
 
 private:
     Animation(int durationMs, Curve curve, QObject *context);
@@ -91,6 +103,8 @@ private:
 
     int m_duration = 0;
     Curve m_curve = EaseInOut;
+    qreal m_damping = 0; // a spring when above 0
+    qreal m_initialVelocity = 0;
     QList<Target> m_targets;
     Step m_step;
     Completion m_completion;

@@ -11,6 +11,7 @@
 #include "Services/FakePhotoAlbum.h"
 #include "Services/Services.h"
 #include "TestDataFolder.h"
+#include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/CollectionView.h"
@@ -136,8 +137,9 @@ void TestCosSave::marksFollowTheTaps()
     QCOMPARE(grid.screen->selectedPicUrls(), (QStringList{url(400), url(300), url(200)}));
     QCOMPARE(grid.screen->selectedImages().size(), 3);
     QCOMPARE(grid.screen->selectedImages().first().width(), 400);
-    // The mark springs in and comes to rest at its place.
-    const QRect rest = grid.cell(0)->isSelectedImageV()->geometry();
+    // The mark springs in from 0.8 of its size and comes to rest at its place (an unmarked cell's).
+    const QRect rest = grid.cell(3)->isSelectedImageV()->geometry();
+    QCOMPARE(grid.cell(0)->isSelectedImageV()->geometry(), Animation::scaledFrame(rest, 0.8));
     grid.clock.advance(CosCollectionCell::kSpringMs);
     QCOMPARE(grid.cell(0)->isSelectedImageV()->geometry(), rest);
 }

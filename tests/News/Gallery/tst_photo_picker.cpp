@@ -24,6 +24,7 @@
 #include "Services/FolderPhotoLibrary.h"
 #include "Services/Services.h"
 #include "UI/AlertView.h"
+#include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/CollectionView.h"
@@ -239,8 +240,49 @@ private slots:
         QCOMPARE(screen->selectedAssets(), (QStringList{screen->assets().at(0), screen->assets().at(1)}));
         QVERIFY(screen->toggleSelection(0));
         QVERIFY(screen->toggleSelection(1));
+        clock->advance(PhotoCollectionBottomView::kCountShrinkMs + 16);
         QVERIFY(!screen->bottomView()->selectedCountsLabel()->isVisibleTo(screen->bottomView()));
         QVERIFY(!screen->bottomView()->scanBtn()->isEnabled());
+    }
+
+    // Marking springs the mark in from 0.8 of its size and the count in from nothing; unmarking the
+    // last shrinks the count away, and a mark during the shrink brings it back for good.
+    void marksAndCountSpringIn()
+    {
+        PhotoCollectionVC *screen = grid();
+        PhotoCollectionBottomView *bar = screen->bottomView();
+        Label *count = bar->selectedCountsLabel();
+        auto *cell =
+            qobject_cast<PhotoCollectionCell *>(screen->collectionView()->cellForItemAtIndexPath({0, 0}));
+        const QRect markRest = cell->isSelectedImageV()->geometry();
+        cell->isSelectedButton()->click();
+        QCOMPARE(cell->isSelectedImageV()->geometry(),
+                 Animation::scaledFrame(markRest, PhotoCollectionCell::kMarkStartScale));
+        QVERIFY(count->isVisibleTo(bar));
+        QVERIFY(count->geometry().isEmpty());
+        QCOMPARE(count->geometry().center(), bar->countFrame().center());
+        clock->advance(PhotoCollectionBottomView::kCountSpringMs);
+        QCOMPARE(count->geometry(), bar->countFrame());
+        QCOMPARE(count->text(), QString("1"));
+        clock->advance(PhotoCollectionCell::kSpringMs - PhotoCollectionBottomView::kCountSpringMs);
+        QCOMPARE(cell->isSelectedImageV()->geometry(), markRest);
+
+        cell->isSelectedButton()->click();
+        QVERIFY(!bar->uploadBtn()->isEnabled());
+        QCOMPARE(cell->isSelectedImageV()->geometry(), markRest);
+        clock->advance(PhotoCollectionBottomView::kCountShrinkMs / 2);
+        QVERIFY(count->isVisibleTo(bar));
+        QVERIFY(count->width() > 0 && count->width() < PhotoCollectionBottomView::kCountSide);
+        cell->isSelectedButton()->click();
+        clock->advance(PhotoCollectionBottomView::kCountShrinkMs);
+        QVERIFY(count->isVisibleTo(bar));
+        clock->advance(PhotoCollectionBottomView::kCountSpringMs);
+        QCOMPARE(count->geometry(), bar->countFrame());
+
+        cell->isSelectedButton()->click();
+        clock->advance(PhotoCollectionBottomView::kCountShrinkMs + 16);
+        QVERIFY(!count->isVisibleTo(bar));
+        QVERIFY(count->geometry().isEmpty());
     }
 
     void preview()

@@ -18,6 +18,7 @@
 #include "Network/HTTPTask.h"
 #include "Services/FakeCamera.h"
 #include "Services/FakeKeychain.h"
+#include "Services/FolderPhotoLibrary.h"
 #include "Services/Services.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
@@ -27,13 +28,17 @@
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/ProgressView.h"
+#include "UI/StatusBar.h"
 #include "UI/Window.h"
 
 #include <QBuffer>
+#include <QCameraDevice>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -487,6 +492,9 @@ private slots:
 
     void albumChoicePresentsThePickerWithADarkBar()
     {
+        // An empty pictures folder, so the picker stays on its album list whatever the machine holds.
+        QTemporaryDir pictures;
+        Services::setPhotoLibrary(std::make_unique<FolderPhotoLibrary>(pictures.path()));
         manager()->showUploadImageActionSheetInViewController(window->rootViewController(), 0, {}, {});
         ActionSheet::visibleSheets().first()->tapButton(2);
         clock->advance(1000);
@@ -511,8 +519,9 @@ private slots:
         clock->advance(AlertView::kFadeMs + 16);
         QVERIFY(camera()->captures.isEmpty());
 
-        // A camera: an avatar takes the square cut of the picture taken.
+        // A camera: an avatar takes the square cut of the picture taken, on a light status bar.
         camera()->available = true;
+        StatusBar::setStyle(StatusBar::Default);
         manager()->showUploadImageActionSheetInViewController(
             window->rootViewController(), 0, [this](const QVariantList &results) { successes << results; },
             {});
@@ -520,6 +529,7 @@ private slots:
         clock->advance(ActionSheet::kSlideMs + 16);
         QCOMPARE(camera()->captures.size(), 1);
         QVERIFY(camera()->captures.first().squareCrop);
+        QCOMPARE(StatusBar::style(), StatusBar::Light);
         camera()->finish(picture(600, 300));
         waitForEnd();
         QCOMPARE(successes.size(), 1);
@@ -532,6 +542,23 @@ private slots:
         camera()->finish(QImage());
         QVERIFY(!manager()->isUploading());
         QCOMPARE(uploads().size(), 1);
+    }
+
+    // The machine's own camera: without a video input, choosing the camera shows the alert.
+    void withoutAVideoInputTheCameraChoiceShowsTheAlert()
+    {
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera");
+        Services::setCamera(nullptr);
+        manager()->showUploadImageActionSheetInViewController(window->rootViewController(), 0, {}, {});
+        ActionSheet::visibleSheets().first()->tapButton(1);
+        clock->advance(ActionSheet::kSlideMs + 16);
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView *alert = AlertView::visibleAlerts().first();
+        QCOMPARE(alert->title(), QString("提示"));
+        QCOMPARE(alert->message(), QString("当前设备没有可用的相机"));
+        QCOMPARE(alert->buttonTitles(), QStringList{"我知道了"});
+        QVERIFY(!manager()->isUploading());
     }
 };
 
