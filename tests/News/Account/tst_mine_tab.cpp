@@ -313,9 +313,7 @@ private slots:
     void aRewardForAnEarlierUserIsDropped()
     {
         signIn();
-        (*portal)->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-            Scheduler::after(ms, std::move(send), context);
-        });
+        portal->delayOnVirtualClock();
         (*portal)->setFailure((*portal)->baseUrl(Portal::Service::Points) + "/data.ashx?type=fenxiang",
                               Portal::Failure::delay(1000));
         (*portal)->clearRequests();

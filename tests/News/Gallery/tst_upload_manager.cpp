@@ -425,9 +425,7 @@ private slots:
     void aResultForAnotherUserIsNotHandedOver()
     {
         signIn();
-        (*portal)->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-            Scheduler::after(ms, std::move(send), context);
-        });
+        portal->delayOnVirtualClock();
         (*portal)->setFailure((*portal)->baseUrl(Portal::Service::Forum) + kUploadPaths,
                               Portal::Failure::delay(1000));
         prepare(UploadImageManager::Avatar);
