@@ -107,8 +107,7 @@ private slots:
     {
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         if (UploadImageManager::manager()->isUploading())
             UploadImageManager::manager()->cancelUpload();
         LOLWindow::sharedWindow()->hide();

@@ -150,8 +150,7 @@ private slots:
 
     void cleanup()
     {
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         if (UploadImageManager::manager()->isUploading())
             UploadImageManager::manager()->cancelUpload();
         window.reset();

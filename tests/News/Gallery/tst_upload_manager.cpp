@@ -121,8 +121,7 @@ private slots:
             manager()->cancelUpload();
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         manager()->showUploadImageActionSheetInViewController(nullptr, UploadImageManager::Avatar, {}, {});
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
