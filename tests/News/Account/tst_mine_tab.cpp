@@ -73,11 +73,7 @@ class TestMineTab : public QObject
 
     void signIn()
     {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
+        QVERIFY(PortalSignIn::sampleUser());
         // The sign-in's own refresh and check-in settle first.
         clock->advance(QXUser::kCheckInDelayMs);
         WAIT_VERIFY(inFlight() == 0);

@@ -112,14 +112,7 @@ class TestPhotoPicker : public QObject
         clock->advance(1000);
     }
 
-    void signIn()
-    {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
-    }
+    void signIn() { QVERIFY(PortalSignIn::sampleUser()); }
 
 private slots:
     void init()

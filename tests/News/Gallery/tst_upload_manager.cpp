@@ -71,14 +71,7 @@ class TestUploadManager : public QObject
 
     UploadImageManager *manager() { return UploadImageManager::manager(); }
 
-    void signIn()
-    {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
-    }
+    void signIn() { QVERIFY(PortalSignIn::sampleUser()); }
 
     // Keeps the kind and this test's handlers, as the sheet does, and closes the sheet with "取消".
     void prepare(int type)
