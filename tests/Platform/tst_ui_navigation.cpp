@@ -1,3 +1,5 @@
+#include "ScreenTestHelpers.h"
+
 #include "Foundation/Scheduler.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
@@ -17,6 +19,8 @@
 #include <QTest>
 
 namespace {
+using ScreenTestHelpers::flushDeletes;
+
 // A screen that writes its life into a shared log as "name:event".
 class Screen : public ViewController
 {
@@ -56,10 +60,38 @@ QWidget *hit(QWidget *window, const QPoint &pos)
     return child ? child : window;
 }
 
-void flushDeletes()
+// Shows the window with a navigation controller over the root screen.
+NavigationController *showNavigation(Window &window, ViewController *root)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *navigation = new NavigationController(root);
+    window.setRootViewController(navigation);
+    window.show();
+    return navigation;
 }
+
+// A left-button drag as a real pointer makes it: pressed, moved and released on the widget that the
+// pointer hits where the drag starts, each step `msPerStep` after the one before.
+class PointerDrag
+{
+public:
+    PointerDrag(QWidget *window, const QPoint &start, int msPerStep)
+        : m_widget(hit(window, start)), m_origin(m_widget->mapTo(window, QPoint(0, 0))),
+          m_msPerStep(msPerStep)
+    {
+        QTest::mousePress(m_widget, Qt::LeftButton, {}, start - m_origin);
+    }
+    QWidget *widget() const { return m_widget; }
+    void moveTo(const QPoint &pos) { QTest::mouseMove(m_widget, pos - m_origin, m_msPerStep); }
+    void releaseAt(const QPoint &pos)
+    {
+        QTest::mouseRelease(m_widget, Qt::LeftButton, {}, pos - m_origin, m_msPerStep);
+    }
+
+private:
+    QWidget *m_widget;
+    QPoint m_origin;
+    int m_msPerStep;
+};
 } // namespace
 
 class TestNavigation : public QObject
@@ -107,9 +139,7 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("A", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         QPointer<Screen> b, c, p;
         if (operation == "pop" || operation == "popToRoot") {
             b = new Screen("B", &log);
@@ -186,9 +216,7 @@ private slots:
         VirtualClock clock;
         QStringList log;
         Window window;
-        auto *navigation = new NavigationController(new Screen("A", &log));
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, new Screen("A", &log));
         log.clear();
         navigation->pushViewController(new Screen("B", &log), true);
         navigation->pushViewController(new Screen("C", &log), true);
@@ -249,9 +277,7 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("资讯", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         NavigationBar *bar = navigation->navigationBar();
         QVERIFY(!bar->isBackButtonShown());
         QCOMPARE(bar->title(), QString("资讯")); // the root's title from the start
@@ -377,23 +403,19 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("A", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         QPointer<Screen> b = new Screen("B", &log);
         navigation->pushViewController(b, false);
         log.clear();
 
         // Slow steps, so that the release speed does not decide.
-        QWidget *edge = hit(&window, QPoint(5, 300));
-        const QPoint origin = edge->mapTo(&window, QPoint(0, 0));
-        QTest::mousePress(edge, Qt::LeftButton, {}, QPoint(5, 300) - origin);
+        PointerDrag drag(&window, QPoint(5, 300), 200);
         for (int x = 15; x <= dragTo; x += 10)
-            QTest::mouseMove(edge, QPoint(x, 300) - origin, 200);
+            drag.moveTo(QPoint(x, 300));
         QCOMPARE(log, (QStringList{"B:willDisappear", "A:willAppear"}));
         QVERIFY(b->view()->x() > 0);
         QVERIFY(a->view()->isVisible()); // lies beneath
-        QTest::mouseRelease(edge, Qt::LeftButton, {}, QPoint(dragTo, 300) - origin, 200);
+        drag.releaseAt(QPoint(dragTo, 300));
         clock.advance(1000);
         flushDeletes();
         if (popped) {
@@ -428,9 +450,7 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("A", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         QPointer<Screen> b = new Screen("B", &log);
         navigation->pushViewController(b, false);
         auto *gate = new GateScreen("gate", &log);
@@ -444,12 +464,10 @@ private slots:
         }
         log.clear();
 
-        QWidget *edge = hit(&window, QPoint(5, 300));
-        const QPoint origin = edge->mapTo(&window, QPoint(0, 0));
-        QTest::mousePress(edge, Qt::LeftButton, {}, QPoint(5, 300) - origin);
+        PointerDrag drag(&window, QPoint(5, 300), 200);
         for (int x = 15; x <= 300; x += 10)
-            QTest::mouseMove(edge, QPoint(x, 300) - origin, 200);
-        QTest::mouseRelease(edge, Qt::LeftButton, {}, QPoint(300, 300) - origin, 200);
+            drag.moveTo(QPoint(x, 300));
+        drag.releaseAt(QPoint(300, 300));
         clock.advance(1000);
         flushDeletes();
         if (gate)
@@ -466,9 +484,7 @@ private slots:
     {
         QStringList log;
         Window window;
-        auto *navigation = new NavigationController(new Screen("A", &log));
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, new Screen("A", &log));
         auto *b = new Screen("B", &log);
         auto *button = new Button(b->view());
         button->setGeometry(0, 100, 60, 44);
@@ -498,9 +514,7 @@ private slots:
         VirtualClock clock;
         QStringList log;
         Window window;
-        auto *navigation = new NavigationController(new Screen("A", &log));
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, new Screen("A", &log));
         auto *b = new Screen("B", &log);
         auto *scroll = new ScrollView(b->view());
         scroll->setGeometry(0, 0, 375, 500);
@@ -514,16 +528,14 @@ private slots:
         log.clear();
 
         const QPoint start(8, 64 + 200);
-        QWidget *edge = hit(&window, start);
-        QVERIFY(edge != button);
-        const QPoint origin = edge->mapTo(&window, QPoint(0, 0));
-        QTest::mousePress(edge, Qt::LeftButton, {}, start - origin);
+        PointerDrag drag(&window, start, 50);
+        QVERIFY(drag.widget() != button);
         QPoint pos = start;
         for (int i = 0; i < 8; ++i) {
             pos += step;
-            QTest::mouseMove(edge, pos - origin, 50);
+            drag.moveTo(pos);
         }
-        QTest::mouseRelease(edge, Qt::LeftButton, {}, pos - origin, 50);
+        drag.releaseAt(pos);
         clock.advance(2000);
         QCOMPARE(taps, 0);
         QVERIFY(log.isEmpty()); // no pop began
@@ -536,9 +548,7 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("A", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         QVERIFY(!navigation->insertPreviousViewBeneathTop());
         auto *b = new Screen("B", &log);
         navigation->pushViewController(b, false);
@@ -556,9 +566,7 @@ private slots:
         QStringList log;
         Window window;
         auto *a = new Screen("A", &log);
-        auto *navigation = new NavigationController(a);
-        window.setRootViewController(navigation);
-        window.show();
+        auto *navigation = showNavigation(window, a);
         const int full = navigation->view()->height();
         NavigationBar *bar = navigation->navigationBar();
         struct Case

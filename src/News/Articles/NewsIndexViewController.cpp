@@ -33,8 +33,8 @@ const QString kDataError = QStringLiteral("数据错误");
 constexpr double kDataErrorSeconds = 1.0;
 const QString kColumnChannel = QStringLiteral("专栏");
 const QColor kBackground(246, 246, 246);
-const QColor kStripTint(255, 168, 0);
-const QColor kStripBackground(28, 24, 49);
+const TabbedPages::StripLook kStripLook{NewsIndexViewController::kStripHeight, QColor(255, 168, 0),
+                                        QColor(28, 24, 49), QColor()};
 
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen("Main", "NewsIndexViewController", [] { return new NewsIndexViewController; });
@@ -49,11 +49,7 @@ QString textOf(const QJsonValue &value)
 
 NewsIndexViewController::NewsIndexViewController(QObject *parent) : HTTPViewController(parent)
 {
-    m_newsPageViewController = new PageViewController(this);
-    m_newsPageViewController->setDataSource(this);
-    connect(
-        m_newsPageViewController, &PageViewController::didFinishAnimating, this,
-        [this](bool, const QList<ViewController *> &, bool completed) { pageDidFinishAnimating(completed); });
+    setUpTabbedPages(this, kStripLook);
     setURLString(Settings::host(Settings::Host::Cache) + QStringLiteral("/app/?class=indextitle"));
     parameters().insert(QStringLiteral("appver"), kAppVersion);
 
@@ -73,12 +69,7 @@ NewsIndexViewController::NewsIndexViewController(QObject *parent) : HTTPViewCont
     navigationItem()->setRightBarButtonItem(new BarButtonItem(search, this));
 }
 
-NewsIndexViewController::~NewsIndexViewController()
-{
-    m_newsPageViewController->setDataSource(nullptr);
-    if (m_segmentedControl)
-        m_segmentedControl->setSegmentedControlDelegate(nullptr);
-}
+NewsIndexViewController::~NewsIndexViewController() = default;
 
 QRect NewsIndexViewController::pageFrame()
 {
@@ -94,10 +85,7 @@ void NewsIndexViewController::viewDidLoad()
     palette.setColor(QPalette::Window, kBackground);
     view()->setPalette(palette);
     view()->setAutoFillBackground(true);
-    QWidget *pages = m_newsPageViewController->view();
-    pages->setParent(view());
-    pages->setGeometry(pageFrame());
-    pages->show();
+    attachPages(pageFrame());
 }
 
 void NewsIndexViewController::viewWillAppear(bool animated)
@@ -133,7 +121,7 @@ void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObjec
         responseObject.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("list"));
     m_newsListDataArray = list.toArray().toVariantList();
     makePageV();
-    if (m_newsListViewControllerArray.isEmpty()) {
+    if (tabPages().isEmpty()) {
         // Nothing to page through: offer to load again, and load again on the next appearance.
         DebugLog::line(QStringLiteral("NewsIndexViewController: the channel list holds no channel"));
         ScreenCover::showEmptyWithAction(this, &NewsIndexViewController::retry);
@@ -153,9 +141,7 @@ QString NewsIndexViewController::escapedValue(const QString &value)
 
 void NewsIndexViewController::makePageV()
 {
-    for (ViewController *page : std::as_const(m_newsListViewControllerArray))
-        page->deleteLater();
-    m_newsListViewControllerArray.clear();
+    QList<ViewController *> pages;
     QStringList titles;
     const QVariant navigation = QVariant::fromValue<QObject *>(navigationController());
     for (int i = 0; i < m_newsListDataArray.size(); ++i) {
@@ -186,83 +172,24 @@ void NewsIndexViewController::makePageV()
                             {QStringLiteral("url"), url},
                             {QStringLiteral("navigationController"), navigation}});
         }
-        // The pages belong to the index; the page view hands them back when they leave.
-        page->setParent(this);
-        m_newsListViewControllerArray << page;
+        pages << page;
         titles << key;
     }
     m_currentIndex = 0;
-    if (!m_newsListViewControllerArray.isEmpty())
-        m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.first()},
-                                                     PageViewController::NavigationDirection::Forward, true);
-    m_newsPageViewController->view()->setGeometry(pageFrame());
-    makeSegmentedControlWithItems(titles);
+    setTabPages(pages, titles);
+    newsPageViewController()->view()->setGeometry(pageFrame());
 }
 
-void NewsIndexViewController::makeSegmentedControlWithItems(const QStringList &titles)
+void NewsIndexViewController::tabPageChosen(int index)
 {
-    if (m_segmentedControl)
-        m_segmentedControl->deleteLater();
-    auto *strip =
-        new JVSegmentedControl(QRectF(0, 0, view()->width(), kStripHeight), titles, kStripTint, view());
-    strip->setSegmentedControlDelegate(this);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, kStripBackground);
-    strip->setPalette(palette);
-    strip->setAutoFillBackground(true);
-    strip->show();
-    strip->raise();
-    m_segmentedControl = strip;
-}
-
-int NewsIndexViewController::indexOfPageOnScreen() const
-{
-    const QList<ViewController *> shown = m_newsPageViewController->viewControllers();
-    return shown.isEmpty() ? -1 : int(m_newsListViewControllerArray.indexOf(shown.first()));
-}
-
-void NewsIndexViewController::onSelectedIndex(int index, JVSegmentedControl *)
-{
-    if (index < 0 || index >= m_newsListViewControllerArray.size())
-        return;
-    const int onScreen = indexOfPageOnScreen();
-    if (onScreen == index)
-        return;
     m_currentIndex = index;
-    m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.at(index)},
-                                                 onScreen > index
-                                                     ? PageViewController::NavigationDirection::Reverse
-                                                     : PageViewController::NavigationDirection::Forward,
-                                                 true);
 }
 
-void NewsIndexViewController::pageDidFinishAnimating(bool completed)
+void NewsIndexViewController::tabPageSettled(int index)
 {
-    if (!completed)
-        return;
-    const int onScreen = indexOfPageOnScreen();
-    if (onScreen < 0)
-        return;
-    m_currentIndex = onScreen;
-    if (m_segmentedControl)
-        m_segmentedControl->setSelectedIndex(onScreen);
+    m_currentIndex = index;
     if (m_tagsEditView)
-        m_tagsEditView->setSelectedIndex(onScreen);
-}
-
-ViewController *NewsIndexViewController::viewControllerBeforeViewController(PageViewController *,
-                                                                            ViewController *viewController)
-{
-    const qsizetype i = m_newsListViewControllerArray.indexOf(viewController);
-    return i > 0 ? m_newsListViewControllerArray.at(i - 1) : nullptr;
-}
-
-ViewController *NewsIndexViewController::viewControllerAfterViewController(PageViewController *,
-                                                                           ViewController *viewController)
-{
-    const qsizetype i = m_newsListViewControllerArray.indexOf(viewController);
-    return i >= 0 && i + 1 < m_newsListViewControllerArray.size() ? m_newsListViewControllerArray.at(i + 1)
-                                                                  : nullptr;
+        m_tagsEditView->setSelectedIndex(index);
 }
 
 void NewsIndexViewController::showNewsSearchViewController()
@@ -335,9 +262,9 @@ void NewsIndexViewController::makeTagsEditView()
         m_tagsEditView->show();
     }
     // The editor's strip takes the place of the index's own.
-    if (m_segmentedControl)
-        m_segmentedControl->hide();
-    m_newsPageViewController->view()->setGeometry(pageFrame());
+    if (JVSegmentedControl *strip = segmentedControl())
+        strip->hide();
+    newsPageViewController()->view()->setGeometry(pageFrame());
     m_tagsEditView->raise();
 }
 
@@ -350,17 +277,17 @@ void NewsIndexViewController::tagsEditViewDidHide(TagsEditView *editor)
     m_collectedTags = editor->collectedTags();
     m_newsListDataArray = editor->uneditTags() + editor->collectedTags();
     makePageV();
-    if (m_segmentedControl)
-        m_segmentedControl->hide();
+    if (JVSegmentedControl *strip = segmentedControl())
+        strip->hide();
     editor->raise();
     setCurrentPageViewControllerAtIndex(editor->currentSelectedIndex());
 }
 
 void NewsIndexViewController::setCurrentPageViewControllerAtIndex(int index)
 {
-    if (index < 0 || index >= m_newsListViewControllerArray.size())
+    if (index < 0 || index >= tabPages().size())
         return;
-    m_newsPageViewController->setViewControllers({m_newsListViewControllerArray.at(index)},
+    newsPageViewController()->setViewControllers({tabPages().at(index)},
                                                  PageViewController::NavigationDirection::Forward, false);
     m_currentIndex = index;
     if (m_tagsEditView)
@@ -369,9 +296,9 @@ void NewsIndexViewController::setCurrentPageViewControllerAtIndex(int index)
 
 void NewsIndexViewController::refreshListViewController()
 {
-    if (m_currentIndex < 0 || m_currentIndex >= m_newsListViewControllerArray.size())
+    if (m_currentIndex < 0 || m_currentIndex >= tabPages().size())
         return;
-    auto *page = qobject_cast<TableViewController *>(m_newsListViewControllerArray.at(m_currentIndex));
+    auto *page = qobject_cast<TableViewController *>(tabPages().at(m_currentIndex));
     if (!page)
         return;
     page->tableView()->setContentOffset(QPointF(0, 0), false);

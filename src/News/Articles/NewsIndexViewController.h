@@ -3,8 +3,7 @@
 #include "Articles/TagsEditView.h"
 #include "Common/HTTPViewController.h"
 #include "Common/JVSegmentedControl.h"
-
-#include "UI/PageViewControllerDataSource.h"
+#include "Common/TabbedPages.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -15,10 +14,7 @@ class PageViewController;
 // channel (a NewsListViewController, or the column list for "专栏") side by side in a horizontally
 // paging page view, and keeps the tab strip above the pages in step with them. A channel list that
 // yields no page shows the tap-to-retry view and is fetched again on the next appearance.
-class NewsIndexViewController : public HTTPViewController,
-                                public PageViewControllerDataSource,
-                                public JVSegmentedControlDelegate,
-                                public TagsEditViewDelegate
+class NewsIndexViewController : public HTTPViewController, public TabbedPages, public TagsEditViewDelegate
 {
     Q_OBJECT
 public:
@@ -30,13 +26,10 @@ public:
     explicit NewsIndexViewController(QObject *parent = nullptr);
     ~NewsIndexViewController() override;
 
-    PageViewController *newsPageViewController() const { return m_newsPageViewController; }
+    PageViewController *newsPageViewController() const { return tabPageViewController(); }
     const QVariantList &newsListDataArray() const { return m_newsListDataArray; }
-    const QList<ViewController *> &newsListViewControllerArray() const
-    {
-        return m_newsListViewControllerArray;
-    }
-    JVSegmentedControl *segmentedControl() const { return m_segmentedControl; }
+    const QList<ViewController *> &newsListViewControllerArray() const { return tabPages(); }
+    JVSegmentedControl *segmentedControl() const { return tabStrip(); }
     int currentIndex() const { return m_currentIndex; }
 
     void viewDidLoad() override;
@@ -46,15 +39,10 @@ public:
 
     // Builds the pages and the tab strip from newsListDataArray.
     void makePageV();
-    void makeSegmentedControlWithItems(const QStringList &titles);
     // The action of the right bar button: the search screen.
     void showNewsSearchViewController();
 
-    void onSelectedIndex(int index, JVSegmentedControl *segmentedControl) override;
-    ViewController *viewControllerBeforeViewController(PageViewController *pageViewController,
-                                                       ViewController *viewController) override;
-    ViewController *viewControllerAfterViewController(PageViewController *pageViewController,
-                                                      ViewController *viewController) override;
+    using TabbedPages::onSelectedIndex;
 
     // A channel "value" as the page requests it: percent-escaped, and only when it is an http(s) URL.
     static QString escapedValue(const QString &value);
@@ -81,14 +69,11 @@ public:
 private:
     void tagsEditViewDidHide(TagsEditView *editor);
     void retry();
-    void pageDidFinishAnimating(bool completed);
     QRect pageFrame();
-    int indexOfPageOnScreen() const;
+    void tabPageChosen(int index) override;
+    void tabPageSettled(int index) override;
 
-    PageViewController *m_newsPageViewController = nullptr;
     QVariantList m_newsListDataArray;
-    QList<ViewController *> m_newsListViewControllerArray;
-    QPointer<JVSegmentedControl> m_segmentedControl;
     int m_currentIndex = 0;
     QPointer<TagsEditView> m_tagsEditView;
     QVariantList m_uneditTags;

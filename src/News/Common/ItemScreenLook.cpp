@@ -14,7 +14,11 @@ Button *ItemScreenLook::setUp(ViewController *vc, std::function<void()> goBack)
     palette.setColor(QPalette::Window, kBackground);
     root->setPalette(palette);
     root->setAutoFillBackground(true);
+    return addBackButton(vc, std::move(goBack));
+}
 
+Button *ItemScreenLook::addBackButton(ViewController *vc, std::function<void()> goBack)
+{
     if (vc->navigationItem()->leftBarButtonItem())
         return nullptr;
     auto *back = new Button(Button::Custom);

@@ -17,21 +17,34 @@ namespace ItemScreenLook {
 
 inline const QColor kBackground{246, 246, 246};
 
-// Fills the screen's view with kBackground and, unless the navigation item has a left item, sets the
-// back button running goBack. Returns the back button, or nullptr when the left item was kept.
+// Unless the navigation item has a left item, sets the back button running goBack. Returns the back
+// button, or nullptr when the left item was kept.
+Button *addBackButton(ViewController *vc, std::function<void()> goBack);
+
+// Fills the screen's view with kBackground and adds the back button as above.
 Button *setUp(ViewController *vc, std::function<void()> goBack);
 
-// The same with a method of the screen, run only while the screen exists:
+// A method of the screen as goBack, run only while the screen exists:
 //   ItemScreenLook::setUp(this, &NewsDetailViewController::pop);
 template <class Screen, class Owner>
-requires std::derived_from<Screen, ViewController> && std::derived_from<Screen, Owner> Button *
-setUp(Screen *vc, void (Owner::*goBack)())
+requires std::derived_from<Screen, ViewController> && std::derived_from<Screen, Owner> std::function<void()>
+whileAlive(Screen *vc, void (Owner::*goBack)())
 {
     QPointer<Screen> screen(vc);
-    return setUp(static_cast<ViewController *>(vc), [screen, goBack] {
+    return [screen, goBack] {
         if (screen)
             (screen.data()->*goBack)();
-    });
+    };
+}
+
+template <class Screen, class Owner> Button *addBackButton(Screen *vc, void (Owner::*goBack)())
+{
+    return addBackButton(static_cast<ViewController *>(vc), whileAlive(vc, goBack));
+}
+
+template <class Screen, class Owner> Button *setUp(Screen *vc, void (Owner::*goBack)())
+{
+    return setUp(static_cast<ViewController *>(vc), whileAlive(vc, goBack));
 }
 
 } // namespace ItemScreenLook

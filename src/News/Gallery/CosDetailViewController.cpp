@@ -5,8 +5,8 @@
 
 #include "Articles/CommentClient.h"
 #include "Articles/ItemPage.h"
+#include "Articles/ItemPageViewController.h"
 #include "Articles/NewsCommentViewController.h"
-#include "Articles/NewsDetailViewController.h"
 #include "Common/APIClient.h"
 #include "Common/QXCommon.h"
 #include "Common/UIViewController+AAAHUD.h"
@@ -345,12 +345,12 @@ void CosDetailViewController::pullToRefresh()
 void CosDetailViewController::bindResponseObject(const QJsonValue &answer)
 {
     QJsonObject item;
-    if (!NewsDetailViewController::itemOfAnswer(answer, &item)) {
+    if (!ItemPageViewController::itemOfAnswer(answer, &item)) {
         Feedback::showMessageHUD(this, kDataError, kHudSeconds);
         return;
     }
     // The favourite record: the item fields and the album's kind.
-    m_newsData = NewsDetailViewController::makeNewsData(item);
+    m_newsData = ItemPageViewController::makeNewsData(item);
     const QJsonValue typechild = item.value(QStringLiteral("typechild"));
     if (!typechild.isUndefined() && !typechild.isNull())
         m_newsData.insert(QStringLiteral("typechild"), typechild.toVariant());
@@ -553,7 +553,7 @@ void CosDetailViewController::share()
 {
     if (!m_hasNewsData)
         return;
-    NewsDetailViewController::presentItemShareSheet(this, m_titleText, m_newsData);
+    ItemPageViewController::presentItemShareSheet(this, m_titleText, m_newsData);
 }
 
 void CosDetailViewController::saveImages()

@@ -43,13 +43,7 @@ CosIndexViewController::CosIndexViewController(QObject *parent) : HTTPViewContro
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
 }
 
-CosIndexViewController::~CosIndexViewController()
-{
-    if (m_cosPageViewController)
-        m_cosPageViewController->setDataSource(nullptr);
-    if (m_segmentedControl)
-        m_segmentedControl->setSegmentedControlDelegate(nullptr);
-}
+CosIndexViewController::~CosIndexViewController() = default;
 
 QRect CosIndexViewController::pageFrame()
 {
@@ -82,10 +76,10 @@ void CosIndexViewController::viewWillAppear(bool animated)
 
 void CosIndexViewController::viewDidLayoutSubviews()
 {
-    if (m_cosPageViewController)
-        m_cosPageViewController->view()->setGeometry(pageFrame());
-    if (m_segmentedControl)
-        m_segmentedControl->setGeometry(0, 0, view()->width(), kStripHeight);
+    if (PageViewController *pages = cosPageViewController())
+        pages->view()->setGeometry(pageFrame());
+    if (JVSegmentedControl *strip = segmentedControl())
+        strip->setGeometry(0, 0, view()->width(), kStripHeight);
 }
 
 void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject)
@@ -101,7 +95,7 @@ void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject
         Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }
-    if (!m_cosListViewControllerArray.isEmpty())
+    if (!cosListViewControllerArray().isEmpty())
         return; // the pages are built once
     m_cosListDataArray = entries;
     makePageViewControllers();
@@ -110,6 +104,7 @@ void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject
 
 void CosIndexViewController::makePageViewControllers()
 {
+    QList<ViewController *> pages;
     QStringList titles;
     const QVariant navigation = QVariant::fromValue<QObject *>(navigationController());
     for (const QVariant &entry : std::as_const(m_cosListDataArray)) {
@@ -121,82 +116,13 @@ void CosIndexViewController::makePageViewControllers()
             continue;
         page->bindData({{QStringLiteral("url"), section.value(QStringLiteral("value"))},
                         {QStringLiteral("cosNavigationController"), navigation}});
-        // The pages belong to the index; the page view hands them back when they leave.
-        page->setParent(this);
-        m_cosListViewControllerArray << page;
+        pages << page;
     }
 
-    m_cosPageViewController = new PageViewController(this);
-    m_cosPageViewController->setDataSource(this);
-    connect(
-        m_cosPageViewController, &PageViewController::didFinishAnimating, this,
-        [this](bool, const QList<ViewController *> &, bool completed) { pageDidFinishAnimating(completed); });
-    QWidget *pages = m_cosPageViewController->view();
-    pages->setParent(view());
-    pages->setGeometry(pageFrame());
-    pages->show();
-    if (!m_cosListViewControllerArray.isEmpty())
-        m_cosPageViewController->setViewControllers({m_cosListViewControllerArray.first()},
-                                                    PageViewController::NavigationDirection::Forward, true);
-    makeSegmentedControlWithItems(titles);
-}
-
-void CosIndexViewController::makeSegmentedControlWithItems(const QStringList &items)
-{
-    auto *strip = new JVSegmentedControl(QRectF(0, 0, view()->width(), kStripHeight), items, kBrand, view());
-    strip->setTitleColor(kBrand);
-    strip->setSegmentedControlDelegate(this);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, kStripBackground);
-    strip->setPalette(palette);
-    strip->setAutoFillBackground(true);
-    strip->show();
-    strip->raise();
-    m_segmentedControl = strip;
-}
-
-int CosIndexViewController::indexOfPageOnScreen() const
-{
-    if (!m_cosPageViewController)
-        return -1;
-    const QList<ViewController *> shown = m_cosPageViewController->viewControllers();
-    return shown.isEmpty() ? -1 : int(m_cosListViewControllerArray.indexOf(shown.first()));
-}
-
-void CosIndexViewController::onSelectedIndex(int index, JVSegmentedControl *)
-{
-    if (index < 0 || index >= m_cosListViewControllerArray.size())
-        return;
-    const int onScreen = indexOfPageOnScreen();
-    if (onScreen == index)
-        return;
-    m_cosPageViewController->setViewControllers({m_cosListViewControllerArray.at(index)},
-                                                onScreen > index
-                                                    ? PageViewController::NavigationDirection::Reverse
-                                                    : PageViewController::NavigationDirection::Forward,
-                                                true);
-}
-
-void CosIndexViewController::pageDidFinishAnimating(bool completed)
-{
-    const int onScreen = indexOfPageOnScreen();
-    if (!completed || onScreen < 0)
-        return;
-    if (m_segmentedControl)
-        m_segmentedControl->setSelectedIndex(onScreen);
-}
-
-ViewController *CosIndexViewController::viewControllerBeforeViewController(PageViewController *,
-                                                                           ViewController *viewController)
-{
-    const qsizetype i = m_cosListViewControllerArray.indexOf(viewController);
-    return i > 0 ? m_cosListViewControllerArray.at(i - 1) : nullptr;
-}
-
-ViewController *CosIndexViewController::viewControllerAfterViewController(PageViewController *,
-                                                                          ViewController *viewController)
-{
-    const qsizetype i = m_cosListViewControllerArray.indexOf(viewController);
-    return i >= 0 && i + 1 < m_cosListViewControllerArray.size() ? m_cosListViewControllerArray.at(i + 1)
-                                                                 : nullptr;
+    // The page view comes with the first pages.
+    if (!hasTabbedPages()) {
+        setUpTabbedPages(this, {kStripHeight, kBrand, kStripBackground, kBrand});
+        attachPages(pageFrame());
+    }
+    setTabPages(pages, titles);
 }

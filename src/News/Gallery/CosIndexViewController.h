@@ -2,9 +2,9 @@
 
 #include "Common/HTTPViewController.h"
 #include "Common/JVSegmentedControl.h"
+#include "Common/TabbedPages.h"
 
 #include "UI/PageViewController.h"
-#include "UI/PageViewControllerDataSource.h"
 
 #include <QPointer>
 #include <QVariantList>
@@ -13,9 +13,7 @@
 // the first two as tabs of a strip above two horizontally paging album lists (CosListViewController).
 // An answer with fewer sections builds the pages it has; one without any shows "数据错误" and is asked
 // for again on the next appearance. The pages and the strip are built once per screen.
-class CosIndexViewController : public HTTPViewController,
-                               public PageViewControllerDataSource,
-                               public JVSegmentedControlDelegate
+class CosIndexViewController : public HTTPViewController, public TabbedPages
 {
     Q_OBJECT
 public:
@@ -28,34 +26,21 @@ public:
     explicit CosIndexViewController(QObject *parent = nullptr);
     ~CosIndexViewController() override;
 
-    PageViewController *cosPageViewController() const { return m_cosPageViewController; }
+    PageViewController *cosPageViewController() const { return tabPageViewController(); }
     const QVariantList &cosListDataArray() const { return m_cosListDataArray; }
-    const QList<ViewController *> &cosListViewControllerArray() const { return m_cosListViewControllerArray; }
-    JVSegmentedControl *segmentedControl() const { return m_segmentedControl; }
+    const QList<ViewController *> &cosListViewControllerArray() const { return tabPages(); }
+    JVSegmentedControl *segmentedControl() const { return tabStrip(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void bindResponseObject(const QJsonValue &responseObject) override;
 
+    // Builds the pages and the tab strip from cosListDataArray.
     void makePageViewControllers();
-    void makeSegmentedControlWithItems(const QStringList &items);
-    void onSelectedIndex(int index, JVSegmentedControl *segmentedControl) override;
-
-    ViewController *viewControllerBeforeViewController(PageViewController *pageViewController,
-                                                       ViewController *viewController) override;
-    ViewController *viewControllerAfterViewController(PageViewController *pageViewController,
-                                                      ViewController *viewController) override;
-
-    // The position of the page on show, -1 while there is none.
-    int indexOfPageOnScreen() const;
 
 private:
-    void pageDidFinishAnimating(bool completed);
     QRect pageFrame();
 
-    QPointer<PageViewController> m_cosPageViewController;
     QVariantList m_cosListDataArray;
-    QList<ViewController *> m_cosListViewControllerArray;
-    QPointer<JVSegmentedControl> m_segmentedControl;
 };

@@ -2,12 +2,9 @@
 
 #include "Gallery/SeriesVideoCell.h"
 
-#include "Articles/CommentClient.h"
-#include "Articles/ItemPage.h"
 #include "Articles/NewsCell.h"
-#include "Articles/NewsDetailViewController.h"
-#include "Common/APIClient.h"
 #include "Common/EWPullToRefreshView.h"
+#include "Common/ItemScreenLook.h"
 #include "Common/NewsRouter.h"
 #include "Common/QXCommon.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
@@ -33,7 +30,7 @@
 namespace {
 
 const QColor kBrand(40, 32, 73);
-const QColor kBarBackground(240, 240, 240);
+const QColor kHeaderBackground(240, 240, 240);
 const QColor kSeparator(230, 230, 230);
 
 [[maybe_unused]] const bool registered = [] {
@@ -53,7 +50,9 @@ QVariantList objectsOf(const QJsonArray &array)
 
 } // namespace
 
-VideoViewController::VideoViewController(QObject *parent) : ViewController(parent) {}
+VideoViewController::VideoViewController(QObject *parent)
+    : ItemPageViewController(kPageName, LaterComments::Replace, parent)
+{}
 
 VideoViewController::~VideoViewController()
 {
@@ -63,8 +62,6 @@ VideoViewController::~VideoViewController()
     }
     if (m_seg)
         m_seg->setSegmentedControlDelegate(nullptr);
-    if (m_newsWebView)
-        m_newsWebView->setDelegate(nullptr);
 }
 
 void VideoViewController::bindData(const QVariantMap &data)
@@ -82,7 +79,7 @@ qreal VideoViewController::rowHeight(int screenWidth)
     return NewsCell::byWidth<qreal>(NewsCell::widthClass(screenWidth), 80, 90, 95);
 }
 
-qreal VideoViewController::screenWidth() const
+qreal VideoViewController::screenWidth()
 {
     return Window::screenSize().width();
 }
@@ -94,18 +91,7 @@ void VideoViewController::viewDidLoad()
     ViewController::viewDidLoad();
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
     // The push presenter's close button stays; otherwise a back button pops the page.
-    if (!navigationItem()->leftBarButtonItem()) {
-        auto *back = new Button(Button::Custom);
-        back->resize(30, 30);
-        back->setImage(QIcon(QStringLiteral(":/comments/item_back.svg")));
-        back->setObjectName(QStringLiteral("item_back"));
-        const QPointer<VideoViewController> self = this;
-        back->setHandler([self] {
-            if (self)
-                self->pop();
-        });
-        navigationItem()->setLeftBarButtonItem(new BarButtonItem(back, this));
-    }
+    ItemScreenLook::addBackButton(this, &VideoViewController::pop);
     setupVideoNewsView();
     setupBottomBar();
     viewDidLayoutSubviews();
@@ -127,11 +113,10 @@ void VideoViewController::setupVideoNewsView()
     m_header = new QWidget;
     m_header->setAutoFillBackground(true);
     QPalette palette = m_header->palette();
-    palette.setColor(QPalette::Window, kBarBackground);
+    palette.setColor(QPalette::Window, kHeaderBackground);
     m_header->setPalette(palette);
     m_header->resize(QSizeF(w, headerHeight(w)).toSize());
-    m_newsWebView = new WebView(m_header);
-    m_newsWebView->setDelegate(this);
+    makeNewsWebView(m_header);
     m_videoTitleLabel = new Label(m_header);
     m_videoTitleLabel->setFontSize(15);
     m_tableView->setTableHeaderView(m_header);
@@ -144,34 +129,6 @@ void VideoViewController::setupVideoNewsView()
     });
 }
 
-void VideoViewController::setupBottomBar()
-{
-    m_bottomBar = new QWidget(view());
-    m_bottomBar->setAutoFillBackground(true);
-    QPalette palette = m_bottomBar->palette();
-    palette.setColor(QPalette::Window, kBarBackground);
-    m_bottomBar->setPalette(palette);
-
-    const QPointer<VideoViewController> self = this;
-    m_commentButton = new Button(Button::Custom, m_bottomBar);
-    m_commentButton->setGeometry(QRectF(18, 8.5, 174, 27).toRect());
-    m_commentButton->setBackgroundImage(QIcon(QStringLiteral(":/comments/button_comment.svg")));
-    m_commentButton->setTitleColor(kBrand);
-    m_commentButton->setHandler([self] {
-        if (self)
-            self->onInputCommentButtonPressed();
-    });
-
-    m_shareButton = new Button(Button::Custom, m_bottomBar);
-    m_shareButton->setBackgroundImage(QIcon(QStringLiteral(":/article/button_share.svg")));
-    m_shareButton->setTitleColor(kBrand);
-    m_shareButton->setHandler([self] {
-        if (self)
-            self->onShareButtonPressed();
-    });
-    m_bottomBar->show();
-}
-
 void VideoViewController::viewDidLayoutSubviews()
 {
     const QSize size = view()->size();
@@ -179,7 +136,7 @@ void VideoViewController::viewDidLayoutSubviews()
     const qreal w = size.width();
     if (m_header) {
         const qreal player = w * 9 / 16;
-        m_newsWebView->setGeometry(QRectF(0, 0, w, player).toRect());
+        newsWebView()->setGeometry(QRectF(0, 0, w, player).toRect());
         m_videoTitleLabel->setGeometry(QRectF(12, player, std::max<qreal>(0, w - 24), kTitleHeight).toRect());
         if (m_header->size() != QSizeF(w, headerHeight(w)).toSize()) {
             m_header->resize(QSizeF(w, headerHeight(w)).toSize());
@@ -188,79 +145,22 @@ void VideoViewController::viewDidLayoutSubviews()
     }
     if (m_tableView)
         m_tableView->setGeometry(0, 0, size.width(), listHeight);
-    if (m_bottomBar) {
-        m_bottomBar->setGeometry(0, listHeight, size.width(), kBottomBarHeight);
-        m_shareButton->setGeometry(size.width() - 24 - 18, 10, 24, 24);
-    }
-    if (m_newsCommentViewController && !isSettling())
-        m_newsCommentViewController->view()->setGeometry(int(m_newsCommentViewController->view()->x()), 0,
-                                                         size.width(), size.height());
-}
-
-void VideoViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    BarStyle::makeNavigationBarLight(this);
-    requsetReplyNumber();
-    m_isCollected = !QXCommon::getCollectDataForId(m_aid).isEmpty();
-    if (Analytics *analytics = Services::analytics())
-        analytics->beginLogPageView(kPageName);
-}
-
-void VideoViewController::viewWillDisappear(bool animated)
-{
-    ViewController::viewWillDisappear(animated);
-    BarStyle::makeNavigationBarDark(this);
-    if (Analytics *analytics = Services::analytics())
-        analytics->endLogPageView(kPageName);
-    // Back from a pushed screen, the page is in its place.
-    if (m_slider)
-        m_slider->reset();
-}
-
-void VideoViewController::pop()
-{
-    if (NavigationController *nav = navigationController())
-        nav->popViewControllerAnimated(true);
+    layoutBottomBar(listHeight);
 }
 
 // --- Item answer -----------------------------------------------------------------------------------
 
-void VideoViewController::requseDataWithAid(const QString &aid)
+void VideoViewController::itemRequestEnded()
 {
-    const QPointer<VideoViewController> self = this;
-    const auto stopHeader = [self] {
-        if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->m_tableView))
-            header->stopAnimating();
-    };
-    APIClient::sharedClient()->GET(
-        QStringLiteral("/app/"), {{QStringLiteral("aid"), aid}},
-        [self, aid, stopHeader](HTTPTask *, const QJsonValue &answer) {
-            // An answer for an item the page no longer stands for is dropped.
-            if (!self || aid != self->m_aid)
-                return;
-            stopHeader();
-            self->bindResponseObject(answer);
-        },
-        [self, aid, stopHeader](HTTPTask *, const HTTPError &) {
-            if (!self || aid != self->m_aid)
-                return;
-            stopHeader();
-            Feedback::showMessageHUD(self, kLoadFailed, kHudSeconds);
-        });
+    if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(m_tableView))
+        header->stopAnimating();
 }
 
 void VideoViewController::bindResponseObject(const QJsonValue &answer)
 {
     QJsonObject item;
-    if (!NewsDetailViewController::itemOfAnswer(answer, &item)) {
-        Feedback::showMessageHUD(this, kDataError, kHudSeconds);
+    if (!takeItem(answer, &item))
         return;
-    }
-    m_newsData = NewsDetailViewController::makeNewsData(item);
-    m_hasNewsData = true;
-    m_titleText = Json::string(item.value(QStringLiteral("title")));
-    setupNewsCommentViewController();
     if (Json::string(item.value(QStringLiteral("type"))) != QLatin1String("video"))
         return;
     m_videoData = item.toVariantMap();
@@ -288,7 +188,7 @@ void VideoViewController::play(const QVariant &address)
     if (!WebAddress::isWebAddress(url))
         return;
     m_playerUrl = url;
-    m_newsWebView->load(url);
+    newsWebView()->load(url);
 }
 
 // --- List ------------------------------------------------------------------------------------------
@@ -407,120 +307,4 @@ void VideoViewController::openNewsWithData(const QVariantMap &item)
         return;
     }
     NewsRouter::openNewsWithData(this, navigationController(), item, NewsRouter::Variant::VideoRelated);
-}
-
-// --- Comment count ---------------------------------------------------------------------------------
-
-void VideoViewController::requsetReplyNumber()
-{
-    const QPointer<VideoViewController> self = this;
-    CommentClient::fetchCount(this, m_aid, [self](const QJsonValue &count) {
-        if (self)
-            self->showReplyNumber(count);
-    });
-}
-
-void VideoViewController::showReplyNumber(const QJsonValue &count)
-{
-    if (count.isUndefined() || count.isNull())
-        return;
-    m_replyNumber = count;
-    const QPointer<VideoViewController> self = this;
-    if (!m_replyNumberButton) {
-        m_replyNumberButton = ItemPage::makeCountButton([self] {
-            if (self)
-                self->onReplyNumberButtonButtonPressed();
-        });
-        navigationItem()->setRightBarButtonItem(new BarButtonItem(m_replyNumberButton, this));
-    }
-    ItemPage::restyleCount(this, m_replyNumberButton,
-                           [self] { return self ? self->m_replyNumber : QJsonValue(); });
-}
-
-// --- Embedded comments and the swipe ---------------------------------------------------------------
-
-void VideoViewController::setupNewsCommentViewController()
-{
-    if (m_titleText.isEmpty())
-        return;
-    // A later answer replaces the embedded screen (it may stand for another video now).
-    if (m_newsCommentViewController) {
-        NewsCommentViewController *old = m_newsCommentViewController;
-        old->willMoveToParentViewController(nullptr);
-        old->removeFromParentViewController();
-        old->view()->hide();
-        old->deleteLater();
-    }
-    auto *comments = new NewsCommentViewController;
-    comments->bindData({{QStringLiteral("aid"), m_aid}, {QStringLiteral("title"), m_titleText}});
-    QWidget *commentView = comments->view();
-    commentView->setParent(view());
-    commentView->setGeometry(int(screenWidth()), 0, view()->width(), view()->height());
-    addChildViewController(comments);
-    commentView->show();
-    commentView->raise();
-    m_newsCommentViewController = comments;
-
-    // One swipe handler for the page, whichever comment screen is embedded.
-    if (m_slider)
-        return;
-    const QPointer<VideoViewController> self = this;
-    m_slider = new CommentSlider(
-        view(),
-        [self]() -> QWidget * {
-            return self && self->m_newsCommentViewController ? self->m_newsCommentViewController->view()
-                                                             : nullptr;
-        },
-        [self] {
-            if (self && self->isOnScreen())
-                self->pushCommentScreen(false);
-        },
-        this);
-}
-
-void VideoViewController::handlePanGesture(PanState state, const QPointF &location)
-{
-    if (m_slider)
-        m_slider->handle(state, location);
-}
-
-void VideoViewController::pushCommentScreen(bool animated)
-{
-    ItemPage::pushPrefilledComments(navigationController(), m_aid, m_titleText, m_newsCommentViewController,
-                                    animated);
-}
-
-// --- Buttons ---------------------------------------------------------------------------------------
-
-void VideoViewController::onReplyNumberButtonButtonPressed()
-{
-    if (m_titleText.isEmpty() || isSettling())
-        return;
-    pushCommentScreen(true);
-}
-
-void VideoViewController::onInputCommentButtonPressed()
-{
-    if (m_hasNewsData)
-        ItemPage::showCommentInput(m_aid, m_titleText);
-}
-
-void VideoViewController::onShareButtonPressed()
-{
-    if (!m_hasNewsData)
-        return;
-    NewsDetailViewController::presentItemShareSheet(this, m_titleText, m_newsData);
-}
-
-void VideoViewController::onCollectButtonPressed()
-{
-    if (m_hasNewsData)
-        m_isCollected = ItemPage::toggleFavourite(this, m_aid, m_newsData, m_isCollected);
-}
-
-// --- Links -----------------------------------------------------------------------------------------
-
-bool VideoViewController::shouldStartLoad(WebView *, const QUrl &url, NavigationType type, bool isMainFrame)
-{
-    return NewsDetailViewController::handleLink(this, url, type, isMainFrame);
 }

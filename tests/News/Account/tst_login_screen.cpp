@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
+#include "SignInWindowFixture.h"
 #include "TestDataFolder.h"
 #include "UserService.h"
 #include "Wait.h"
@@ -39,24 +40,12 @@ FakeSocialClient *social()
 {
     return static_cast<FakeSocialClient *>(Services::social());
 }
-
-QStringList alertTexts()
-{
-    QStringList texts;
-    for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-        texts << alert->message();
-    return texts;
-}
 } // namespace
 
-class TestLoginScreen : public QObject
+class TestLoginScreen : public QObject, private SignInWindowFixture
 {
     Q_OBJECT
 
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<PortalFixture> portal;
-    std::optional<Window> window;
     QPointer<LoginViewController> screen;
 
     // Presents the login screen as the other screens do and waits for it.
@@ -66,13 +55,8 @@ class TestLoginScreen : public QObject
             QXCommon::presentLoginViewController();
         else
             QXCommon::presentLoginViewControllerWithData(data);
-        auto *navigation =
-            qobject_cast<NavigationController *>(window->rootViewController()->presentedViewController());
-        QVERIFY(navigation);
-        screen = qobject_cast<LoginViewController *>(navigation->topViewController());
+        screen = presented<LoginViewController>();
         QVERIFY(screen);
-        screen->view();
-        clock->advance(500);
     }
 
     void type(const QString &name, const QString &password)
@@ -84,31 +68,9 @@ class TestLoginScreen : public QObject
     void settle() { WAIT_VERIFY(inFlight() == 0); }
 
 private slots:
-    void init()
-    {
-        clock.emplace();
-        folder.emplace();
-        portal.emplace();
-        QVERIFY(portal->isRunning());
-        Services::setKeychain(std::make_unique<FakeKeychain>());
-        Services::setSocial(std::make_unique<FakeSocialClient>());
-        QXUser::resetSharedInstance();
-        window.emplace();
-        window->setRootViewController(new ViewController);
-        window->makeKeyAndVisible();
-    }
+    void init() { QVERIFY(setUpSignInWindow()); }
 
-    void cleanup()
-    {
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
-        window.reset();
-        QXUser::resetSharedInstance();
-        flushDeletes();
-        portal.reset();
-        folder.reset();
-        clock.reset();
-    }
+    void cleanup() { tearDownSignInWindow(); }
 
     void isRegisteredAsTheLoginNavigation()
     {

@@ -73,11 +73,7 @@ class TestMineTab : public QObject
 
     void signIn()
     {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
+        QVERIFY(PortalSignIn::sampleUser());
         // The sign-in's own refresh and check-in settle first.
         clock->advance(QXUser::kCheckInDelayMs);
         WAIT_VERIFY(inFlight() == 0);
@@ -107,8 +103,7 @@ private slots:
     {
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         if (UploadImageManager::manager()->isUploading())
             UploadImageManager::manager()->cancelUpload();
         LOLWindow::sharedWindow()->hide();
@@ -313,9 +308,7 @@ private slots:
     void aRewardForAnEarlierUserIsDropped()
     {
         signIn();
-        (*portal)->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-            Scheduler::after(ms, std::move(send), context);
-        });
+        portal->delayOnVirtualClock();
         (*portal)->setFailure((*portal)->baseUrl(Portal::Service::Points) + "/data.ashx?type=fenxiang",
                               Portal::Failure::delay(1000));
         (*portal)->clearRequests();

@@ -197,8 +197,7 @@ private slots:
 
     void cleanup()
     {
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         settle();
         window.reset();
         QXUser::resetSharedInstance();

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
+#include "SignInWindowFixture.h"
 #include "TestDataFolder.h"
 #include "UserService.h"
 #include "Wait.h"
@@ -44,7 +45,8 @@ AlertView *alert()
     return alerts.isEmpty() ? nullptr : alerts.first();
 }
 
-QStringList alertTexts()
+// Each alert on show or queued as "title|message".
+QStringList alertTitlesAndTexts()
 {
     QStringList texts;
     for (AlertView *shown : AlertView::visibleAlerts() + AlertView::queuedAlerts())
@@ -67,14 +69,9 @@ QJsonValue json(const QByteArray &text)
 }
 } // namespace
 
-class TestQQSignIn : public QObject
+class TestQQSignIn : public QObject, private SignInWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<PortalFixture> portal;
-    std::optional<Window> window;
 
     // Requests of this row only: one that an earlier row left behind (its portal is gone) is not waited
     // for.
@@ -90,20 +87,6 @@ class TestQQSignIn : public QObject
         QCOMPARE(social()->pendingLogins.size(), 1);
         social()->answerQQLogin(response);
         settle();
-    }
-
-    // The top screen of the navigation controller presented over the root screen.
-    template <typename Screen> Screen *presented()
-    {
-        auto *navigation =
-            qobject_cast<NavigationController *>(window->rootViewController()->presentedViewController());
-        if (!navigation)
-            return nullptr;
-        auto *screen = qobject_cast<Screen *>(navigation->topViewController());
-        if (screen)
-            screen->view();
-        clock->advance(500);
-        return screen;
     }
 
     // Takes the choice alert's button: 0 "创建新账号", 1 "绑定已有账号".
@@ -122,16 +105,7 @@ class TestQQSignIn : public QObject
 private slots:
     void init()
     {
-        clock.emplace();
-        folder.emplace();
-        portal.emplace();
-        QVERIFY(portal->isRunning());
-        Services::setKeychain(std::make_unique<FakeKeychain>());
-        Services::setSocial(std::make_unique<FakeSocialClient>());
-        QXUser::resetSharedInstance();
-        window.emplace();
-        window->setRootViewController(new ViewController);
-        window->makeKeyAndVisible();
+        QVERIFY(setUpSignInWindow());
         baseline = inFlight();
     }
 
@@ -139,14 +113,7 @@ private slots:
     {
         // Requests the row started (a check-in after the sign-in) end while their portal still answers.
         waitFor([] { return inFlight() == 0; }, 5000);
-        for (AlertView *shown : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            shown->deleteLater();
-        window.reset();
-        QXUser::resetSharedInstance();
-        flushDeletes();
-        portal.reset();
-        folder.reset();
-        clock.reset();
+        tearDownSignInWindow();
     }
 
     void authorisation_data()
@@ -172,7 +139,7 @@ private slots:
         SocialClient::Response response = authorised(id, token);
         response.responseCode = code;
         qqSignIn(response);
-        QCOMPARE(alertTexts(), QStringList{"提示|qq授权失败，请重试"});
+        QCOMPARE(alertTitlesAndTexts(), QStringList{"提示|qq授权失败，请重试"});
         QCOMPARE(openRequests().size(), 0);
         QVERIFY(!user()->getIsLoged());
     }
@@ -237,7 +204,7 @@ private slots:
         QCOMPARE(user()->getIsLoged(), !uid.isEmpty());
         QCOMPARE(user()->avatar(),
                  avatar.isEmpty() ? QString() : Settings::host(Settings::Host::Avatar) + avatar);
-        QStringList shown = alertTexts();
+        QStringList shown = alertTitlesAndTexts();
         if (status == 500) // the error's own description
             shown = {shown.value(0).section('|', 0, 0) + "|"};
         QCOMPARE(shown, alerts);
@@ -306,7 +273,7 @@ private slots:
         qqSignIn(authorised());
         QCOMPARE(user()->uid(), QString::number(UserService::SampleUserId));
         QCOMPARE(user()->name(), QString(UserService::SampleUserName));
-        QCOMPARE(alertTexts(), QStringList());
+        QCOMPARE(alertTitlesAndTexts(), QStringList());
         QVERIFY(!log.all().contains("qq-access-token"));
         QVERIFY(!log.all().contains(UserService::SamplePassword));
     }
@@ -346,7 +313,7 @@ private slots:
         QCOMPARE(openRequests().last().formValue("action"), QString("add"));
         QCOMPARE(openRequests().last().formValue("nickName"), QString("新玩家"));
         QCOMPARE(hudTexts(&*window).join(""), huds.join(""));
-        QCOMPARE(int(alertTexts().size()), alerts);
+        QCOMPARE(int(alertTitlesAndTexts().size()), alerts);
         // Closed at once whatever became of the binding (not 1 s later): the form cannot register
         // the name again.
         clock->advance(RegisterViewController::kCloseDelayMs - 1);
@@ -406,7 +373,7 @@ private slots:
         QCOMPARE(openRequests().size(), requests);
         QVERIFY(!user()->isBindRetryPending());
         // Silent: nothing shown, the failure only logged, no more retries.
-        QCOMPARE(alertTexts(), QStringList());
+        QCOMPARE(alertTitlesAndTexts(), QStringList());
         clock->advance(10 * QXUser::kBindRetryMs);
         settle();
         QCOMPARE(openRequests().size(), requests);

@@ -6,6 +6,7 @@
 #include "Common/QXUser.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
+#include "SignInWindowFixture.h"
 #include "TestDataFolder.h"
 #include "Wait.h"
 
@@ -27,24 +28,12 @@
 
 namespace {
 using namespace ScreenTestHelpers;
-
-QStringList alertTexts()
-{
-    QStringList texts;
-    for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-        texts << alert->message();
-    return texts;
-}
 } // namespace
 
-class TestRegisterScreen : public QObject
+class TestRegisterScreen : public QObject, private SignInWindowFixture
 {
     Q_OBJECT
 
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<PortalFixture> portal;
-    std::optional<Window> window;
     QPointer<RegisterViewController> screen;
 
     void present(const QVariantMap &data = {})
@@ -53,13 +42,8 @@ class TestRegisterScreen : public QObject
             QXCommon::presentRegisterViewController();
         else
             QXCommon::presentRegisterViewControllerWithData(data);
-        auto *navigation =
-            qobject_cast<NavigationController *>(window->rootViewController()->presentedViewController());
-        QVERIFY(navigation);
-        screen = qobject_cast<RegisterViewController *>(navigation->topViewController());
+        screen = presented<RegisterViewController>();
         QVERIFY(screen);
-        screen->view();
-        clock->advance(500);
     }
 
     void type(const QString &name, const QString &password, const QString &check)
@@ -72,31 +56,9 @@ class TestRegisterScreen : public QObject
     void settle() { WAIT_VERIFY(inFlight() == 0); }
 
 private slots:
-    void init()
-    {
-        clock.emplace();
-        folder.emplace();
-        portal.emplace();
-        QVERIFY(portal->isRunning());
-        Services::setKeychain(std::make_unique<FakeKeychain>());
-        Services::setSocial(std::make_unique<FakeSocialClient>());
-        QXUser::resetSharedInstance();
-        window.emplace();
-        window->setRootViewController(new ViewController);
-        window->makeKeyAndVisible();
-    }
+    void init() { QVERIFY(setUpSignInWindow()); }
 
-    void cleanup()
-    {
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
-        window.reset();
-        QXUser::resetSharedInstance();
-        flushDeletes();
-        portal.reset();
-        folder.reset();
-        clock.reset();
-    }
+    void cleanup() { tearDownSignInWindow(); }
 
     void checksBeforeAnyRequest_data()
     {

@@ -10,6 +10,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "PortalFixture.h"
+#include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 #include "UI/BarButtonItem.h"
@@ -40,29 +41,10 @@ using namespace ScreenTestHelpers;
 const QString kAid = QStringLiteral("1001");
 
 // An article page pushed on a navigation controller in a window.
-struct PushedPage
+struct PushedPage : PushedOverRoot<NewsDetailViewController>
 {
-    explicit PushedPage(const QString &aid)
-    {
-        nav = new NavigationController(new ViewController);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        page = new NewsDetailViewController;
-        page->bindData({{"aid", aid}, {"type", "news"}});
-        nav->pushViewController(page, false);
-    }
-
-    int commentScreens() const
-    {
-        int count = 0;
-        for (ViewController *screen : nav->viewControllers())
-            count += qobject_cast<NewsCommentViewController *>(screen) != nullptr;
-        return count;
-    }
-
-    Window window;
-    NavigationController *nav = nullptr;
-    QPointer<NewsDetailViewController> page;
+    explicit PushedPage(const QString &aid) : PushedOverRoot({{"aid", aid}, {"type", "news"}}) {}
+    int commentScreens() const { return screensOf<NewsCommentViewController>(); }
 };
 
 PopInputView *shownPopup()

@@ -5,6 +5,8 @@
 #include "Articles/ColumnArticleCell.h"
 #include "Articles/ColumnDetailTableViewController.h"
 #include "Articles/ColumnListTableViewController.h"
+#include "NamedScreen.h"
+#include "NavigationWindowFixture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -27,23 +29,6 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound = data; }
-    QString name;
-    QVariantMap bound;
-};
-
-void delayOnVirtualClock(Portal &portal)
-{
-    portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-        Scheduler::after(ms, std::move(send), context);
-    });
-}
-
 qint64 localSeconds(int year, int month, int day, int hour, int minute, int second)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch();
@@ -55,14 +40,9 @@ QString columnsUrl()
 }
 } // namespace
 
-class TestColumns : public QObject
+class TestColumns : public QObject, private NavigationWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<Window> window;
-    NavigationController *navigation = nullptr;
 
     ColumnDetailTableViewController *pushColumn(const QString &url)
     {
@@ -76,32 +56,12 @@ class TestColumns : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *id : {"NewsDetailViewController", "PicturePageViewController"}) {
-            const QString name = QString::fromLatin1(id);
-            Storyboard::registerScreen("Main", name, [name] { return new NamedScreen(name); });
-        }
+        NamedScreen::registerAll("Main", {"NewsDetailViewController", "PicturePageViewController"});
     }
 
-    void init()
-    {
-        clock.emplace();
-        folder.emplace();
-        UserDefaults::resetStandard();
-        window.emplace();
-        navigation = new NavigationController(new ViewController);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-    }
+    void init() { setUpNavigationWindow(); }
 
-    void cleanup()
-    {
-        window.reset();
-        clock->advance(3000);
-        flushDeletes();
-        folder.reset();
-        UserDefaults::resetStandard();
-        clock.reset();
-    }
+    void cleanup() { tearDownNavigationWindow(); }
 
     void registeredByName()
     {
@@ -279,7 +239,7 @@ private slots:
     void staleSortAnswersDropped()
     {
         PortalFixture portal;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         ColumnDetailTableViewController *column = pushColumn(columnsUrl() + "&id=7");
         WAIT_VERIFY(column->data().size() == 10 && inFlight() == 0);
         portal->setFailure("/app/?order=senddate", Portal::Failure::delay(500));
@@ -347,8 +307,8 @@ private slots:
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
         QCOMPARE(opened->name, screen);
-        QCOMPARE(opened->bound.value("aid").toString(), "42");
-        QCOMPARE(opened->bound.value("url").toString(), "http://a/42");
+        QCOMPARE(opened->lastBound().value("aid").toString(), "42");
+        QCOMPARE(opened->lastBound().value("url").toString(), "http://a/42");
     }
 };
 

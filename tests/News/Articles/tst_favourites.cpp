@@ -3,6 +3,8 @@
 #include "Articles/CollectListViewController.h"
 #include "Articles/NewsCell.h"
 #include "Common/QXCommon.h"
+#include "NamedScreen.h"
+#include "NavigationWindowFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 
@@ -21,16 +23,6 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound = data; }
-    QString name;
-    QVariantMap bound;
-};
-
 QVariantMap record(const QString &aid, const QVariant &collectType, const QString &type = "news")
 {
     QVariantMap record{{"aid", aid}, {"title", "收藏" + aid}, {"type", type}};
@@ -48,14 +40,9 @@ bool showsText(ViewController *screen, const QString &text)
 }
 } // namespace
 
-class TestFavourites : public QObject
+class TestFavourites : public QObject, private NavigationWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<Window> window;
-    NavigationController *navigation = nullptr;
 
     CollectListViewController *pushList(const QString &collectType)
     {
@@ -69,32 +56,12 @@ class TestFavourites : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *id : {"NewsDetailViewController", "PicturePageViewController"}) {
-            const QString name = QString::fromLatin1(id);
-            Storyboard::registerScreen("Main", name, [name] { return new NamedScreen(name); });
-        }
+        NamedScreen::registerAll("Main", {"NewsDetailViewController", "PicturePageViewController"});
     }
 
-    void init()
-    {
-        clock.emplace();
-        folder.emplace();
-        UserDefaults::resetStandard();
-        window.emplace();
-        navigation = new NavigationController(new ViewController);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-    }
+    void init() { setUpNavigationWindow(); }
 
-    void cleanup()
-    {
-        window.reset();
-        clock->advance(3000);
-        flushDeletes();
-        folder.reset();
-        UserDefaults::resetStandard();
-        clock.reset();
-    }
+    void cleanup() { tearDownNavigationWindow(); }
 
     void recordsOfType_data()
     {
@@ -143,7 +110,7 @@ private slots:
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
         QCOMPARE(opened->name, "PicturePageViewController");
-        QCOMPARE(opened->bound, QVariantMap({{"aid", "4"}}));
+        QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "4"}}));
     }
 
     void emptyStoreSaysSo_data()

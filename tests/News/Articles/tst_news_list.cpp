@@ -8,6 +8,8 @@
 #include "Common/EWPullToRefreshView.h"
 #include "Common/QXCommon.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
+#include "NamedScreen.h"
+#include "NavigationWindowFixture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -35,16 +37,6 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound = data; }
-    QString name;
-    QVariantMap bound;
-};
-
 QJsonArray rows(int count, int recommended = 0, int firstId = 1)
 {
     QJsonArray rows;
@@ -67,14 +59,9 @@ QJsonObject answer(const QJsonValue &list, const QJsonArray &banner = {})
 const QString kChannelUrl = QStringLiteral("http://127.0.0.1:1/app/?class=list&typeid=1");
 } // namespace
 
-class TestNewsList : public QObject
+class TestNewsList : public QObject, private NavigationWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<Window> window;
-    NavigationController *navigation = nullptr;
 
     NewsListViewController *makeList(const QString &url = kChannelUrl, int index = 0)
     {
@@ -87,33 +74,15 @@ class TestNewsList : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Storyboard::registerScreen("Main", "NewsDetailViewController",
-                                   [] { return new NamedScreen("NewsDetailViewController"); });
-    }
+    void initTestCase() { NamedScreen::registerAll("Main", {"NewsDetailViewController"}); }
 
     void init()
     {
-        clock.emplace();
-        folder.emplace();
-        UserDefaults::resetStandard();
+        setUpNavigationWindow(Show::Plain);
         ReadNewsManager::manager()->reload();
-        window.emplace();
-        navigation = new NavigationController(new ViewController);
-        window->setRootViewController(navigation);
-        window->show();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        clock->advance(3000);
-        flushDeletes();
-        folder.reset();
-        UserDefaults::resetStandard();
-        clock.reset();
-    }
+    void cleanup() { tearDownNavigationWindow(); }
 
     void requestText_data()
     {
@@ -282,7 +251,7 @@ private slots:
         QVERIFY(QXCommon::getCacheNewsID().contains("3,"));
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
-        QCOMPARE(opened->bound, QVariantMap({{"aid", "3"}, {"type", "news"}}));
+        QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "3"}, {"type", "news"}}));
         QVERIFY(opened->hidesBottomBarWhenPushed());
     }
 

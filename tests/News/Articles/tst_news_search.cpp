@@ -7,6 +7,8 @@
 #include "Articles/NewsSearchViewController.h"
 #include "Articles/ReadNewsManager.h"
 #include "Common/QXCommon.h"
+#include "NamedScreen.h"
+#include "NavigationWindowFixture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -33,16 +35,6 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound = data; }
-    QString name;
-    QVariantMap bound;
-};
-
 QJsonArray results(int count, int firstId = 1)
 {
     QJsonArray rows;
@@ -60,23 +52,11 @@ QStringList history()
         keywords << keyword.toString();
     return keywords;
 }
-
-void delayOnVirtualClock(Portal &portal)
-{
-    portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-        Scheduler::after(ms, std::move(send), context);
-    });
-}
 } // namespace
 
-class TestNewsSearch : public QObject
+class TestNewsSearch : public QObject, private NavigationWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<Window> window;
-    NavigationController *navigation = nullptr;
 
     NewsSearchViewController *pushSearch(const QString &keyword = QString())
     {
@@ -87,33 +67,15 @@ class TestNewsSearch : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Storyboard::registerScreen("Main", "NewsDetailViewController",
-                                   [] { return new NamedScreen("NewsDetailViewController"); });
-    }
+    void initTestCase() { NamedScreen::registerAll("Main", {"NewsDetailViewController"}); }
 
     void init()
     {
-        clock.emplace();
-        folder.emplace();
-        UserDefaults::resetStandard();
+        setUpNavigationWindow();
         ReadNewsManager::manager()->reload();
-        window.emplace();
-        navigation = new NavigationController(new ViewController);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        clock->advance(3000);
-        flushDeletes();
-        folder.reset();
-        UserDefaults::resetStandard();
-        clock.reset();
-    }
+    void cleanup() { tearDownNavigationWindow(); }
 
     void registeredByName()
     {
@@ -208,7 +170,7 @@ private slots:
     void staleNextPageDropped()
     {
         PortalFixture portal;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         NewsSearchViewController *search = pushSearch("英雄");
         WAIT_VERIFY(search->list().size() == 10 && inFlight() == 0);
         portal->setFailure("/app/?class=search&start=10", Portal::Failure::delay(500));
@@ -226,7 +188,7 @@ private slots:
     void staleFirstPageDropped()
     {
         PortalFixture portal;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         NewsSearchViewController *search = pushSearch();
         portal->setFailure("/app/?class=search", Portal::Failure::delay(500));
         search->startRequestData("英雄");
@@ -327,7 +289,7 @@ private slots:
         QVERIFY(QXCommon::getCacheNewsID().contains("2,"));
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
-        QCOMPARE(opened->bound, QVariantMap({{"aid", "2"}, {"type", "news"}}));
+        QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "2"}, {"type", "news"}}));
     }
 
     void cancelPopsWithoutAnimation()

@@ -3,6 +3,8 @@
 #include "Articles/ReadNewsManager.h"
 #include "Articles/SpecialTableViewController.h"
 #include "Common/QXCommon.h"
+#include "NamedScreen.h"
+#include "NavigationWindowFixture.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -27,16 +29,6 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound = data; }
-    QString name;
-    QVariantMap bound;
-};
-
 QJsonArray rows(int count, int firstId = 1)
 {
     QJsonArray rows;
@@ -57,14 +49,9 @@ QJsonObject answer(const QJsonValue &list, const QString &title = "夏季赛专�
 }
 } // namespace
 
-class TestSpecialPage : public QObject
+class TestSpecialPage : public QObject, private NavigationWindowFixture
 {
     Q_OBJECT
-
-    std::optional<VirtualClock> clock;
-    std::optional<TestDataFolder> folder;
-    std::optional<Window> window;
-    NavigationController *navigation = nullptr;
 
     SpecialTableViewController *pushSpecial(const QVariant &aid)
     {
@@ -75,33 +62,15 @@ class TestSpecialPage : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        Storyboard::registerScreen("Main", "NewsDetailViewController",
-                                   [] { return new NamedScreen("NewsDetailViewController"); });
-    }
+    void initTestCase() { NamedScreen::registerAll("Main", {"NewsDetailViewController"}); }
 
     void init()
     {
-        clock.emplace();
-        folder.emplace();
-        UserDefaults::resetStandard();
+        setUpNavigationWindow();
         ReadNewsManager::manager()->reload();
-        window.emplace();
-        navigation = new NavigationController(new ViewController);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
     }
 
-    void cleanup()
-    {
-        window.reset();
-        clock->advance(3000);
-        flushDeletes();
-        folder.reset();
-        UserDefaults::resetStandard();
-        clock.reset();
-    }
+    void cleanup() { tearDownNavigationWindow(); }
 
     void registeredByName()
     {
@@ -200,7 +169,7 @@ private slots:
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
         QCOMPARE(opened->name, "NewsDetailViewController");
-        QCOMPARE(opened->bound, QVariantMap({{"aid", "1"}, {"type", "special"}}));
+        QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "1"}, {"type", "special"}}));
         QCOMPARE(ReadNewsManager::manager()->statusOfAid("1"), 1);
         QVERIFY(QXCommon::getCacheNewsID().contains("1,"));
     }

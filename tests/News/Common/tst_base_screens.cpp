@@ -94,14 +94,6 @@ QStringList hudTexts(QWidget *view)
     return texts;
 }
 
-// Delayed answers of the portal (Failure::delay) wait on the virtual clock.
-void delayOnVirtualClock(Portal &portal)
-{
-    portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-        Scheduler::after(ms, std::move(send), context);
-    });
-}
-
 QStringList starts(Portal &portal)
 {
     QStringList values;
@@ -283,7 +275,7 @@ private slots:
         WAIT_COMPARE(screen.list().size(), 10);
         const QVariantList firstPage = screen.list();
         // The load-more's answer comes late, after the refresh's.
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         portal->setFailure("/app/?class=list&start=10", Portal::Failure::delay(300));
         if (refreshFirst) {
             screen.pullToRefresh();
@@ -311,7 +303,7 @@ private slots:
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         DemoNewsListViewController screen(1);
         portal->setFailure("/app/?class=list", Portal::Failure::delay(1000));
         screen.pullToRefresh();
@@ -335,7 +327,7 @@ private slots:
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         DemoNewsListViewController screen(1);
         TableView *table = screen.tableView();
         pullToRefresh(clock, &screen);
@@ -420,7 +412,7 @@ private slots:
         TestDataFolder folder;
         PortalFixture portal;
         VirtualClock clock;
-        delayOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         portal->setFailure("/app/?aid=1001", Portal::Failure::delay(100));
         ItemScreen screen;
         screen.fetchData();

@@ -1,6 +1,7 @@
 // The routing table of news items: the screen and bind dictionary per type, sub-type and variant,
 // the navigation background, and what a tap opens on a real navigation stack.
 #include "Common/NewsRouter.h"
+#include "NamedScreen.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 
@@ -19,16 +20,6 @@ using Variant = NewsRouter::Variant;
 Q_DECLARE_METATYPE(NewsRouter::Variant)
 
 namespace {
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound << data; }
-    QString name;
-    QList<QVariantMap> bound;
-};
-
 QVariantMap item(const QVariantMap &fields)
 {
     QVariantMap item{{"aid", "1024"}, {"title", "英雄上线"}, {"litpic", "http://127.0.0.1/p.jpg"}};

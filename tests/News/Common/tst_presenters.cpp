@@ -6,6 +6,7 @@
 #include "Common/QXUser.h"
 #include "Common/WelcomeView.h"
 #include "DesktopUrlRecorder.h"
+#include "NamedScreen.h"
 #include "TestDataFolder.h"
 #include "Wait.h"
 
@@ -30,16 +31,6 @@
 
 namespace {
 // A screen the presenters reach by name; it records its input and its storyboard identity.
-class NamedScreen : public ViewController
-{
-    Q_OBJECT
-public:
-    explicit NamedScreen(const QString &name) : name(name) {}
-    void bindData(const QVariantMap &data) override { bound << data; }
-    QString name;
-    QList<QVariantMap> bound;
-};
-
 void registerNamed(const QString &storyboard, const QString &identifier)
 {
     Storyboard::registerScreen(storyboard, identifier, [identifier] { return new NamedScreen(identifier); });

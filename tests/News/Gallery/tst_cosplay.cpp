@@ -15,6 +15,7 @@
 #include "Common/RetriedRequest.h"
 #include "Foundation/Scheduler.h"
 #include "PortalFixture.h"
+#include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
 #include "Services/FolderPhotoAlbum.h"
 #include "Services/Services.h"
@@ -60,21 +61,11 @@ struct Shown
 };
 
 // An album pushed above a root screen, so that its back button pops it.
-struct PushedAlbum
+struct PushedAlbum : PushedOverRoot<CosDetailViewController>
 {
     explicit PushedAlbum(const QString &aid, const QString &typechild = "cos", int width = 375)
-        : window(QSize(width, 667))
-    {
-        nav = new NavigationController(new ViewController);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        album = new CosDetailViewController;
-        album->bindData({{"aid", aid}, {"typechild", typechild}});
-        nav->pushViewController(album, false);
-    }
-    Window window;
-    NavigationController *nav = nullptr;
-    QPointer<CosDetailViewController> album;
+        : PushedOverRoot({{"aid", aid}, {"typechild", typechild}}, QSize(width, 667))
+    {}
 };
 
 int likeAdds(PortalFixture &portal)
@@ -270,7 +261,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         PushedAlbum pushed("3001", "cos", 320);
-        CosDetailViewController *album = pushed.album;
+        CosDetailViewController *album = pushed.page;
         WAIT_VERIFY(album->hasNewsData() && album->likeCount() >= 0 && inFlight() == 0);
         QVERIFY(album->infoView());
         QCOMPARE(album->cosTitleLabel()->text(), QStringLiteral("霜月游侠cosplay：雪原上的冰霜射手"));
@@ -314,9 +305,9 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         PushedAlbum pushed("3002", "cos1");
-        WAIT_VERIFY(pushed.album->hasNewsData() && inFlight() == 0);
-        QVERIFY(!pushed.album->infoView());
-        QCOMPARE(pushed.album->tableView()->numberOfRowsInSection(0), 4);
+        WAIT_VERIFY(pushed.page->hasNewsData() && inFlight() == 0);
+        QVERIFY(!pushed.page->infoView());
+        QCOMPARE(pushed.page->tableView()->numberOfRowsInSection(0), 4);
     }
 
     // An answer that is no item shows "数据错误"; the controls wait for an item.
@@ -335,11 +326,11 @@ private slots:
         portal->setFailure("/app/?aid=3001", Portal::Failure::custom(answer));
         VirtualClock clock;
         PushedAlbum pushed("3001");
-        WAIT_VERIFY(hudTexts(pushed.album->view()).contains("数据错误") && inFlight() == 0);
-        QVERIFY(!pushed.album->hasNewsData());
-        QCOMPARE(pushed.album->tableView()->numberOfRowsInSection(0), 0);
-        pushed.album->like();
-        pushed.album->save();
+        WAIT_VERIFY(hudTexts(pushed.page->view()).contains("数据错误") && inFlight() == 0);
+        QVERIFY(!pushed.page->hasNewsData());
+        QCOMPARE(pushed.page->tableView()->numberOfRowsInSection(0), 0);
+        pushed.page->like();
+        pushed.page->save();
         QVERIFY(inFlight() == 0);
         QVERIFY(QXCommon::getCollectDataForId("3001").isEmpty());
     }
@@ -355,7 +346,7 @@ private slots:
         portal->setFailure(kLikesPath + "?type=get", Portal::Failure::serverError());
         {
             PushedAlbum pushed("3001");
-            CosDetailViewController *album = pushed.album;
+            CosDetailViewController *album = pushed.page;
             WAIT_VERIFY(album->hasNewsData() && AlbumLikesClient::hasPendingRetry(album));
             QCOMPARE(album->likeCount(), -1);
             album->likeButton()->click();
@@ -383,7 +374,7 @@ private slots:
             // A new screen may like again; this time the add fails.
             portal->setFailure(kLikesPath + "?type=add", Portal::Failure::serverError());
             PushedAlbum pushed("3001");
-            CosDetailViewController *album = pushed.album;
+            CosDetailViewController *album = pushed.page;
             WAIT_VERIFY(album->likeCount() >= 0 && inFlight() == 0);
             album->likeButton()->click();
             WAIT_VERIFY(hudTexts(album->view()).contains("点赞失败,请重试"));
@@ -411,7 +402,7 @@ private slots:
         QPointer<CosDetailViewController> album;
         {
             PushedAlbum pushed("3003");
-            album = pushed.album;
+            album = pushed.page;
             WAIT_VERIFY(album->hasNewsData() && AlbumLikesClient::hasPendingRetry(album) &&
                         CommentClient::hasPendingCountRetry(album));
             album->requestLikeCount();
@@ -438,7 +429,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         PushedAlbum pushed("3004");
-        CosDetailViewController *album = pushed.album;
+        CosDetailViewController *album = pushed.page;
         WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
         QVERIFY(!album->isCollected());
         album->collectButton()->click();
@@ -464,8 +455,8 @@ private slots:
         QTemporaryDir pictures;
         Services::setPhotoAlbum(std::make_unique<FolderPhotoAlbum>(pictures.path()));
         PushedAlbum pushed("3005");
-        WAIT_VERIFY(pushed.album->hasNewsData() && inFlight() == 0);
-        pushed.album->saveImagesButton()->click();
+        WAIT_VERIFY(pushed.page->hasNewsData() && inFlight() == 0);
+        pushed.page->saveImagesButton()->click();
         clock.advance(1000);
         auto *presented = qobject_cast<NavigationController *>(pushed.nav->presentedViewController());
         QVERIFY(presented);

@@ -113,14 +113,7 @@ class TestPhotoPicker : public QObject
         clock->advance(1000);
     }
 
-    void signIn()
-    {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
-    }
+    void signIn() { QVERIFY(PortalSignIn::sampleUser()); }
 
 private slots:
     void init()
@@ -151,8 +144,7 @@ private slots:
 
     void cleanup()
     {
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         if (UploadImageManager::manager()->isUploading())
             UploadImageManager::manager()->cancelUpload();
         window.reset();

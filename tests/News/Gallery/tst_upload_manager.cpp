@@ -76,14 +76,7 @@ class TestUploadManager : public QObject
 
     UploadImageManager *manager() { return UploadImageManager::manager(); }
 
-    void signIn()
-    {
-        std::optional<bool> signedIn;
-        PortalSignIn::start(UserService::SampleUserName, UserService::SamplePassword,
-                            [&signedIn](bool ok) { signedIn = ok; });
-        WAIT_VERIFY(signedIn.has_value());
-        QVERIFY(QXUser::sharedInstance()->getIsLoged());
-    }
+    void signIn() { QVERIFY(PortalSignIn::sampleUser()); }
 
     // Keeps the kind and this test's handlers, as the sheet does, and closes the sheet with "取消".
     void prepare(int type)
@@ -126,8 +119,7 @@ private slots:
             manager()->cancelUpload();
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
-        for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
-            alert->deleteLater();
+        dismissAlerts();
         manager()->showUploadImageActionSheetInViewController(nullptr, UploadImageManager::Avatar, {}, {});
         for (ActionSheet *sheet : ActionSheet::visibleSheets())
             sheet->deleteLater();
@@ -430,9 +422,7 @@ private slots:
     void aResultForAnotherUserIsNotHandedOver()
     {
         signIn();
-        (*portal)->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-            Scheduler::after(ms, std::move(send), context);
-        });
+        portal->delayOnVirtualClock();
         (*portal)->setFailure((*portal)->baseUrl(Portal::Service::Forum) + kUploadPaths,
                               Portal::Failure::delay(1000));
         prepare(UploadImageManager::Avatar);

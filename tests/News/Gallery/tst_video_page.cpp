@@ -6,6 +6,7 @@
 #include "Articles/NewsCommentViewController.h"
 #include "Foundation/Scheduler.h"
 #include "PortalFixture.h"
+#include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 #include "UI/NavigationController.h"
@@ -24,29 +25,12 @@ namespace {
 using namespace ScreenTestHelpers;
 
 // A video page pushed on a navigation controller in a window of the given width.
-struct PushedPage
+struct PushedPage : PushedOverRoot<VideoViewController>
 {
-    explicit PushedPage(const QString &aid, int width = 375) : window(QSize(width, 667))
-    {
-        nav = new NavigationController(new ViewController);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        page = new VideoViewController;
-        page->bindData({{"aid", aid}});
-        nav->pushViewController(page, false);
-    }
-
-    int commentScreens() const
-    {
-        int count = 0;
-        for (ViewController *screen : nav->viewControllers())
-            count += qobject_cast<NewsCommentViewController *>(screen) != nullptr;
-        return count;
-    }
-
-    Window window;
-    NavigationController *nav = nullptr;
-    QPointer<VideoViewController> page;
+    explicit PushedPage(const QString &aid, int width = 375)
+        : PushedOverRoot({{"aid", aid}}, QSize(width, 667))
+    {}
+    int commentScreens() const { return screensOf<NewsCommentViewController>(); }
 };
 
 int embeddedCommentScreens(VideoViewController *page)

@@ -2,10 +2,14 @@
 
 #include "Common/APIClient.h"
 #include "Common/QXUser.h"
+#include "UserService.h"
+#include "Wait.h"
 
 #include "Foundation/Settings.h"
 
 #include <QJsonObject>
+
+#include <optional>
 
 void PortalSignIn::start(const QString &userName, const QString &password, std::function<void(bool)> done)
 {
@@ -23,4 +27,11 @@ void PortalSignIn::start(const QString &userName, const QString &password, std::
             done(QXUser::sharedInstance()->getIsLoged());
         },
         [done](HTTPTask *, const HTTPError &) { done(false); });
+}
+
+bool PortalSignIn::sampleUser()
+{
+    std::optional<bool> signedIn;
+    start(UserService::SampleUserName, UserService::SamplePassword, [&signedIn](bool ok) { signedIn = ok; });
+    return waitFor([&signedIn] { return signedIn.has_value(); }) && QXUser::sharedInstance()->getIsLoged();
 }

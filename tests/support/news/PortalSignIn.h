@@ -9,4 +9,6 @@
 namespace PortalSignIn {
 // done hears whether the session is signed in afterwards.
 void start(const QString &userName, const QString &password, std::function<void(bool)> done);
+// Signs the portal's sample user in and waits for the answer: true when the session is signed in.
+bool sampleUser();
 } // namespace PortalSignIn

@@ -1,6 +1,7 @@
 #include "ScreenTestHelpers.h"
 
 #include "Network/NetworkActivityIndicator.h"
+#include "UI/AlertView.h"
 #include "UI/ProgressHUD.h"
 
 #include <QCoreApplication>
@@ -24,4 +25,18 @@ QStringList ScreenTestHelpers::hudTexts(QWidget *view)
 int ScreenTestHelpers::inFlight()
 {
     return NetworkActivityIndicator::instance().count();
+}
+
+QStringList ScreenTestHelpers::alertTexts()
+{
+    QStringList texts;
+    for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
+        texts << alert->message();
+    return texts;
+}
+
+void ScreenTestHelpers::dismissAlerts()
+{
+    for (AlertView *alert : AlertView::visibleAlerts() + AlertView::queuedAlerts())
+        alert->deleteLater();
 }

@@ -12,4 +12,8 @@ void flushDeletes();
 QStringList hudTexts(QWidget *view);
 // Requests of the client still on their way.
 int inFlight();
+// The messages of the alerts on show and queued.
+QStringList alertTexts();
+// Lets the alerts on show and queued go (deleteLater).
+void dismissAlerts();
 } // namespace ScreenTestHelpers

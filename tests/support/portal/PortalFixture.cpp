@@ -1,5 +1,6 @@
 #include "PortalFixture.h"
 
+#include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 
 PortalFixture::PortalFixture()
@@ -12,6 +13,13 @@ PortalFixture::~PortalFixture()
 {
     m_portal.stop();
     Settings::resetHosts();
+}
+
+void PortalFixture::delayOnVirtualClock()
+{
+    m_portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
+        Scheduler::after(ms, std::move(send), context);
+    });
 }
 
 void PortalFixture::pointClientAt(const Portal &portal)

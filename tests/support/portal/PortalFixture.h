@@ -16,6 +16,9 @@ public:
     Portal &portal() { return m_portal; }
     Portal *operator->() { return &m_portal; }
 
+    // Delayed answers of the portal (Portal::Failure::delay) wait on the virtual clock.
+    void delayOnVirtualClock();
+
     // Points the client's hosts at a running portal (the tour uses it for a portal it owns).
     static void pointClientAt(const Portal &portal);
 
