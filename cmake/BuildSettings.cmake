@@ -36,5 +36,20 @@ set(NEWS_CACHE_MAX_BYTES  "268435456" CACHE STRING "Upper bound of the offline c
 set(NEWS_REQUEST_DEADLINE_SECONDS "300" CACHE STRING "Overall deadline of one HTTP request in seconds")
 set(NEWS_MAX_RESPONSE_BYTES "67108864" CACHE STRING "Largest HTTP answer body accepted, in bytes")
 
+# The maker's other apps on the app list ("应用推荐"), in display order: name, one-line description and
+# store page link of each (placeholders at the stand-in web site by default).
+set(NEWS_APP1_NAME "电竞赛程" CACHE STRING "App list, first app: name")
+set(NEWS_APP1_DESC "赛事日程、比分直播与战报" CACHE STRING "App list, first app: description")
+set(NEWS_APP1_URL  "http://127.0.0.1:8809/apps/1/" CACHE STRING "App list, first app: store link")
+set(NEWS_APP2_NAME "游戏攻略" CACHE STRING "App list, second app: name")
+set(NEWS_APP2_DESC "热门游戏的图文攻略与阵容推荐" CACHE STRING "App list, second app: description")
+set(NEWS_APP2_URL  "http://127.0.0.1:8809/apps/2/" CACHE STRING "App list, second app: store link")
+set(NEWS_APP3_NAME "手游礼包" CACHE STRING "App list, third app: name")
+set(NEWS_APP3_DESC "每日更新的手游礼包与激活码" CACHE STRING "App list, third app: description")
+set(NEWS_APP3_URL  "http://127.0.0.1:8809/apps/3/" CACHE STRING "App list, third app: store link")
+set(NEWS_APP4_NAME "游戏壁纸" CACHE STRING "App list, fourth app: name")
+set(NEWS_APP4_DESC "高清游戏与动漫壁纸，每日精选" CACHE STRING "App list, fourth app: description")
+set(NEWS_APP4_URL  "http://127.0.0.1:8809/apps/4/" CACHE STRING "App list, fourth app: store link")
+
 configure_file(${CMAKE_SOURCE_DIR}/src/Platform/Foundation/BuildSettings.h.in
                ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

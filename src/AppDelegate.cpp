@@ -56,6 +56,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
     font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(font);
 
+    // The exchange key of this run, when a key file is given (the demo's run script makes one).
+    Settings::configureFromArguments(arguments);
+
     // The offer-wall device profile.
     DeviceModel::sharedInstance();
 

@@ -3,8 +3,10 @@
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
 #include "FullFileSystem.h"
+#include "LogCapture.h"
 #include "TestDataFolder.h"
 
 #include <QDir>
@@ -343,6 +345,81 @@ private slots:
                  qMakePair(QStringLiteral("newsclient.services"), QStringLiteral("push: receipt (news)")));
         QCOMPARE(received[1].first, QStringLiteral("newsclient.ui"));
         QVERIFY(received[1].second.contains("信息:    未绑定方法"));
+    }
+
+    // The exchange key given as a file: only 32 printable characters (one final line end allowed) replace
+    // the build's key; anything else keeps it and is logged by its kind, never with the key or the text.
+    void exchangeKeyFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("logged");
+        const QByteArray key = "Zq3xW9rT0pLm7Yv2Kc8Nd5Fh1Gj4Bs6E";
+        QTest::newRow("key") << key << int(Settings::KeyFileStatus::Loaded) << "";
+        QTest::newRow("key and line end") << key + "\n" << int(Settings::KeyFileStatus::Loaded) << "";
+        QTest::newRow("key and CRLF") << key + "\r\n" << int(Settings::KeyFileStatus::Loaded) << "";
+        QTest::newRow("missing") << QByteArray() << int(Settings::KeyFileStatus::Missing) << "missing";
+        QTest::newRow("empty") << QByteArray("") << int(Settings::KeyFileStatus::WrongLength)
+                               << "not 32 characters long";
+        QTest::newRow("short") << key.left(31) << int(Settings::KeyFileStatus::WrongLength)
+                               << "not 32 characters long";
+        QTest::newRow("one more") << key + "A" << int(Settings::KeyFileStatus::WrongLength)
+                                  << "not 32 characters long";
+        QTest::newRow("long") << key.repeated(40) << int(Settings::KeyFileStatus::WrongLength)
+                              << "not 32 characters long";
+        QTest::newRow("two line ends")
+            << key + "\n\n"
+            << int(Settings::KeyFileStatus::WrongLength) << "not 32 characters long";
+        QTest::newRow("blank inside")
+            << key.left(31) + " " << int(Settings::KeyFileStatus::NotText) << "not printable text";
+        QTest::newRow("not ASCII") << key.left(30) + "\xc3\xa9" << int(Settings::KeyFileStatus::NotText)
+                                   << "not printable text";
+        QTest::newRow("folder") << QByteArray("dir") << int(Settings::KeyFileStatus::NotRegular)
+                                << "not a regular file";
+    }
+    void exchangeKeyFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QString, logged);
+        TestDataFolder folder;
+        const QString path = folder.path() + "/exchange.key";
+        if (QByteArray(QTest::currentDataTag()) == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (!content.isNull())
+            QVERIFY(DataFolder::writeFileAtomically(path, content));
+        const QString buildKey = Settings::exchangeKey();
+        Settings::setExchangeKey("keptKeptKeptKeptKeptKeptKeptKept");
+        LogCapture log;
+        Settings::configureFromArguments(
+            {"newsclient", "--data-dir", folder.path(), "--exchange-key-file", path});
+        if (status == int(Settings::KeyFileStatus::Loaded)) {
+            QCOMPARE(Settings::exchangeKey(), QString::fromLatin1(content.trimmed()));
+            QVERIFY(log.lines.isEmpty());
+        } else {
+            QCOMPARE(Settings::exchangeKey(), QString("keptKeptKeptKeptKeptKeptKeptKept"));
+            QCOMPARE(log.lines.size(), 1);
+            QVERIFY2(log.all().contains(logged), qPrintable(log.all()));
+            QVERIFY(!log.all().contains(path));
+            if (content.size() >= 8)
+                QVERIFY(!log.all().contains(QString::fromLatin1(content.left(8))));
+        }
+        QCOMPARE(int(Settings::loadExchangeKeyFile(path)), status);
+        Settings::setExchangeKey(QString());
+        QCOMPARE(Settings::exchangeKey(), buildKey);
+    }
+
+    void exchangeKeyFileFromArguments()
+    {
+        const QString buildKey = Settings::exchangeKey();
+        LogCapture log;
+        Settings::configureFromArguments({"newsclient"}); // no option: nothing changes, nothing logged
+        QCOMPARE(Settings::exchangeKey(), buildKey);
+        QVERIFY(log.lines.isEmpty());
+        Settings::configureFromArguments({"newsclient", "--exchange-key-file"});
+        QCOMPARE(Settings::exchangeKey(), buildKey);
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY(log.all().contains("no path given"));
     }
 
     // State attached to an object is found through it, held weakly and replaced by a new attachment.

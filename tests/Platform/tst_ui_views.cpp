@@ -112,6 +112,19 @@ private slots:
         button.setEnabled(false);
         QCOMPARE(button.currentTitle(), QString("已关注"));
 
+        // Background colours per state: a disabled one is filled in its own colour when it has one.
+        Button filled;
+        filled.resize(60, 30);
+        filled.setBackgroundColor(Qt::red);
+        filled.setEnabled(false);
+        QCOMPARE(filled.currentBackgroundColor(), QColor(Qt::red));
+        filled.setBackgroundColor(Qt::gray, Button::Disabled);
+        QCOMPARE(filled.currentBackgroundColor(), QColor(Qt::gray));
+        QCOMPARE(filled.grab().toImage().pixelColor(2, 15), QColor(Qt::gray));
+        filled.setEnabled(true);
+        QCOMPARE(filled.backgroundColor(), QColor(Qt::red));
+        QCOMPARE(filled.grab().toImage().pixelColor(2, 15), QColor(Qt::red));
+
         Button system(Button::System);
         QCOMPARE(system.titleColor(), QColor(0, 122, 255));
         system.setTintColor(QColor(40, 32, 73));

@@ -13,6 +13,7 @@
 #include "WebService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -331,6 +332,30 @@ void Portal::setExchangeKey(const QByteArray &key)
 {
     if (m_points)
         m_points->setExchangeKey(key);
+}
+
+bool Portal::loadExchangeKeyFile(const QString &path, QString *fault)
+{
+    const auto fail = [fault](const char *kind) {
+        if (fault)
+            *fault = QString::fromLatin1(kind);
+        return false;
+    };
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return fail("missing");
+    if (info.isSymLink() || !info.isFile())
+        return fail("not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail("unreadable");
+    QByteArray key = file.read(35);
+    if (key.endsWith('\n'))
+        key.chop(key.endsWith("\r\n") ? 2 : 1);
+    if (key.size() != 32)
+        return fail("not 32 bytes long");
+    setExchangeKey(key);
+    return true;
 }
 
 QString Portal::boundAccount(const QString &qqKey) const

@@ -163,6 +163,10 @@ public:
     int points(const QString &uid) const;
     // The key of the exchange orders' "sign" (32 bytes); until set, every exchange is refused.
     void setExchangeKey(const QByteArray &key);
+    // Sets the exchange key from a file holding the 32 bytes (a final line end left out), the file the
+    // run script shares with the client. False, with the key unchanged and the fault's kind in *fault,
+    // when the file is missing, not a regular file or not 32 bytes; the key is never printed.
+    bool loadExchangeKeyFile(const QString &path, QString *fault = nullptr);
     // Counts handed out (once) by the next message-count request of that user.
     void addPendingMessages(const QString &uid, int orderMessages, int taskMessages);
     // The own account a QQ account is bound to at the open service; empty when none.

@@ -33,6 +33,11 @@ int main(int argc, char *argv[])
     QCommandLineOption portBase(
         "port-base", "First port; the services take it and the next ten (default 8801).", "N", "8801");
     parser.addOption(portBase);
+    QCommandLineOption keyFile("exchange-key-file",
+                               "File holding the 32-byte key of the exchange orders' sign (without it every "
+                               "exchange is refused).",
+                               "PATH");
+    parser.addOption(keyFile);
     parser.process(app);
 
     bool ok = false;
@@ -46,6 +51,12 @@ int main(int argc, char *argv[])
     Portal portal;
     if (!portal.start(quint16(base)))
         return 1;
+    if (parser.isSet(keyFile)) {
+        QString fault;
+        if (!portal.loadExchangeKeyFile(parser.value(keyFile), &fault))
+            std::fprintf(stderr, "portal: exchange key file %s; every exchange is refused\n",
+                         qPrintable(fault));
+    }
     for (int i = 0; i < Portal::ServiceCount; ++i) {
         const auto service = Portal::Service(i);
         std::printf("%-8s %s\n", qPrintable(Portal::serviceName(service)),

@@ -1,3 +1,4 @@
+#include "AppListTourStep.h"
 #include "GalleryTourSteps.h"
 #include "TourContext.h"
 #include "TourStep.h"
@@ -760,5 +761,6 @@ QList<TourStep> tourSteps()
         galleryRelatedStep(),
         galleryViewerStep(),
         gallerySaveGridStep(),
+        appListStep(),
     };
 }

@@ -44,6 +44,7 @@ ExchangeHistoryCell::ExchangeHistoryCell()
     m_scanBtn->setTitleColor(Qt::white);
     m_scanBtn->setTitleColor(QColor(240, 240, 240), Button::Disabled);
     m_scanBtn->setBackgroundColor(QColor(250, 143, 13));
+    m_scanBtn->setBackgroundColor(QColor(KaMiView::kDisabledButtonColor), Button::Disabled);
     m_scanBtn->setCornerRadius(4);
     QFont font = m_scanBtn->font();
     font.setPixelSize(13);

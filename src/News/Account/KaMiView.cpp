@@ -46,6 +46,7 @@ KaMiView::KaMiView(QWidget *parent) : QWidget(parent)
     m_fuzhiBtn->setTitle(QStringLiteral("复制"));
     m_fuzhiBtn->setTitleColor(Qt::white);
     m_fuzhiBtn->setBackgroundColor(QColor(255, 60, 0));
+    m_fuzhiBtn->setBackgroundColor(QColor(kDisabledButtonColor), Button::Disabled);
     m_fuzhiBtn->setCornerRadius(4);
     m_fuzhiBtn->setHandler([this] { fuzhiAction(); });
 

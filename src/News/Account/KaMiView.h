@@ -3,6 +3,7 @@
 #include "UI/Button.h"
 #include "UI/Label.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QVariantMap>
@@ -12,13 +13,16 @@
 // card password (the order's "Text", "number,password"), a copy button and a close button. Copying puts
 // "卡号: <number>  密码: <password>" on the pasteboard marked secret (clipboard managers keep no copy),
 // hides the window and confirms with the alert "复制成功". A card without a code has nothing to copy:
-// its copy button is disabled. Taps on the card do not reach the window's tap-to-hide.
+// its copy button is disabled and greyed. Taps on the card do not reach the window's tap-to-hide.
 class KaMiView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kWidth = 280;
     static constexpr int kHeight = 190;
+    // The grey of a card-code button that cannot be used (this card's copy button, the order row's
+    // card button), so it does not look like the orange one that can.
+    static constexpr QRgb kDisabledButtonColor = qRgb(196, 196, 196);
 
     explicit KaMiView(QWidget *parent = nullptr);
 

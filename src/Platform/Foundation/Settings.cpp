@@ -1,8 +1,11 @@
 #include "Settings.h"
 
 #include "BuildSettings.h"
+#include "Foundation/DataFolder.h"
+#include "Foundation/DebugLog.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 QHash<int, QString> &hostOverrides()
@@ -136,6 +139,69 @@ void Settings::setExchangeKey(const QString &key)
 {
     exchangeKeyOverride() = key;
 }
+Settings::KeyFileStatus Settings::loadExchangeKeyFile(const QString &path)
+{
+    constexpr qsizetype kKeyBytes = 32;
+    QByteArray text;
+    // A little room for a line end; anything longer cannot be a key.
+    switch (DataFolder::readRegularFile(path, kKeyBytes + 2, text)) {
+    case DataFolder::ReadStatus::Read:
+        break;
+    case DataFolder::ReadStatus::Missing:
+        return KeyFileStatus::Missing;
+    case DataFolder::ReadStatus::NotRegular:
+        return KeyFileStatus::NotRegular;
+    case DataFolder::ReadStatus::TooLarge:
+        return KeyFileStatus::WrongLength;
+    case DataFolder::ReadStatus::Failed:
+        return KeyFileStatus::Unreadable;
+    }
+    if (text.endsWith('\n'))
+        text.chop(text.endsWith("\r\n") ? 2 : 1);
+    if (text.size() != kKeyBytes)
+        return KeyFileStatus::WrongLength;
+    for (const char byte : std::as_const(text)) {
+        if (byte < 0x21 || byte > 0x7e)
+            return KeyFileStatus::NotText;
+    }
+    setExchangeKey(QString::fromLatin1(text));
+    return KeyFileStatus::Loaded;
+}
+
+void Settings::configureFromArguments(const QStringList &arguments)
+{
+    const qsizetype index = arguments.indexOf(QStringLiteral("--exchange-key-file"));
+    if (index < 0)
+        return;
+    if (index + 1 >= arguments.size()) {
+        DebugLog::line(lcFoundation(),
+                       QStringLiteral("exchange key file: no path given; the build's key stays"));
+        return;
+    }
+    const char *fault = nullptr;
+    switch (loadExchangeKeyFile(arguments.at(index + 1))) {
+    case KeyFileStatus::Loaded:
+        return;
+    case KeyFileStatus::Missing:
+        fault = "missing";
+        break;
+    case KeyFileStatus::NotRegular:
+        fault = "not a regular file";
+        break;
+    case KeyFileStatus::Unreadable:
+        fault = "unreadable";
+        break;
+    case KeyFileStatus::WrongLength:
+        fault = "not 32 characters long";
+        break;
+    case KeyFileStatus::NotText:
+        fault = "not printable text";
+        break;
+    }
+    DebugLog::line(lcFoundation(),
+                   QStringLiteral("exchange key file: %1; the build's key stays").arg(QLatin1String(fault)));
+}
+
 QString Settings::des3Key()
 {
     return QString::fromUtf8(BuildSettings::des3Key);
@@ -147,6 +213,14 @@ QString Settings::wapsAppId()
 QString Settings::mopanProduct()
 {
     return QString::fromUtf8(BuildSettings::mopanProduct);
+}
+
+QList<Settings::RecommendedApp> Settings::recommendedApps()
+{
+    QList<RecommendedApp> apps;
+    for (const auto &app : BuildSettings::recommendedApps)
+        apps.append({QString::fromUtf8(app[0]), QString::fromUtf8(app[1]), QString::fromUtf8(app[2])});
+    return apps;
 }
 
 qint64 Settings::cacheMaxBytes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The build's settings (hosts, ids and keys of the outside services), with the hosts changeable at
@@ -36,9 +37,26 @@ public:
     // Replaces the build's exchange key for this run (tests bring their own key); an empty text
     // returns to the build's key.
     static void setExchangeKey(const QString &key);
+    // The exchange key read from a file of its own (--exchange-key-file): 32 printable ASCII
+    // characters, a final line end left out. Loaded replaces the build's key for this run; any other
+    // status leaves the key as it was. Neither the key nor the file's text is ever logged.
+    enum class KeyFileStatus { Loaded, Missing, NotRegular, Unreadable, WrongLength, NotText };
+    static KeyFileStatus loadExchangeKeyFile(const QString &path);
+    // Loads the key file named by "--exchange-key-file PATH" in the arguments, when given; a file that
+    // cannot be used is logged by the kind of its fault only.
+    static void configureFromArguments(const QStringList &arguments);
     static QString des3Key();
     static QString wapsAppId();
     static QString mopanProduct();
+
+    // The maker's other apps shown on the app list, in display order (four).
+    struct RecommendedApp
+    {
+        QString name;
+        QString desc; // one line
+        QString url;  // the app's store page
+    };
+    static QList<RecommendedApp> recommendedApps();
 
     static qint64 cacheMaxBytes();
     static void setCacheMaxBytes(qint64 bytes);

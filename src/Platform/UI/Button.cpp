@@ -134,10 +134,15 @@ void Button::setTintColor(const QColor &color)
     update();
 }
 
-void Button::setBackgroundColor(const QColor &color)
+void Button::setBackgroundColor(const QColor &color, State state)
 {
-    m_backgroundColor = color;
+    m_backgroundColors.insert(int(state), color);
     update();
+}
+
+QColor Button::backgroundColor(State state) const
+{
+    return lookup(m_backgroundColors, state);
 }
 
 void Button::setCornerRadius(qreal radius)
@@ -180,8 +185,8 @@ void Button::paintEvent(QPaintEvent *)
         clip.addRoundedRect(QRectF(bounds), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
-        painter.fillRect(bounds, m_backgroundColor);
+    if (const QColor fill = backgroundColor(state); fill.isValid() && fill.alpha() > 0)
+        painter.fillRect(bounds, fill);
 
     if (const QIcon background = backgroundImage(state); !background.isNull()) {
         QPixmap pixmap = background.pixmap(bounds.size(), devicePixelRatioF());

@@ -48,8 +48,11 @@ public:
 
     QColor tintColor() const { return m_tintColor; }
     void setTintColor(const QColor &color);
-    void setBackgroundColor(const QColor &color);
-    QColor backgroundColor() const { return m_backgroundColor; }
+    // The colour filled behind the background image; per state like the other values (a disabled
+    // button without its own colour keeps the normal one).
+    void setBackgroundColor(const QColor &color, State state = Normal);
+    QColor backgroundColor(State state = Normal) const;
+    QColor currentBackgroundColor() const { return backgroundColor(currentState()); }
     void setCornerRadius(qreal radius);
 
     // Runs on a tap (touch up inside), before clicked() reaches other receivers connected later.
@@ -70,7 +73,7 @@ private:
     QHash<int, QIcon> m_backgrounds;
     bool m_selected = false;
     QColor m_tintColor = QColor(0, 122, 255);
-    QColor m_backgroundColor;
+    QHash<int, QColor> m_backgroundColors;
     qreal m_cornerRadius = 0;
     Handler m_handler;
 };

@@ -24,6 +24,7 @@
 #include "TestDataFolder.h"
 #include "Wait.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Services/FakeKeychain.h"
@@ -69,6 +70,12 @@ QByteArray listBody(const QJsonValue &list)
 QJsonObject item(int id, const QString &name, int price)
 {
     return QJsonObject{{"ID", id}, {"Name", name}, {"Point", price}, {"Content", name}};
+}
+
+// The colour a button is drawn in beside its title.
+QColor fillOf(Button *button)
+{
+    return button->grab().toImage().pixelColor(3, button->height() / 2);
 }
 
 QStringList alertTitles()
@@ -437,6 +444,29 @@ private slots:
         QCOMPARE(portal->portal().points(kUid), 1350);
     }
 
+    // The demo's key file, read by both the portal and the client, makes exchanges work; a client
+    // still on another key is refused by the portal.
+    void sharedKeyFileLetsExchangesThrough()
+    {
+        const QString path = folder->path() + "/exchange.key";
+        QVERIFY(DataFolder::writeFileAtomically(path, "4f9c2e7a1b8d3f60a5e4c7b2d91f0e38\n"));
+        QVERIFY(portal->portal().loadExchangeKeyFile(path));
+        signIn(1500);
+        ExchangeDetailVC *form = openForm(5);
+        fill(form, "艾欧尼亚", "player", "pw");
+        form->exchange(); // the client still on the test's own key
+        settle();
+        QCOMPARE(hudTexts(form->view()).last(), QString("签名无效"));
+        QCOMPARE(portal->portal().points(kUid), 1500);
+
+        Settings::configureFromArguments({"newsclient", "--exchange-key-file", path});
+        QCOMPARE(Settings::exchangeKey(), QString("4f9c2e7a1b8d3f60a5e4c7b2d91f0e38"));
+        form->exchange();
+        settle();
+        QCOMPARE(portal->portal().points(kUid), 1350);
+        QCOMPARE(hudTexts(form->view()).last(), QString("兑换成功,请等待处理"));
+    }
+
     void orderLeavesNoTrace()
     {
         useDiskCache();
@@ -547,6 +577,9 @@ private slots:
         cell.bindData(record);
         QCOMPARE(cell.stateLabel()->text(), state);
         QCOMPARE(cell.scanBtn()->isEnabled(), scan);
+        // A card button that cannot be used is grey, not the orange of one that can.
+        QCOMPARE(fillOf(cell.scanBtn()),
+                 scan ? QColor(250, 143, 13) : QColor(KaMiView::kDisabledButtonColor));
         QCOMPARE(cell.reasonLabel()->text(), reason);
     }
 
@@ -563,6 +596,7 @@ private slots:
         QVERIFY(card);
         QCOMPARE(card->kahaoLabel()->text(), QString("1234567890123456"));
         QCOMPARE(card->kamiLabel()->text(), QString("654321"));
+        QCOMPARE(fillOf(card->fuzhiBtn()), QColor(255, 60, 0));
         card->fuzhiBtn()->click();
         QCOMPARE(pasteboard()->secretWrites, QStringList{"卡号: 1234567890123456  密码: 654321"});
         QCOMPARE(pasteboard()->writes, pasteboard()->secretWrites);
@@ -586,6 +620,7 @@ private slots:
         QCOMPARE(card.kahaoLabel()->text(), QString());
         QCOMPARE(card.kamiLabel()->text(), QString());
         QVERIFY(!card.fuzhiBtn()->isEnabled());
+        QCOMPARE(fillOf(card.fuzhiBtn()), QColor(KaMiView::kDisabledButtonColor));
         card.fuzhiAction();
         QCOMPARE(pasteboard()->writes, QStringList());
         QVERIFY(!card.closeImage().isNull());
