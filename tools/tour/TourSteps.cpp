@@ -1,4 +1,5 @@
 #include "GalleryTourSteps.h"
+#include "OfferWallTourSteps.h"
 #include "TourContext.h"
 #include "TourStep.h"
 
@@ -737,5 +738,8 @@ QList<TourStep> tourSteps()
         galleryRelatedStep(),
         galleryViewerStep(),
         gallerySaveGridStep(),
+        offerWallsStep(),
+        offerWallTaskCardStep(),
+        ringsStep(),
     };
 }

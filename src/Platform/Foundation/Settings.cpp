@@ -148,6 +148,10 @@ QString Settings::mopanProduct()
 {
     return QString::fromUtf8(BuildSettings::mopanProduct);
 }
+QString Settings::bundleId()
+{
+    return QString::fromUtf8(BuildSettings::bundleId);
+}
 
 qint64 Settings::cacheMaxBytes()
 {

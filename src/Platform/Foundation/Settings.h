@@ -39,6 +39,8 @@ public:
     static QString des3Key();
     static QString wapsAppId();
     static QString mopanProduct();
+    // The application's bundle identifier, sent with the MoPan wall's list request.
+    static QString bundleId();
 
     static qint64 cacheMaxBytes();
     static void setCacheMaxBytes(qint64 bytes);

@@ -51,6 +51,10 @@ public:
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setCornerRadius(qreal radius);
+    // Places the content (the image, then the title) from the left edge plus the inset instead of
+    // centring it; a negative inset centres it again (the default).
+    void setContentLeftInset(int inset);
+    int contentLeftInset() const { return m_contentLeftInset; }
 
     // Runs on a tap (touch up inside), before clicked() reaches other receivers connected later.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -72,6 +76,7 @@ private:
     QColor m_tintColor = QColor(0, 122, 255);
     QColor m_backgroundColor;
     qreal m_cornerRadius = 0;
+    int m_contentLeftInset = -1;
     Handler m_handler;
 };
 
