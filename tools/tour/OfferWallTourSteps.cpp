@@ -14,6 +14,7 @@
 #include "Wait.h"
 
 #include "Foundation/Scheduler.h"
+#include "UI/AlertView.h"
 #include "UI/Label.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
@@ -22,8 +23,17 @@
 #include <QPointer>
 
 namespace {
+// A prompt that came up meanwhile (the rating prompt) goes.
+void dismissAlerts(TourContext &tour)
+{
+    for (AlertView *alert : AlertView::visibleAlerts())
+        alert->tapButton(0);
+    tour.clock.advance(AlertView::kFadeMs + 50);
+}
+
 void dismissPresented(TourContext &tour)
 {
+    dismissAlerts(tour);
     JVPopWindow::sharedWindow()->hide();
     if (ViewController *presented = tour.tabs.presentedViewController())
         presented->dismissViewControllerAnimated(false);
@@ -36,7 +46,7 @@ QPointer<AdListViewController> earnPoints;
 class RingsViewController : public ViewController
 {
 public:
-    RingsViewController() { setTitle(QStringLiteral("JVCircleView")); }
+    RingsViewController() { setTitle(QStringLiteral("进度环")); }
 
 protected:
     void viewDidLoad() override
@@ -129,5 +139,8 @@ TourStep ringsStep()
                 dismissPresented(tour);
                 tour.tabs.presentViewController(new QXNavigationController(new RingsViewController), false);
                 tour.clock.flush();
+                // The rating prompt falls due about now on the narrowest screen.
+                tour.clock.advance(1500);
+                dismissAlerts(tour);
             }};
 }

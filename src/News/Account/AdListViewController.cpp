@@ -20,6 +20,8 @@
 #include "UI/TableView.h"
 #include "UI/Window.h"
 
+#include <QApplication>
+
 namespace {
 [[maybe_unused]] const bool registered = [] {
     Storyboard::registerScreen("Main", "AdListViewController", [] { return new AdListViewController; });
@@ -42,8 +44,10 @@ Button *makeBarButton(QWidget *bar, int x, int width, const QString &icon, const
     button->setFont(font);
     button->setTitleColor(Qt::white);
     button->setTitle(title);
-    button->setImage(QIcon(icon), Button::Normal);
-    button->setImage(QIcon(icon), Button::Highlighted);
+    // The icons at their drawn size of 18 pt.
+    const QIcon image(QIcon(icon).pixmap(QSize(18, 18), qApp->devicePixelRatio()));
+    button->setImage(image, Button::Normal);
+    button->setImage(image, Button::Highlighted);
     button->setContentLeftInset(10);
     return button;
 }
