@@ -28,8 +28,9 @@ set(NEWS_QQ_APP_ID        "" CACHE STRING "QQ application id")
 set(NEWS_QQ_APP_KEY       "" CACHE STRING "QQ application key")
 set(NEWS_EXCHANGE_KEY     "" CACHE STRING "Points-exchange cipher key")
 set(NEWS_DES3_KEY         "" CACHE STRING "Triple-DES key setting (8 letters and digits)")
-set(NEWS_WAPS_APP_ID      "" CACHE STRING "WAPS application id")
-set(NEWS_MOPAN_PRODUCT    "" CACHE STRING "MoPan product number")
+set(NEWS_WAPS_APP_ID      "5f0c2a9e7b1d4c3e8a6f9b2d0e4c7a15" CACHE STRING "WAPS application id (32 lower-case hexadecimal digits)")
+set(NEWS_MOPAN_PRODUCT    "10086" CACHE STRING "MoPan product number (decimal digits)")
+set(NEWS_BUNDLE_ID        "org.newsclient.app" CACHE STRING "Bundle identifier sent to the MoPan wall")
 set(NEWS_CACHE_MAX_BYTES  "268435456" CACHE STRING "Upper bound of the offline cache in bytes")
 # Bounds of one HTTP request, far above any real answer or picture: past either it fails as a network
 # failure (a server that trickles bytes or sends an endless body cannot hold the client).

@@ -177,9 +177,19 @@ Portal::Reply PointsService::initialize(const Portal::Request &request) const
 {
     if (!request.hasQuery("channel"))
         return envelope(0, "参数错误");
-    return envelope(
-        1, "获取成功",
-        QJsonObject{{"money", "积分"}, {"scale", 1.0}, {"channels", "waps,mopan"}, {"ip", "127.0.0.1"}});
+    const QString uid = request.queryValue("userid");
+    if (uid.isEmpty())
+        return envelope(0, "用户未登录");
+    QJsonObject data{{"money", "积分"}, {"scale", WallScale}, {"channels", "万普,磨盘"}, {"ip", "127.0.0.1"}};
+    if (uid == NoScaleUid)
+        data.remove("scale");
+    else if (uid == UnknownChannelUid)
+        data.insert("channels", "点乐");
+    else if (uid == NoChannelsUid)
+        data.insert("channels", "");
+    else if (uid == RefusedWallsUid)
+        return envelope(0, "积分墙未开放");
+    return envelope(1, "获取成功", data);
 }
 
 QJsonArray PointsService::ordersOf(const QString &uid) const

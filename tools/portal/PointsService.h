@@ -29,6 +29,14 @@ public:
     static constexpr int CheckInReward = 5;
     static constexpr int ShareReward = 10;
     static constexpr int PageSize = 10;
+    // The offer-wall set-up ("class=initialize"): both walls ("万普,磨盘"), 10 points a wall unit and
+    // the address 127.0.0.1; these users get a variant: no "scale", an unknown wall only ("点乐"), an
+    // empty "channels", or code 0.
+    static constexpr double WallScale = 10;
+    static constexpr const char *NoScaleUid = "20001";
+    static constexpr const char *UnknownChannelUid = "20002";
+    static constexpr const char *NoChannelsUid = "20003";
+    static constexpr const char *RefusedWallsUid = "20004";
 
     // The plain text of an exchange order's "sign": Base64, then AES-256-CBC (zero IV, PKCS#7) under
     // the key. None when the sign does not decrypt.

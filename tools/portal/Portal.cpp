@@ -4,6 +4,7 @@
 #include "CacheService.h"
 #include "CommentService.h"
 #include "ForumService.h"
+#include "OfferWallService.h"
 #include "OpenService.h"
 #include "PictureFactory.h"
 #include "PointsService.h"
@@ -221,6 +222,9 @@ bool Portal::start(quint16 basePort)
     m_users = std::make_unique<UserService>(*m_data);
     m_open = std::make_unique<OpenService>(*m_users);
     m_forum = std::make_unique<ForumService>(*m_data, *m_users);
+    m_walls = std::make_unique<OfferWallService>(*m_pictures, baseUrl(Service::Waps), baseUrl(Service::MoPan),
+                                                 QStringLiteral(PORTAL_WAPS_APP_ID),
+                                                 QStringLiteral(PORTAL_MOPAN_PRODUCT));
     return true;
 }
 
@@ -228,6 +232,7 @@ void Portal::stop()
 {
     m_servers.clear();
     m_ports.clear();
+    m_walls.reset();
     m_open.reset();
     m_forum.reset();
     m_users.reset();
@@ -473,6 +478,10 @@ Portal::Reply Portal::answer(const Request &request)
         return m_open->handle(request);
     case Service::Forum:
         return m_forum->handle(request);
+    case Service::Waps:
+        return m_walls->waps(request);
+    case Service::MoPan:
+        return m_walls->mopan(request);
     case Service::Avatar: {
         static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
         if (request.path != "/avatar.php")

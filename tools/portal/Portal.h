@@ -23,6 +23,7 @@ class CacheService;
 class CommentService;
 class OpenService;
 class ForumService;
+class OfferWallService;
 class PointsService;
 class UserService;
 class WebService;
@@ -206,4 +207,5 @@ private:
     std::unique_ptr<UserService> m_users;
     std::unique_ptr<OpenService> m_open;
     std::unique_ptr<ForumService> m_forum;
+    std::unique_ptr<OfferWallService> m_walls;
 };

@@ -1,5 +1,6 @@
 #include "AppListTourStep.h"
 #include "GalleryTourSteps.h"
+#include "OfferWallTourSteps.h"
 #include "TourContext.h"
 #include "TourStep.h"
 
@@ -762,5 +763,8 @@ QList<TourStep> tourSteps()
         galleryViewerStep(),
         gallerySaveGridStep(),
         appListStep(),
+        offerWallsStep(),
+        offerWallTaskCardStep(),
+        ringsStep(),
     };
 }

@@ -1,5 +1,6 @@
 #include "ExchangeViewController.h"
 
+#include "Account/TaskHeader.h"
 #include "Common/AAAHUD.h"
 #include "Common/PointsClient.h"
 #include "Common/QXCommon.h"
@@ -134,23 +135,13 @@ void ExchangeViewController::viewDidLoad()
     m_QBBtnList.clear();
 
     const int width = Window::screenSize().width();
-    QString picture;
-    int pictureHeight = 0;
-    if (width == 320) {
-        picture = QStringLiteral(":/shop/task_header_320.svg");
-        pictureHeight = 151;
-    } else if (width == 375) {
-        picture = QStringLiteral(":/shop/task_header_375.svg");
-        pictureHeight = 177;
-    } else if (width == 414) {
-        picture = QStringLiteral(":/shop/task_header_414.svg");
-        pictureHeight = 195;
-    }
+    const TaskHeader::Picture picture = TaskHeader::forWidth(width);
+    const int pictureHeight = picture.height;
     auto *header = new QWidget;
-    if (!picture.isEmpty()) {
+    if (!picture.resource.isEmpty()) {
         auto *image = new ImageView(header);
         image->setGeometry(0, 0, width, pictureHeight);
-        image->setImage(QIcon(picture).pixmap(QSize(width, pictureHeight), qApp->devicePixelRatio()));
+        image->setImage(TaskHeader::pixmap(picture, width));
     }
     auto *bar = new QWidget(header);
     bar->setGeometry(0, pictureHeight, width, 60);

@@ -2,6 +2,7 @@
 
 #include "Common/JVPopWindow.h"
 #include "Common/UIAlertView+BlockExtensions.h"
+#include "Common/UIImage+Additional.h"
 
 #include "Foundation/Json.h"
 #include "Services/Pasteboard.h"
@@ -88,16 +89,7 @@ void KaMiView::closeAction()
 
 QImage KaMiView::closeImageWithBackgroundColor(const QColor &color)
 {
-    const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
-    QImage image(QSize(40, 40) * scale, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(12, 12), QPointF(28, 28));
-    painter.drawLine(QPointF(28, 12), QPointF(12, 28));
-    return image;
+    return Pictures::crossImage(color, 12, 28);
 }
 
 void KaMiView::paintEvent(QPaintEvent *)

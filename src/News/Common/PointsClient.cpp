@@ -120,7 +120,8 @@ HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure 
                                           {{QStringLiteral("class"), QStringLiteral("initialize")},
                                            {QStringLiteral("channel"), channel()},
                                            {QStringLiteral("userid"), uid}},
-                                          std::move(success), std::move(failure));
+                                          std::move(success), std::move(failure),
+                                          APIClient::NoOfflineFallback | APIClient::NotStored);
 }
 
 HTTPTask *PointsClient::exchange(const QString &sign, Success success, Failure failure)

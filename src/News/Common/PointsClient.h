@@ -9,10 +9,11 @@
 #include <optional>
 
 // Every request of the points service ("/data.ashx" on the points host, the kind in "class"). Each
-// is a GET through APIClient, so it carries "appid" and the APPID header. The balance, shop list,
-// histories and offer-wall set-up keep an offline copy (the histories never in the HTTP disk cache); the
-// check-in and share rewards and the exchange order are one-time results: no offline copy, no HTTP disk
-// cache, a failure reaches the failure handler.
+// is a GET through APIClient, so it carries "appid" and the APPID header. The balance, shop list and
+// histories keep an offline copy (the histories never in the HTTP disk cache); the check-in and share
+// rewards, the exchange order and the offer-wall set-up are one-time results: no offline copy, no HTTP
+// disk cache, a failure reaches the failure handler (a stored set-up would hand an old address and
+// reward scale out as current).
 class PointsClient
 {
 public:

@@ -92,3 +92,14 @@ QImage Pictures::popImageWithColor(const QColor &color)
     painter.drawEllipse(QPointF(20, 20), 17, 17);
     return image;
 }
+
+QImage Pictures::crossImage(const QColor &color, qreal from, qreal to)
+{
+    QImage image = canvas(QSizeF(40, 40), screenScale());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(from, from), QPointF(to, to));
+    painter.drawLine(QPointF(to, from), QPointF(from, to));
+    return image;
+}

@@ -20,4 +20,7 @@ QImage scaleToSize(const QImage &image, const QSizeF &size);
 QImage menuImage();
 // 40 x 40 at the screen's scale: a chevron pointing left and a circle of radius 17, in the colour.
 QImage popImageWithColor(const QColor &color);
+// 40 x 40 at the screen's scale, transparent: a cross of two antialiased lines 2 pt wide with round
+// caps, in the colour, from (from, from) to (to, to) and from (to, from) to (from, to).
+QImage crossImage(const QColor &color, qreal from, qreal to);
 } // namespace Pictures

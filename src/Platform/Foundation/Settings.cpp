@@ -214,6 +214,10 @@ QString Settings::mopanProduct()
 {
     return QString::fromUtf8(BuildSettings::mopanProduct);
 }
+QString Settings::bundleId()
+{
+    return QString::fromUtf8(BuildSettings::bundleId);
+}
 
 QList<Settings::RecommendedApp> Settings::recommendedApps()
 {

@@ -48,6 +48,8 @@ public:
     static QString des3Key();
     static QString wapsAppId();
     static QString mopanProduct();
+    // The application's bundle identifier, sent with the MoPan wall's list request.
+    static QString bundleId();
 
     // The maker's other apps shown on the app list, in display order (four).
     struct RecommendedApp

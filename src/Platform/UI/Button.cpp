@@ -169,6 +169,12 @@ QSize Button::sizeHint() const
     return QSize(std::max(width, background.width()), std::max(height, background.height()));
 }
 
+void Button::setContentLeftInset(int inset)
+{
+    m_contentLeftInset = inset;
+    update();
+}
+
 void Button::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -199,11 +205,12 @@ void Button::paintEvent(QPaintEvent *)
     const QString text = title(state);
     const QSize imageSize = naturalSize(icon, bounds.size());
     const QFontMetrics metrics(font());
-    const int available = std::max(0, bounds.width() - imageSize.width());
+    const int available = std::max(0, bounds.width() - imageSize.width() - std::max(0, m_contentLeftInset));
     const QString shown = metrics.elidedText(text, Qt::ElideMiddle, available);
     const int textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     const int contentWidth = imageSize.width() + textWidth;
-    int x = bounds.left() + (bounds.width() - contentWidth) / 2;
+    int x = m_contentLeftInset >= 0 ? bounds.left() + m_contentLeftInset
+                                    : bounds.left() + (bounds.width() - contentWidth) / 2;
 
     if (m_type == System && pressed && !ownHighlight)
         painter.setOpacity(0.2);

@@ -54,6 +54,10 @@ public:
     QColor backgroundColor(State state = Normal) const;
     QColor currentBackgroundColor() const { return backgroundColor(currentState()); }
     void setCornerRadius(qreal radius);
+    // Places the content (the image, then the title) from the left edge plus the inset instead of
+    // centring it; a negative inset centres it again (the default).
+    void setContentLeftInset(int inset);
+    int contentLeftInset() const { return m_contentLeftInset; }
 
     // Runs on a tap (touch up inside), before clicked() reaches other receivers connected later.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -75,6 +79,7 @@ private:
     QColor m_tintColor = QColor(0, 122, 255);
     QHash<int, QColor> m_backgroundColors;
     qreal m_cornerRadius = 0;
+    int m_contentLeftInset = -1;
     Handler m_handler;
 };
 

@@ -249,7 +249,7 @@ private slots:
         QTest::newRow("offer walls") << Sender([](auto s, auto f) {
             return PointsClient::initialize("345", s, f);
         }) << path("class=initialize")
-                                     << true;
+                                     << false;
         QTest::newRow("check-in") << Sender([](auto s, auto f) {
             return PointsClient::checkInReward("345", s, f);
         }) << path("class=jifen&type=qiandao")
@@ -284,7 +284,7 @@ private slots:
                 QVERIFY(file.open(QIODevice::ReadOnly));
                 const QByteArray bytes = file.readAll();
                 QVERIFY2(!bytes.contains("type=qiandao") && !bytes.contains("type=fenxiang") &&
-                             !bytes.contains("class=add"),
+                             !bytes.contains("class=add") && !bytes.contains("class=initialize"),
                          qPrintable(file.fileName()));
             }
         }

@@ -1,0 +1,23 @@
+#include "MoPanCell.h"
+
+#include "Account/AdManager.h"
+
+#include "Foundation/Json.h"
+
+#include <QJsonValue>
+
+MoPanCell::MoPanCell() : OfferWallCell(QStringLiteral("MoPanCell")) {}
+
+double MoPanCell::reward(const QVariantMap &item, double pointScale)
+{
+    return double(Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("score"))))) * pointScale;
+}
+
+void MoPanCell::bindData(const QVariantMap &item)
+{
+    iconImageV()->setImageWithURL(text(item.value(QStringLiteral("iconUrl"))));
+    titleLabel()->setText(text(item.value(QStringLiteral("title"))));
+    subTitleLabel()->setText(text(item.value(QStringLiteral("subtitle"))));
+    shortStepsLabel()->setText(text(item.value(QStringLiteral("earnStep"))));
+    setReward(reward(item, AdManager::sharedInstance()->pointScale));
+}

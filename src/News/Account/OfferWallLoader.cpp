@@ -1,0 +1,185 @@
+#include "OfferWallLoader.h"
+
+#include "Account/AdManager.h"
+#include "Account/DeviceModel.h"
+#include "Common/APIClient.h"
+#include "Common/Log.h"
+#include "Common/PointsClient.h"
+#include "Common/QXUser.h"
+
+#include "Foundation/Settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+// The error's kind and status only: a wall request's URL holds the device identifiers and the user tag.
+QString describe(const HTTPError &error)
+{
+    return QStringLiteral("error %1, status %2").arg(int(error.code)).arg(error.httpStatus);
+}
+} // namespace
+
+OfferWallLoader::OfferWallLoader(QObject *parent) : QObject(parent) {}
+
+bool OfferWallLoader::isCurrent(quint64 generation, const QString &uid) const
+{
+    return generation == m_generation && uid == QXUser::sharedInstance()->uid();
+}
+
+void OfferWallLoader::reset()
+{
+    ++m_generation;
+    m_userTag.clear();
+    m_uid.clear();
+    m_wapsList.clear();
+    m_mopanList.clear();
+    emit listsChanged();
+}
+
+void OfferWallLoader::pullToRefresh()
+{
+    QXUser *user = QXUser::sharedInstance();
+    const QString uid = user->uid();
+    if (!user->getIsLoged() || uid.isEmpty()) {
+        emit setUpFinished();
+        return;
+    }
+    const quint64 generation = m_generation;
+    QPointer<OfferWallLoader> self(this);
+    PointsClient::initialize(
+        uid,
+        [self, generation, uid](HTTPTask *, const QJsonValue &answer) {
+            if (!self)
+                return;
+            emit self->setUpFinished();
+            self->takeSetUp(answer, generation, uid);
+        },
+        [self](HTTPTask *, const HTTPError &error) {
+            if (!self)
+                return;
+            emit self->setUpFinished();
+            DebugLog::line(lcCommon(), QStringLiteral("加载失败,请下拉重试 (%1)").arg(describe(error)));
+        });
+}
+
+void OfferWallLoader::takeSetUp(const QJsonValue &answer, quint64 generation, const QString &uid)
+{
+    // A set-up sent for a former user neither changes the shared values nor loads that user's walls.
+    if (!isCurrent(generation, uid))
+        return;
+    AdManager *manager = AdManager::sharedInstance();
+    if (!manager->applySetUp(answer))
+        return;
+    m_uid = uid;
+    m_userTag = AdManager::userTag(uid, manager->pointScale);
+    loadAdData();
+}
+
+void OfferWallLoader::loadAdData()
+{
+    const QStringList &channels = AdManager::sharedInstance()->channels;
+    if (channels.contains(AdManager::wapsChannel()))
+        loadWAPSData();
+    if (channels.contains(AdManager::youMiChannel()))
+        loadYouMiData();
+    if (channels.contains(AdManager::moPanChannel()))
+        loadMoPanData();
+}
+
+QVariantMap OfferWallLoader::wapsParameters(const QString &userTag)
+{
+    const DeviceModel *device = DeviceModel::sharedInstance();
+    QVariantMap parameters{
+        {QStringLiteral("app_id"), Settings::wapsAppId()},
+        {QStringLiteral("device_type"), device->type},
+        {QStringLiteral("os_version"), device->osVersion},
+        {QStringLiteral("net"),
+         DeviceModel::netConnectionType() == 0 ? QStringLiteral("wifi") : QStringLiteral("3G")},
+        {QStringLiteral("mac"), DeviceModel::macAddress()},
+        {QStringLiteral("device_name"), device->model},
+        {QStringLiteral("idfa"), device->IDFA},
+        {QStringLiteral("openudid"), device->openDeviceID},
+        {QStringLiteral("uid"), userTag},
+        {QStringLiteral("client_ip"), AdManager::sharedInstance()->ipAddress},
+        {QStringLiteral("f"), 1},
+        {QStringLiteral("isSearch"), 0},
+    };
+    parameters.insert(QStringLiteral("key"), AdManager::wapsSignature(parameters));
+    return parameters;
+}
+
+QVariantMap OfferWallLoader::mopanParameters(const QString &userTag)
+{
+    const DeviceModel *device = DeviceModel::sharedInstance();
+    return {
+        {QStringLiteral("Device"), device->type},
+        {QStringLiteral("Mac"), DeviceModel::macAddress()},
+        {QStringLiteral("Os"), device->osVersion},
+        {QStringLiteral("Bundleid"), Settings::bundleId()},
+        {QStringLiteral("Productid"), Settings::mopanProduct()},
+        {QStringLiteral("Openudid"), device->openDeviceID},
+        {QStringLiteral("Idfv"), device->IDFV},
+        {QStringLiteral("Idfa"), device->IDFA},
+        {QStringLiteral("Param0"), userTag},
+    };
+}
+
+QVariantList OfferWallLoader::dictionaries(const QJsonValue &array)
+{
+    QVariantList items;
+    for (const QJsonValue &item : array.toArray()) {
+        if (item.isObject())
+            items.append(item.toObject().toVariantMap());
+    }
+    return items;
+}
+
+void OfferWallLoader::loadWAPSData()
+{
+    loadWall(Settings::host(Settings::Host::Waps) + QStringLiteral("/ios/app/api"), wapsParameters(m_userTag),
+             &OfferWallLoader::takeWAPS, QStringLiteral("error: %1"));
+}
+
+void OfferWallLoader::loadWall(const QString &url, const QVariantMap &parameters,
+                               void (OfferWallLoader::*take)(const QJsonValue &), const QString &failureLine)
+{
+    // The walls know the user only by the tag of a set-up.
+    if (m_userTag.isEmpty())
+        return;
+    const quint64 generation = m_generation;
+    const QString uid = m_uid;
+    QPointer<OfferWallLoader> self(this);
+    APIClient::sharedClient()->GET(
+        url, parameters,
+        [self, generation, uid, take](HTTPTask *, const QJsonValue &answer) {
+            if (self && self->isCurrent(generation, uid))
+                (self.data()->*take)(answer);
+        },
+        [failureLine](HTTPTask *, const HTTPError &error) {
+            DebugLog::line(lcCommon(), failureLine.arg(describe(error)));
+        });
+}
+
+void OfferWallLoader::takeWAPS(const QJsonValue &answer)
+{
+    m_wapsList = dictionaries(answer);
+    emit listsChanged();
+}
+
+void OfferWallLoader::loadMoPanData()
+{
+    loadWall(Settings::host(Settings::Host::Mopan) + QStringLiteral("/sec/getAd.jsp"),
+             mopanParameters(m_userTag), &OfferWallLoader::takeMoPan,
+             QStringLiteral("磨盘请求广告失败 (%1)"));
+}
+
+void OfferWallLoader::takeMoPan(const QJsonValue &answer)
+{
+    const QJsonValue ads = answer.toObject().value(QStringLiteral("iosWallAd"));
+    if (!ads.isArray())
+        return;
+    m_mopanList = dictionaries(ads);
+    emit listsChanged();
+}

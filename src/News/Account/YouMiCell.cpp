@@ -1,0 +1,3 @@
+#include "YouMiCell.h"
+
+YouMiCell::YouMiCell() : OfferWallCell(QStringLiteral("YouMiCell")) {}
