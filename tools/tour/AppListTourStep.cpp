@@ -18,5 +18,6 @@ TourStep appListStep()
                     return;
                 navigation->popToRootViewControllerAnimated(false);
                 navigation->pushViewController(Storyboard::instantiate("Main", "AppsViewController"), false);
+                dismissAlerts(tour);
             }};
 }

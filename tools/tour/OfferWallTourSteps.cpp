@@ -22,14 +22,15 @@
 
 #include <QPointer>
 
-namespace {
-// A prompt that came up meanwhile (the rating prompt) goes.
 void dismissAlerts(TourContext &tour)
 {
+    // The last button: for the rating prompt "下次我请", which opens nothing.
     for (AlertView *alert : AlertView::visibleAlerts())
-        alert->tapButton(0);
+        alert->tapButton(alert->numberOfButtons() - 1);
     tour.clock.advance(AlertView::kFadeMs + 50);
 }
+
+namespace {
 
 void dismissPresented(TourContext &tour)
 {

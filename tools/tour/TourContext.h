@@ -18,3 +18,7 @@ struct TourContext
     Portal &portal;
     int width;
 };
+
+// A prompt that came up meanwhile (the rating prompt, 90 s after launch on the tour's clock) goes, so
+// the next picture shows the screen itself.
+void dismissAlerts(TourContext &tour);
