@@ -14,7 +14,6 @@
 
 #include "Foundation/Settings.h"
 #include "UI/ImageView.h"
-#include "UI/Label.h"
 #include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
@@ -71,12 +70,7 @@ AdListViewController::AdListViewController()
 void AdListViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
-    auto *titleView = new Label(QStringLiteral("赛迅 +"));
-    titleView->resize(200, 30);
-    titleView->setTextColor(Qt::white);
-    titleView->setFontSize(20, QFont::Bold);
-    titleView->setAlignment(Qt::AlignCenter);
-    navigationItem()->setTitleView(titleView);
+    navigationItem()->setTitleView(TaskHeader::makeTitleView());
 
     TableView *table = tableView();
     table->setTableFooterView(new QWidget);

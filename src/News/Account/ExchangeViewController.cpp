@@ -122,12 +122,7 @@ void ExchangeViewController::viewDidLoad()
         updatePointLabel();
     });
 
-    auto *titleView = new Label(QStringLiteral("赛迅 +"));
-    titleView->resize(200, 30);
-    titleView->setTextColor(Qt::white);
-    titleView->setFontSize(20, QFont::Bold);
-    titleView->setAlignment(Qt::AlignCenter);
-    navigationItem()->setTitleView(titleView);
+    navigationItem()->setTitleView(TaskHeader::makeTitleView());
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
 
     setURLString(Settings::host(Settings::Host::Points) + QStringLiteral("/data.ashx?class=shop"));

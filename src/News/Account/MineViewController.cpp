@@ -1,6 +1,7 @@
 #include "MineViewController.h"
 
 #include "Account/MineCell.h"
+#include "Account/TaskHeader.h"
 #include "Account/UserInfoCell.h"
 
 #include "Common/Log.h"
@@ -66,12 +67,7 @@ void MineViewController::viewDidLoad()
     connect(user, &QXUser::uidChanged, this, &MineViewController::reload);
     connect(user, &QXUser::pointsChanged, this, &MineViewController::reload);
 
-    auto *title = new Label(QStringLiteral("赛迅 +"));
-    title->resize(200, 30);
-    title->setTextColor(Qt::white);
-    title->setFontSize(20, QFont::Bold);
-    title->setAlignment(Qt::AlignCenter);
-    navigationItem()->setTitleView(title);
+    navigationItem()->setTitleView(TaskHeader::makeTitleView());
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
 
     TableView *table = tableView();

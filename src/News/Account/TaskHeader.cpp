@@ -1,5 +1,7 @@
 #include "TaskHeader.h"
 
+#include "UI/Label.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -48,6 +50,16 @@ QPixmap pixmap(const Picture &picture, int width)
     if (picture.resource.isEmpty() || width <= 0 || picture.height <= 0)
         return {};
     return QIcon(picture.resource).pixmap(QSize(width, picture.height), qApp->devicePixelRatio());
+}
+
+Label *makeTitleView()
+{
+    auto *title = new Label(QStringLiteral("赛迅 +"));
+    title->resize(200, 30);
+    title->setTextColor(Qt::white);
+    title->setFontSize(20, QFont::Bold);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
 }
 
 } // namespace TaskHeader

@@ -527,6 +527,7 @@ private slots:
         // Another user: the former lists go at once, then the new user's load fills them.
         settle();
         stand().setFailure(kSetUp, Portal::Failure::delay(500));
+        const int setUpsBefore = setUps();
         QXUser *user = QXUser::sharedInstance();
         user->setToken(QStringLiteral("t1"));
         user->setUid(QStringLiteral("10010"));
@@ -535,6 +536,8 @@ private slots:
         QVERIFY(screen->mopanList().isEmpty());
         QCOMPARE(screen->userTag(), QString());
         QCOMPARE(screen->tableView()->numberOfRowsInSection(0), 0);
+        // The delay starts when the portal has the request, on the virtual clock.
+        WAIT_COMPARE(setUps(), setUpsBefore + 1);
         clock->advance(600);
         settle();
         clock->advance(1100);
