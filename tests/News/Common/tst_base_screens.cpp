@@ -285,6 +285,8 @@ private slots:
             screen.pullToRefresh();
         }
         WAIT_COMPARE(inFlight(), 1); // the refresh has its answer; the load-more waits
+        // Its delay starts on the virtual clock when the portal has the request.
+        WAIT_COMPARE(portal->requests(Portal::Service::Api).size(), 3);
         clock.advance(300);
         WAIT_COMPARE(inFlight(), 0);
         QCOMPARE(portal->requests(Portal::Service::Api).size(), 3);
