@@ -5,31 +5,11 @@
 #include "UI/ProgressView.h"
 
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace {
 constexpr int kCardWidth = 240;
 constexpr int kCardHeight = 110;
-constexpr int kCardRadius = 6;
-
-// The card: white with rounded corners.
-class Card : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-        painter.fillPath(path, Qt::white);
-    }
-};
 } // namespace
 
 SaveImagesProgressView *SaveImagesProgressView::shareInstance()
@@ -41,19 +21,18 @@ SaveImagesProgressView *SaveImagesProgressView::shareInstance()
     return card;
 }
 
-SaveImagesProgressView::SaveImagesProgressView()
+SaveImagesProgressView::SaveImagesProgressView() : ProgressCardCover(QSize(kCardWidth, kCardHeight))
 {
-    m_bgView = new Card(this);
-    m_bgView->resize(kCardWidth, kCardHeight);
-    m_titleLabel = new Label(m_bgView);
+    QWidget *card = bgView();
+    m_titleLabel = new Label(card);
     m_titleLabel->setFont(Font::bold(17));
     m_titleLabel->setTextColor(QColor(40, 32, 73));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(10, 14, kCardWidth - 20, 24);
-    m_uploadProgressView = new ProgressView(m_bgView);
+    m_uploadProgressView = new ProgressView(card);
     m_uploadProgressView->setProgressTintColor(QColor(255, 127, 2));
     m_uploadProgressView->setGeometry(20, 54, kCardWidth - 40, ProgressView::kHeight);
-    m_progressTitleLabel = new Label(m_bgView);
+    m_progressTitleLabel = new Label(card);
     m_progressTitleLabel->setFont(Font::system(14));
     m_progressTitleLabel->setTextColor(QColor(102, 102, 102));
     m_progressTitleLabel->setAlignment(Qt::AlignCenter);
@@ -65,14 +44,10 @@ void SaveImagesProgressView::showWithTitle(const QString &title, QWidget *view)
 {
     if (!view)
         return;
-    setParent(view);
-    setGeometry(view->rect());
     m_titleLabel->setText(title);
     m_progressTitleLabel->setText(QString());
     setProgress(0, false);
-    placeCard();
-    QWidget::show();
-    raise();
+    cover(view);
 }
 
 void SaveImagesProgressView::setProgress(qreal progress, bool animated)
@@ -94,22 +69,6 @@ void SaveImagesProgressView::hide()
 bool SaveImagesProgressView::isShown() const
 {
     return parentWidget() && isVisible();
-}
-
-void SaveImagesProgressView::placeCard()
-{
-    m_bgView->move((width() - m_bgView->width()) / 2, (height() - m_bgView->height()) / 2);
-}
-
-void SaveImagesProgressView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void SaveImagesProgressView::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128));
 }
 
 // While it is up, the card takes every tap: nothing beneath it changes during a save run.

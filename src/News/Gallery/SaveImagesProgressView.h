@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ProgressCardCover.h"
 
 class Label;
 class ProgressView;
@@ -8,13 +8,12 @@ class ProgressView;
 // The card that follows a save run of album pictures: a title, a progress bar and a progress text on
 // a rounded card in the middle of half-transparent black that covers the view it is shown in. It has
 // no cancel control. One card serves the whole client (shareInstance()).
-class SaveImagesProgressView : public QWidget
+class SaveImagesProgressView : public ProgressCardCover
 {
     Q_OBJECT
 public:
     static SaveImagesProgressView *shareInstance();
 
-    QWidget *bgView() const { return m_bgView; }
     ProgressView *uploadProgressView() const { return m_uploadProgressView; }
     Label *titleLabel() const { return m_titleLabel; }
     Label *progressTitleLabel() const { return m_progressTitleLabel; }
@@ -29,16 +28,12 @@ public:
     bool isShown() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     SaveImagesProgressView();
-    void placeCard();
 
-    QWidget *m_bgView;
     ProgressView *m_uploadProgressView;
     Label *m_titleLabel;
     Label *m_progressTitleLabel;

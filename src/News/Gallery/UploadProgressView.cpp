@@ -4,31 +4,9 @@
 #include "UI/Label.h"
 #include "UI/ProgressView.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
 namespace {
-
 constexpr QSize kCardSize{250, 120};
 constexpr qreal kCornerRadius = 6;
-
-// The white card with rounded corners.
-class Card : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-        painter.fillPath(path, Qt::white);
-    }
-};
-
 } // namespace
 
 UploadProgressView *UploadProgressView::shareInstance()
@@ -40,22 +18,21 @@ UploadProgressView *UploadProgressView::shareInstance()
     return shared;
 }
 
-UploadProgressView::UploadProgressView()
+UploadProgressView::UploadProgressView() : ProgressCardCover(kCardSize)
 {
     setObjectName(QStringLiteral("UploadProgressView"));
-    m_bgView = new Card(this);
-    m_bgView->resize(kCardSize);
+    QWidget *card = bgView();
 
-    m_titleLabel = new Label(m_bgView);
+    m_titleLabel = new Label(card);
     m_titleLabel->setFontSize(16);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(10, 14, kCardSize.width() - 20, 22);
 
-    m_progress = new ProgressView(m_bgView);
+    m_progress = new ProgressView(card);
     m_progress->setProgressTintColor(QColor(40, 32, 73));
     m_progress->setGeometry(20, 50, kCardSize.width() - 40, ProgressView::kHeight);
 
-    m_cancelBtn = new Button(Button::Custom, m_bgView);
+    m_cancelBtn = new Button(Button::Custom, card);
     m_cancelBtn->setTitle(QStringLiteral("取消"));
     m_cancelBtn->setTitleColor(Qt::white);
     m_cancelBtn->setBackgroundColor(QColor(40, 32, 73));
@@ -70,12 +47,7 @@ void UploadProgressView::showWithTitle(const QString &title, QWidget *view, Canc
     m_cancelHandler = std::move(cancelHandler);
     m_titleLabel->setText(title);
     m_progress->setProgress(0, false);
-    if (view) {
-        setParent(view);
-        setGeometry(view->rect());
-    }
-    show();
-    raise();
+    cover(view);
 }
 
 void UploadProgressView::setProgress(qreal progress, bool animated)
@@ -95,15 +67,4 @@ void UploadProgressView::cancel()
     const CancelHandler handler = m_cancelHandler;
     if (handler)
         handler(this);
-}
-
-void UploadProgressView::resizeEvent(QResizeEvent *)
-{
-    m_bgView->move((width() - kCardSize.width()) / 2, (height() - kCardSize.height()) / 2);
-}
-
-void UploadProgressView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
 }

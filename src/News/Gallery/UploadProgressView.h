@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ProgressCardCover.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -13,7 +14,7 @@ class ProgressView;
 // The card shown while pictures upload: a dimmed cover (black at 50 %) over the given view with a
 // white card in its middle holding the title, a progress bar and the cancel button. One shared
 // view (shareInstance()), made on first use.
-class UploadProgressView : public QWidget
+class UploadProgressView : public ProgressCardCover
 {
     Q_OBJECT
 public:
@@ -30,19 +31,13 @@ public:
     // The cancel button's action: the handler with this view, when one is set.
     void cancel();
 
-    QWidget *bgView() const { return m_bgView; }
     ProgressView *uploadProgressView() const { return m_progress; }
     Label *titleLabel() const { return m_titleLabel; }
     Button *cancelBtn() const { return m_cancelBtn; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     UploadProgressView();
 
-    QWidget *m_bgView = nullptr;
     ProgressView *m_progress = nullptr;
     Label *m_titleLabel = nullptr;
     Button *m_cancelBtn = nullptr;
