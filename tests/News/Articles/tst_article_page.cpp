@@ -47,6 +47,16 @@ struct PushedPage : PushedOverRoot<NewsDetailViewController>
     int commentScreens() const { return screensOf<NewsCommentViewController>(); }
 };
 
+// The article page as the push presenter shows it, over the window's root screen (null if it is not).
+NewsDetailViewController *presentPage(Window &window)
+{
+    window.setRootViewController(new ViewController);
+    window.makeKeyAndVisible();
+    QXCommon::presentNewsDetailViewControllerWithData({{"aid", kAid}, {"type", "news"}});
+    auto *nav = qobject_cast<NavigationController *>(window.topPresentedViewController());
+    return nav ? qobject_cast<NewsDetailViewController *>(nav->topViewController()) : nullptr;
+}
+
 PopInputView *shownPopup()
 {
     for (PopInputView *popup : JVPopWindow::sharedWindow()->findChildren<PopInputView *>())
@@ -296,12 +306,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         Window window;
-        window.setRootViewController(new ViewController);
-        window.makeKeyAndVisible();
-        QXCommon::presentNewsDetailViewControllerWithData({{"aid", kAid}, {"type", "news"}});
-        auto *nav = qobject_cast<NavigationController *>(window.topPresentedViewController());
-        QVERIFY(nav);
-        auto *page = qobject_cast<NewsDetailViewController *>(nav->topViewController());
+        NewsDetailViewController *page = presentPage(window);
         QVERIFY(page);
         page->view();
         BarButtonItem *left = page->navigationItem()->leftBarButtonItem();
@@ -323,12 +328,7 @@ private slots:
         PortalFixture portal;
         VirtualClock clock;
         Window window;
-        window.setRootViewController(new ViewController);
-        window.makeKeyAndVisible();
-        QXCommon::presentNewsDetailViewControllerWithData({{"aid", kAid}, {"type", "news"}});
-        auto *presentedNav = qobject_cast<NavigationController *>(window.topPresentedViewController());
-        QVERIFY(presentedNav);
-        auto *presented = qobject_cast<NewsDetailViewController *>(presentedNav->topViewController());
+        NewsDetailViewController *presented = presentPage(window);
         QVERIFY(presented);
         QVERIFY(presented->isRootViewController());
         QVERIFY(!presented->gestureRecognizerShouldBegin());
