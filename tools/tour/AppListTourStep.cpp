@@ -18,6 +18,5 @@ TourStep appListStep()
                     return;
                 navigation->popToRootViewControllerAnimated(false);
                 navigation->pushViewController(Storyboard::instantiate("Main", "AppsViewController"), false);
-                dismissAlerts(tour);
             }};
 }

@@ -5,12 +5,14 @@
 #include "TourStep.h"
 
 #include "AppDelegate.h"
+#include "Common/QXCommon.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
 
 #include "Foundation/Scheduler.h"
+#include "Foundation/UserDefaults.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakeKeychain.h"
 #include "Services/FakePushClient.h"
@@ -66,6 +68,8 @@ bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
     Services::setKeychain(std::make_unique<FakeKeychain>());
     // A new session for each width, read from its own data folder.
     QXUser::resetSharedInstance();
+    // This reader has answered the rating prompt already, so it does not come up over a later step.
+    UserDefaults::standard().setValue(QStringLiteral("LastVersionKey"), QXCommon::bundleVersion());
 
     bool ok = true;
     {
