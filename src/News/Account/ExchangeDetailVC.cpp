@@ -140,6 +140,13 @@ void ExchangeDetailVC::viewDidLoad()
     m_confirmButton->setTitleColor(Qt::white);
     m_confirmButton->setFont(pixelFont(base, 18, true));
     m_confirmButton->setHandler([this] { exchange(); });
+    // The button is off while an order of the session runs.
+    const auto followOrdering = [this] {
+        if (m_confirmButton)
+            m_confirmButton->setEnabled(!isOrdering());
+    };
+    followOrdering();
+    connect(QXUser::sharedInstance(), &QXUser::orderingChanged, this, followOrdering);
 
     header->resize(width, m_userInfoView->geometry().y() + m_userInfoView->height());
     table->setTableHeaderView(header);
@@ -159,16 +166,15 @@ void ExchangeDetailVC::tapOnHeaderView()
         focused->clearFocus();
 }
 
-void ExchangeDetailVC::setOrdering(bool ordering)
+bool ExchangeDetailVC::isOrdering() const
 {
-    m_ordering = ordering;
-    if (m_confirmButton)
-        m_confirmButton->setEnabled(!ordering);
+    return QXUser::sharedInstance()->isOrdering();
 }
 
 void ExchangeDetailVC::exchange()
 {
-    if (m_ordering || !m_serverTextField)
+    // A second click or Return while an order runs sends nothing.
+    if (isOrdering() || !m_serverTextField)
         return;
     const QString server = m_serverTextField->text();
     const QString account = m_usernameTextField->text();
@@ -187,27 +193,6 @@ void ExchangeDetailVC::exchange()
                                  kMessageSeconds);
         return;
     }
-    setOrdering(true);
-    QPointer<ExchangeDetailVC> self(this);
-    PointsClient::exchange(
-        sign.text,
-        [self](HTTPTask *, const QJsonValue &answer) {
-            if (!self)
-                return;
-            self->setOrdering(false);
-            if (!answer.isObject()) {
-                Feedback::showMessageHUD(self, kRequestFailed, kMessageSeconds);
-                return;
-            }
-            if (PointsClient::code(answer) == 1)
-                QXUser::sharedInstance()->updatePoints();
-            Feedback::showMessageHUD(self, Json::string(answer.toObject().value(QStringLiteral("msg"))),
-                                     kAnswerSeconds);
-        },
-        [self](HTTPTask *, const HTTPError &) {
-            if (!self)
-                return;
-            self->setOrdering(false);
-            Feedback::showMessageHUD(self, kRequestFailed, kMessageSeconds);
-        });
+    // The session sees the order through, also when the reader leaves the form before its answer.
+    QXUser::sharedInstance()->placeOrder(sign.text, this, 0);
 }

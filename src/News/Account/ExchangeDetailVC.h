@@ -14,11 +14,13 @@
 // and password the points service needs to deliver it; the whole form is the table's header, so the
 // table scrolls it. Made by the shop for a signed-in reader, bound with the item before its view loads.
 //
-// "确认兑换" sends the exchange order with the encrypted "sign". One order is in flight at a time: the
-// button is disabled until the answer (or the failure) comes. The answer's "msg" shows for 2 s, and a
-// code of 1 refreshes the session's balance; anything else, and a failure (an order is never answered
-// from a stored copy), shows "请求异常,请重试" for 1.5 s. A field holding "&" or "=", which would change
-// the order's fields, is refused before anything is sent.
+// "确认兑换" sends the exchange order with the encrypted "sign" through the session
+// (QXUser::placeOrder), which sees it through whether or not the form is still open: the answer's "msg"
+// shows for 2 s and a code of 1 refreshes the balance; anything else, and a failure (an order is never
+// answered from a stored copy), shows "请求异常,请重试" for 1.5 s and refreshes the balance too. One order
+// is in flight at a time: the button is disabled, and a click or Return does nothing, until the order
+// and the balance refresh after it have ended. A field holding "&" or "=", which would change the
+// order's fields, is refused before anything is sent.
 class ExchangeDetailVC : public TableViewController
 {
     Q_OBJECT
@@ -42,8 +44,8 @@ public:
     TextField *passwordTextField() const { return m_passwordTextField; }
     Button *confirmButton() const { return m_confirmButton; }
 
-    // Whether an order waits for its answer.
-    bool isOrdering() const { return m_ordering; }
+    // Whether an order of the session waits for its answer (or for the balance after it).
+    bool isOrdering() const;
 
     void exchange();
     void tapOnHeaderView();
@@ -55,10 +57,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setOrdering(bool ordering);
-
     QVariantMap m_data;
-    bool m_ordering = false;
     QPointer<QWidget> m_headerView;
     QPointer<ImageView> m_iconImageV;
     QPointer<Label> m_nameLabel;

@@ -30,7 +30,9 @@ void ExchangeHistoryViewController::viewDidLoad()
 HTTPTask *ExchangeHistoryViewController::requestPage(qint64 pageIndex, const QString &uid,
                                                      APIClient::Success success, APIClient::Failure failure)
 {
-    return PointsClient::orderHistory(pageIndex, uid, std::move(success), std::move(failure));
+    // The reader's records: a page that comes after the reader signed out is neither shown nor kept.
+    return PointsClient::orderHistory(pageIndex, uid, std::move(success), std::move(failure),
+                                      AnswerScope(this).sameUser());
 }
 
 TableViewCell *ExchangeHistoryViewController::cellForRowAtIndexPath(TableView *tableView,

@@ -26,6 +26,9 @@
 #include <QGraphicsDropShadowEffect>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 [[maybe_unused]] const bool registered = [] {
@@ -206,7 +209,8 @@ void ExchangeViewController::pullToRefresh()
         [self](HTTPTask *, const HTTPError &) {
             if (self)
                 Feedback::showMessageHUD(self, kDataFailure, kFailureSeconds);
-        });
+        },
+        AnswerScope(this));
 }
 
 void ExchangeViewController::bindResponseObject(const QJsonValue &responseObject)
@@ -325,9 +329,15 @@ void ExchangeViewController::QBBtnAction(Button *button)
     }
 }
 
+bool ExchangeViewController::isOrdering() const
+{
+    return QXUser::sharedInstance()->isOrdering();
+}
+
 void ExchangeViewController::exchangeAction()
 {
-    if (m_ordering || m_selectedIndex < 0 || m_selectedIndex >= m_list.size())
+    // A second tap while an order runs asks nothing.
+    if (isOrdering() || m_selectedIndex < 0 || m_selectedIndex >= m_list.size())
         return;
     const QVariantMap item = m_list.at(m_selectedIndex).toMap();
     const qint64 price = priceOf(item);
@@ -347,51 +357,32 @@ void ExchangeViewController::exchangeAction()
 
 void ExchangeViewController::sendOrder(const QVariantMap &item)
 {
-    if (m_ordering)
+    QXUser *user = QXUser::sharedInstance();
+    if (user->isOrdering())
         return;
     const qint64 price = priceOf(item);
     const qint64 itemId = Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("ID"))));
     const PointsClient::Sign sign =
-        PointsClient::exchangeSign(QString(), QString(), QString(), itemId, QXUser::sharedInstance()->uid());
+        PointsClient::exchangeSign(QString(), QString(), QString(), itemId, user->uid());
     if (!sign.isValid()) {
         Feedback::showMessageHUD(this, kRequestFailed, kFailureSeconds);
         return;
     }
-    m_ordering = true;
-    Window *window = Window::current();
+    // The progress HUD covers the window until the session has seen the order through (its answer,
+    // and the balance after it); the observed balance redraws the grid.
+    QPointer<Window> window = Window::current();
+    if (!user->placeOrder(sign.text, this, price))
+        return;
     AAAHUD::showProgressHUDToView(window);
-    QPointer<ExchangeViewController> self(this);
-    QPointer<Window> windowGuard(window);
-    const auto hideHUDs = [windowGuard] {
-        if (windowGuard)
-            AAAHUD::hideAllHUDsForView(windowGuard);
-    };
-    PointsClient::exchange(
-        sign.text,
-        [self, hideHUDs, price](HTTPTask *, const QJsonValue &answer) {
-            hideHUDs();
-            if (!self)
-                return;
-            self->m_ordering = false;
-            if (!answer.isObject()) {
-                Feedback::showMessageHUD(self, kRequestFailed, kFailureSeconds);
-                return;
-            }
-            if (PointsClient::code(answer) == 1) {
-                QXUser *user = QXUser::sharedInstance();
-                user->setPoints(user->points() - price);
-                self->resetBtnsStatus();
-            }
-            Feedback::showMessageHUD(self, Json::string(answer.toObject().value(QStringLiteral("msg"))),
-                                     kAnswerSeconds);
-        },
-        [self, hideHUDs](HTTPTask *, const HTTPError &) {
-            hideHUDs();
-            if (!self)
-                return;
-            self->m_ordering = false;
-            Feedback::showMessageHUD(self, kRequestFailed, kFailureSeconds);
-        });
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    QObject *context = window ? static_cast<QObject *>(window) : user;
+    *connection = connect(user, &QXUser::orderingChanged, context, [window, user, connection] {
+        if (user->isOrdering())
+            return;
+        if (window)
+            AAAHUD::hideAllHUDsForView(window);
+        QObject::disconnect(*connection);
+    });
 }
 
 void ExchangeViewController::exchangeHistoryAction()

@@ -17,8 +17,10 @@
 // balance. "查看我的购买结果" opens the order history, or the login screen for a signed-out reader.
 //
 // The chosen amount is cleared whenever it is not chosen again, and the exchange checks the index
-// against the list it has, so a shorter new list is never read past its end. One order is in flight
-// at a time, and a failed order reaches the failure message (never a stored answer).
+// against the list it has, so a shorter new list is never read past its end. The order goes through
+// the session (QXUser::placeOrder), which sees it through whether or not the page is still open; one
+// order is in flight at a time (a tap on the exchange button meanwhile does nothing), and a failed
+// order reaches the failure message (never a stored answer) and a balance refresh.
 class ExchangeViewController : public HTTPViewController
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     Label *pointLabel() const { return m_pointLabel; }
     // The chosen item's index in list(), -1 when none is chosen.
     int selectedIndex() const { return m_selectedIndex; }
-    bool isOrdering() const { return m_ordering; }
+    bool isOrdering() const;
 
     void pullToRefresh();
     void bindResponseObject(const QJsonValue &responseObject) override;
@@ -63,7 +65,6 @@ private:
     QVariantList m_list;
     QList<QPointer<Button>> m_QBBtnList;
     int m_selectedIndex = -1;
-    bool m_ordering = false;
     QPointer<ScrollView> m_scrollView;
     QPointer<Button> m_exchangeBtn;
     QPointer<QWidget> m_QBView;

@@ -48,6 +48,8 @@ void OfferWallLoader::pullToRefresh()
     }
     const quint64 generation = m_generation;
     QPointer<OfferWallLoader> self(this);
+    // Only the newest set-up of the reader signed in now ends the load: a former reader's, or an
+    // earlier one, would stop the header while the newest still runs.
     PointsClient::initialize(
         uid,
         [self, generation, uid](HTTPTask *, const QJsonValue &answer) {
@@ -61,7 +63,8 @@ void OfferWallLoader::pullToRefresh()
                 return;
             emit self->setUpFinished();
             DebugLog::line(lcCommon(), QStringLiteral("加载失败,请下拉重试 (%1)").arg(describe(error)));
-        });
+        },
+        AnswerScope(this).sameUser().newest(m_setUps));
 }
 
 void OfferWallLoader::takeSetUp(const QJsonValue &answer, quint64 generation, const QString &uid)

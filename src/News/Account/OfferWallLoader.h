@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/AnswerScope.h"
+
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -69,4 +71,5 @@ private:
     QString m_userTag;
     QString m_uid;
     quint64 m_generation = 0;
+    Generation m_setUps;
 };

@@ -138,7 +138,16 @@ void QianDaoSuccessAlertView::bindData(const QVariantMap &data)
     const qsizetype length = title.size() - kTitlePrefix - kTitleSuffix;
     m_getPotinsLabel->setText(title, kTitlePrefix, length > 0 ? length : 0);
     m_subtitleLabel->setText(textOf(data.value(QStringLiteral("subtitle"))));
-    m_currentPointLabel->setText(QStringLiteral("已有积分: %1积分").arg(QXUser::sharedInstance()->points()));
+    // The line follows the balance while the card is up: the refresh that follows a reward may
+    // answer after the card came.
+    const auto showPoints = [this] {
+        if (m_currentPointLabel)
+            m_currentPointLabel->setText(
+                QStringLiteral("已有积分: %1积分").arg(QXUser::sharedInstance()->points()));
+    };
+    showPoints();
+    if (!m_followsPoints)
+        m_followsPoints = connect(QXUser::sharedInstance(), &QXUser::pointsChanged, this, showPoints);
 }
 
 void QianDaoSuccessAlertView::queRenBtnAction()

@@ -41,9 +41,9 @@ private:
 };
 
 // The points-reward card shown on the shared LOLWindow after a check-in or a share: the title with
-// the number of points coloured, the subtitle, the balance ("已有积分: %ld积分", read from the
-// session when bound) and an OK button that hides the window (which removes the card). Registered as
-// "Main"/"QianDaoSuccessAlertView"; its view is the card.
+// the number of points coloured, the subtitle, the balance ("已有积分: %ld积分", the session's,
+// following it while the card is shown) and an OK button that hides the window (which removes the card).
+// Registered as "Main"/"QianDaoSuccessAlertView"; its view is the card.
 //
 // Bind data: {"title": text, "subtitle": text}. The title's characters from index 11 up to 3 before
 // its end are coloured (the number in "您已经成功签到,请收下%ld点积分"); a title shorter than 14
@@ -73,4 +73,5 @@ private:
     QPointer<Label> m_subtitleLabel;
     QPointer<Label> m_currentPointLabel;
     QPointer<Button> m_queRenBtn;
+    QMetaObject::Connection m_followsPoints;
 };

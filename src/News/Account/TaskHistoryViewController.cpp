@@ -29,7 +29,9 @@ void TaskHistoryViewController::viewDidLoad()
 HTTPTask *TaskHistoryViewController::requestPage(qint64 pageIndex, const QString &uid,
                                                  APIClient::Success success, APIClient::Failure failure)
 {
-    return PointsClient::taskHistory(pageIndex, uid, std::move(success), std::move(failure));
+    // The reader's records: a page that comes after the reader signed out is neither shown nor kept.
+    return PointsClient::taskHistory(pageIndex, uid, std::move(success), std::move(failure),
+                                     AnswerScope(this).sameUser());
 }
 
 TableViewCell *TaskHistoryViewController::cellForRowAtIndexPath(TableView *tableView,

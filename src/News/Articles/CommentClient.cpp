@@ -11,6 +11,7 @@
 #include "UI/Button.h"
 #include "UI/Window.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
@@ -127,18 +128,42 @@ bool CommentClient::isAccepted(const QJsonValue &answer)
     return first.isObject() && Json::boolean(first.toObject().value(QStringLiteral("status")));
 }
 
+std::optional<QVariantList> CommentClient::listItems(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return std::nullopt;
+    const QJsonValue items = answer.toObject().value(QStringLiteral("items"));
+    if (items.isUndefined() || items.isNull())
+        return QVariantList();
+    if (!items.isArray())
+        return std::nullopt;
+    QVariantList comments;
+    for (const QJsonValue &item : items.toArray())
+        if (item.isObject())
+            comments.append(item.toObject().toVariantMap());
+    return comments;
+}
+
+namespace {
+bool isCommentList(const QJsonValue &answer)
+{
+    return CommentClient::listItems(answer).has_value();
+}
+} // namespace
+
 HTTPTask *CommentClient::getNewestList(const QString &aid, const QString &domain, int page, Success success,
-                                       Failure failure)
+                                       Failure failure, const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(newestListUrl(aid, page), listParameters(domain),
-                                          std::move(success), std::move(failure));
+                                          std::move(success), std::move(failure), APIClient::NoOption,
+                                          isCommentList, scope);
 }
 
 HTTPTask *CommentClient::getHotList(const QString &aid, const QString &domain, Success success,
-                                    Failure failure)
+                                    Failure failure, const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(hotListUrl(aid), listParameters(domain), std::move(success),
-                                          std::move(failure));
+                                          std::move(failure), APIClient::NoOption, isCommentList, scope);
 }
 
 HTTPTask *CommentClient::postComment(const QVariantMap &fields, Success success, Failure failure)

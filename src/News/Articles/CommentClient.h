@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Common/AnswerScope.h"
 #include "Common/RetriedRequest.h"
 #include "Network/HTTPSessionManager.h"
 
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
+
+#include <optional>
 
 #include <functional>
 
@@ -70,9 +74,14 @@ public:
 
     using Success = HTTPSessionManager::Success;
     using Failure = HTTPSessionManager::Failure;
+    // The comments of a list answer: its "items" when that is an array (elements that are not objects
+    // are left out); an empty list when absent. nullopt when the answer is not a dictionary or its
+    // items are not a list. Only a list answer of this shape is kept as the offline copy.
+    static std::optional<QVariantList> listItems(const QJsonValue &answer);
     static HTTPTask *getNewestList(const QString &aid, const QString &domain, int page, Success success,
-                                   Failure failure);
-    static HTTPTask *getHotList(const QString &aid, const QString &domain, Success success, Failure failure);
+                                   Failure failure, const AnswerScope &scope = {});
+    static HTTPTask *getHotList(const QString &aid, const QString &domain, Success success, Failure failure,
+                                const AnswerScope &scope = {});
     static HTTPTask *postComment(const QVariantMap &fields, Success success, Failure failure);
     static HTTPTask *vote(const QVariant &cid, Success success, Failure failure);
     static HTTPTask *report(const QVariant &cid, Success success, Failure failure);

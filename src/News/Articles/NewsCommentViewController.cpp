@@ -45,25 +45,6 @@ const QColor kBrand(40, 32, 73);
     return true;
 }();
 
-// The comments of a list answer: its "items" when that is an array (elements that are not objects
-// are left out); an empty list when absent. nullopt when the answer is not a dictionary or its items
-// are not a list.
-std::optional<QVariantList> itemsOf(const QJsonValue &answer)
-{
-    if (!answer.isObject())
-        return std::nullopt;
-    const QJsonValue items = answer.toObject().value(QStringLiteral("items"));
-    if (items.isUndefined() || items.isNull())
-        return QVariantList();
-    if (!items.isArray())
-        return std::nullopt;
-    QVariantList comments;
-    for (const QJsonValue &item : items.toArray())
-        if (item.isObject())
-            comments.append(item.toObject().toVariantMap());
-    return comments;
-}
-
 QString idText(const QVariant &id)
 {
     return Json::string(QJsonValue::fromVariant(id));
@@ -208,8 +189,9 @@ void NewsCommentViewController::showLoadError(double seconds)
 void NewsCommentViewController::pullToRefresh()
 {
     ScreenCover::hideEmptyView(this);
-    // A further page still on its way belongs to the list this refresh replaces.
-    const quint64 epoch = ++m_listEpoch;
+    // A further page still on its way belongs to the list this refresh replaces: its answer, and its
+    // failure, reach nobody.
+    const AnswerScope list = AnswerScope(this).newest(m_list);
     m_tableView->stopInfiniteScrollingAnimation();
     QPointer<NewsCommentViewController> self = this;
     const auto stopHeader = [self] {
@@ -218,11 +200,9 @@ void NewsCommentViewController::pullToRefresh()
     };
     CommentClient::getNewestList(
         m_aid, m_domain, 1,
-        [self, epoch, stopHeader](HTTPTask *, const QJsonValue &answer) {
-            if (!self || epoch != self->m_listEpoch)
-                return;
+        [self, stopHeader](HTTPTask *, const QJsonValue &answer) {
             stopHeader();
-            if (!itemsOf(answer)) {
+            if (!CommentClient::listItems(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
@@ -231,59 +211,56 @@ void NewsCommentViewController::pullToRefresh()
             self->m_responseObject = answer;
             self->bindCommentResponseObject(answer, true);
         },
-        [self, epoch, stopHeader](HTTPTask *, const HTTPError &) {
-            if (!self || epoch != self->m_listEpoch)
-                return;
+        [self, stopHeader](HTTPTask *, const HTTPError &) {
             stopHeader();
             self->showLoadError(kLoadFailedSeconds);
-        });
+        },
+        list);
     CommentClient::getHotList(
         m_aid, m_domain,
-        [self, epoch](HTTPTask *, const QJsonValue &answer) {
-            if (!self || epoch != self->m_listEpoch)
-                return;
-            if (!itemsOf(answer)) {
+        [self](HTTPTask *, const QJsonValue &answer) {
+            if (!CommentClient::listItems(answer)) {
                 self->showLoadError(kHotFailedSeconds);
                 return;
             }
             self->m_hotCommentResponseObject = answer;
             self->bindHotCommentResponseObject(answer);
         },
-        [self, epoch](HTTPTask *, const HTTPError &) {
-            if (self && epoch == self->m_listEpoch)
-                self->showLoadError(kHotFailedSeconds);
-        });
+        [self](HTTPTask *, const HTTPError &) { self->showLoadError(kHotFailedSeconds); }, list);
 }
 
 void NewsCommentViewController::loadMore()
 {
-    const quint64 epoch = m_listEpoch;
+    const AnswerScope list = AnswerScope(this).current(m_list);
     QPointer<NewsCommentViewController> self = this;
+    // The spinner stops whatever the answer; rows or an error belong only to the list still shown.
+    const auto stopSpinner = [self] {
+        if (self)
+            self->m_tableView->stopInfiniteScrollingAnimation();
+    };
     CommentClient::getNewestList(
         m_aid, m_domain, CommentClient::nextPage(int(m_data.size())),
-        [self, epoch](HTTPTask *, const QJsonValue &answer) {
-            if (!self)
+        [self, list, stopSpinner](HTTPTask *, const QJsonValue &answer) {
+            stopSpinner();
+            if (!list.holds())
                 return;
-            self->m_tableView->stopInfiniteScrollingAnimation();
-            if (epoch != self->m_listEpoch)
-                return;
-            if (!itemsOf(answer)) {
+            if (!CommentClient::listItems(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
             self->bindCommentResponseObject(answer, false);
         },
-        [self](HTTPTask *, const HTTPError &) {
-            if (!self)
-                return;
-            self->m_tableView->stopInfiniteScrollingAnimation();
-            self->showLoadError(kLoadFailedSeconds);
-        });
+        [self, list, stopSpinner](HTTPTask *, const HTTPError &) {
+            stopSpinner();
+            if (list.holds())
+                self->showLoadError(kLoadFailedSeconds);
+        },
+        AnswerScope(this));
 }
 
 void NewsCommentViewController::bindCommentResponseObject(const QJsonValue &answer, bool isUp)
 {
-    const std::optional<QVariantList> items = itemsOf(answer);
+    const std::optional<QVariantList> items = CommentClient::listItems(answer);
     if (!items)
         return;
     if (isUp) {
@@ -303,7 +280,7 @@ void NewsCommentViewController::bindCommentResponseObject(const QJsonValue &answ
 
 void NewsCommentViewController::bindHotCommentResponseObject(const QJsonValue &answer)
 {
-    const std::optional<QVariantList> items = itemsOf(answer);
+    const std::optional<QVariantList> items = CommentClient::listItems(answer);
     if (!items)
         return;
     m_hotData = *items;
@@ -473,12 +450,13 @@ void NewsCommentViewController::onInputCommentButtonPressed(QObject *sender)
             const QVariantMap fields =
                 CommentClient::postFields(CommentClient::PostKind::CommentScreen, self->m_aid, self->m_domain,
                                           self->m_titleText, prefix + text, rid);
+            // The message goes to the window also when the pop-up was closed meanwhile.
             const auto failed = [guardPopup] {
-                if (!guardPopup)
-                    return;
-                AAAHUD::hideHUDForView(guardPopup);
+                if (guardPopup) {
+                    AAAHUD::hideHUDForView(guardPopup);
+                    guardPopup->sendButton()->setEnabled(true);
+                }
                 AAAHUD::showMessageHUD(kPostFailed, Window::current(), kResultSeconds);
-                guardPopup->sendButton()->setEnabled(true);
             };
             CommentClient::postComment(
                 fields,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/AnswerScope.h"
+
 #include "Articles/CommentCell.h"
 #include "UI/TableView.h"
 #include "UI/TableViewDataSource.h"
@@ -120,5 +122,6 @@ private:
     QVariantList m_likedCommentList;
     QVariantList m_votingIds;
     bool m_unenableGesturePop = false;
-    quint64 m_listEpoch = 0;
+    // The list shown: each refresh starts a new one.
+    Generation m_list;
 };

@@ -29,13 +29,18 @@ QUrl APIClient::baseUrl() const
 }
 
 HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
-                         Options options)
+                         Options options, Accepts accepts, const AnswerScope &scope)
 {
     QVariantMap withAppId = parameters;
     withAppId.insert(QStringLiteral("appid"), Settings::appId());
 
-    auto stored = [success, options](HTTPTask *task, const QJsonValue &answer) {
-        if (!options.testFlag(NotStored) && (answer.isObject() || answer.isArray())) {
+    auto stored = [success, options, accepts, scope](HTTPTask *task, const QJsonValue &answer) {
+        // An answer nobody waits for any more (the screen closed, the reader signed out, a newer
+        // request asked) is neither handled nor kept.
+        if (!scope.holds())
+            return;
+        const bool json = answer.isObject() || answer.isArray();
+        if (!options.testFlag(NotStored) && json && (!accepts || accepts(answer))) {
             const QNetworkRequest request = task->originalRequest();
             APICache::cacheJSONObject(answer, request);
             QXCommon::cacheDate(Scheduler::now(), request);
@@ -43,7 +48,9 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
         if (success)
             success(task, answer);
     };
-    auto fallback = [success, failure, options](HTTPTask *task, const HTTPError &error) {
+    auto fallback = [success, failure, options, scope](HTTPTask *task, const HTTPError &error) {
+        if (!scope.holds())
+            return;
         if (!options.testFlag(NoOfflineFallback) && !options.testFlag(NotStored)) {
             const QJsonValue cached = APICache::cachedJSONObjectForURLRequest(task->originalRequest());
             if (!cached.isUndefined()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerScope.h"
 #include "Network/HTTPSessionManager.h"
 
 // The one HTTP client of every service: paths resolve against the API host's "/app/", other
@@ -7,9 +8,11 @@
 // parameter "appid" (replacing a caller's). JSON answers are accepted when labelled
 // "application/json", "text/html" or "text/plain".
 //
-// GET keeps an offline copy: a successful answer is stored in APICache and its date in the
-// cache-date store; a failed GET is answered from the stored copy through the success handler, and
-// reaches the failure handler only when nothing is stored (or when NoOfflineFallback is given).
+// GET keeps an offline copy: a successful answer of the shape its caller accepts is stored in APICache
+// and its date in the cache-date store; a failed GET is answered from the stored copy through the
+// success handler, and reaches the failure handler only when nothing is stored (or when
+// NoOfflineFallback is given). A GET may carry the scope of its answer (AnswerScope): an answer or
+// failure that comes when the scope no longer holds reaches no handler and is not stored.
 // POST requests pass through: never stored, never answered from the copy.
 class APIClient : public HTTPSessionManager
 {
@@ -35,8 +38,12 @@ public:
     // The API host's "/app/", read from the settings at each request.
     QUrl baseUrl() const override;
 
+    // Whether an answer has the shape the caller takes in; only such an answer is stored. Without it,
+    // any JSON object or array is stored.
+    using Accepts = std::function<bool(const QJsonValue &answer)>;
+
     HTTPTask *GET(const QString &url, const QVariantMap &parameters, Success success, Failure failure,
-                  Options options = NoOption);
+                  Options options = NoOption, Accepts accepts = {}, const AnswerScope &scope = {});
     // The request a GET of these parameters sends, as the offline copy keys it (with "appid").
     QNetworkRequest requestForGET(const QString &url, const QVariantMap &parameters) const;
 

@@ -49,6 +49,11 @@ std::optional<qint64> strictInteger(const QJsonValue &value)
     return std::nullopt;
 }
 
+bool isListPage(const QJsonValue &answer)
+{
+    return PointsClient::listPage(answer).has_value();
+}
+
 } // namespace
 
 QString PointsClient::channel()
@@ -56,12 +61,15 @@ QString PointsClient::channel()
     return QStringLiteral("英雄联盟");
 }
 
-HTTPTask *PointsClient::balance(const QString &uid, Success success, Failure failure)
+HTTPTask *PointsClient::balance(const QString &uid, Success success, Failure failure,
+                                const AnswerScope &scope)
 {
+    // A refused or numberless balance would stand in for the last good one offline.
+    const auto isBalance = [](const QJsonValue &answer) { return code(answer) == 1 && balanceOf(answer); };
     return APIClient::sharedClient()->GET(
         url("/data.ashx?class=point"),
         {{QStringLiteral("userid"), uid}, {QStringLiteral("channel"), channel()}}, std::move(success),
-        std::move(failure));
+        std::move(failure), APIClient::NoOption, isBalance, scope);
 }
 
 HTTPTask *PointsClient::checkInReward(const QString &uid, Success success, Failure failure)
@@ -78,25 +86,30 @@ HTTPTask *PointsClient::shareReward(const QString &uid, Success success, Failure
         std::move(failure), APIClient::NoOfflineFallback | APIClient::NotStored);
 }
 
-HTTPTask *PointsClient::shopList(std::optional<qint64> start, Success success, Failure failure)
+HTTPTask *PointsClient::shopList(std::optional<qint64> start, Success success, Failure failure,
+                                 const AnswerScope &scope)
 {
     QVariantMap parameters{{QStringLiteral("channel"), channel()}};
     if (start)
         parameters.insert(QStringLiteral("start"), *start);
     return APIClient::sharedClient()->GET(url("/data.ashx?class=shop"), parameters, std::move(success),
-                                          std::move(failure));
+                                          std::move(failure), APIClient::NoOption, isListPage, scope);
 }
 
-HTTPTask *PointsClient::taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure)
+HTTPTask *PointsClient::taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
+                                    const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(url(kTaskHistory), historyParameters(pageIndex, uid),
-                                          std::move(success), std::move(failure), APIClient::NotInDiskCache);
+                                          std::move(success), std::move(failure), APIClient::NotInDiskCache,
+                                          isListPage, scope);
 }
 
-HTTPTask *PointsClient::orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure)
+HTTPTask *PointsClient::orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
+                                     const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(url(kOrderHistory), historyParameters(pageIndex, uid),
-                                          std::move(success), std::move(failure), APIClient::NotInDiskCache);
+                                          std::move(success), std::move(failure), APIClient::NotInDiskCache,
+                                          isListPage, scope);
 }
 
 void PointsClient::forgetHistories(const QString &uid)
@@ -114,21 +127,23 @@ void PointsClient::forgetHistories(const QString &uid)
     }
 }
 
-HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure failure)
+HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure failure,
+                                   const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(url("/data.ashx?"),
                                           {{QStringLiteral("class"), QStringLiteral("initialize")},
                                            {QStringLiteral("channel"), channel()},
                                            {QStringLiteral("userid"), uid}},
                                           std::move(success), std::move(failure),
-                                          APIClient::NoOfflineFallback | APIClient::NotStored);
+                                          APIClient::NoOfflineFallback | APIClient::NotStored, {}, scope);
 }
 
-HTTPTask *PointsClient::exchange(const QString &sign, Success success, Failure failure)
+HTTPTask *PointsClient::exchange(const QString &sign, Success success, Failure failure,
+                                 const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(url("/data.ashx?class=add"), {{QStringLiteral("sign"), sign}},
                                           std::move(success), std::move(failure),
-                                          APIClient::NoOfflineFallback | APIClient::NotStored);
+                                          APIClient::NoOfflineFallback | APIClient::NotStored, {}, scope);
 }
 
 PointsClient::Sign PointsClient::exchangeSign(const QString &server, const QString &account,

@@ -23,19 +23,28 @@ public:
     // The channel value sent with the requests and inside the exchange text.
     static QString channel();
 
-    static HTTPTask *balance(const QString &uid, Success success, Failure failure);
+    // The requests below take the scope of their answers (AnswerScope); the balance, shop list and
+    // histories keep an offline copy only of an answer of their shape (a code of 1 with a balance; a
+    // list page).
+    static HTTPTask *balance(const QString &uid, Success success, Failure failure,
+                             const AnswerScope &scope = {});
     static HTTPTask *checkInReward(const QString &uid, Success success, Failure failure);
     static HTTPTask *shareReward(const QString &uid, Success success, Failure failure);
     // start: the number of items already listed when the list loads more; none for the first page.
-    static HTTPTask *shopList(std::optional<qint64> start, Success success, Failure failure);
-    static HTTPTask *taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
-    static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure);
+    static HTTPTask *shopList(std::optional<qint64> start, Success success, Failure failure,
+                              const AnswerScope &scope = {});
+    static HTTPTask *taskHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
+                                 const AnswerScope &scope = {});
+    static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
+                                  const AnswerScope &scope = {});
     // Removes the stored pages of the user's two histories (order records hold card passwords) from
     // the offline copy; run when the user signs out.
     static void forgetHistories(const QString &uid);
-    static HTTPTask *initialize(const QString &uid, Success success, Failure failure);
-    // Sends an exchange order with its "sign" (see exchangeSign()).
-    static HTTPTask *exchange(const QString &sign, Success success, Failure failure);
+    static HTTPTask *initialize(const QString &uid, Success success, Failure failure,
+                                const AnswerScope &scope = {});
+    // Sends an exchange order with its "sign" (see exchangeSign()); QXUser::placeOrder() sends it.
+    static HTTPTask *exchange(const QString &sign, Success success, Failure failure,
+                              const AnswerScope &scope = {});
 
     enum class SignError {
         // A server, account or password value holds "&" or "=", which would add fields to the order.

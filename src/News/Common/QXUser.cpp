@@ -1,9 +1,11 @@
 #include "QXUser.h"
 
+#include "AAAHUD.h"
 #include "APIClient.h"
 #include "LOLWindow.h"
 #include "PointsClient.h"
 #include "QXUserObserver.h"
+#include "UIViewController+AAAHUD.h"
 
 #include "Common/Log.h"
 #include "Foundation/DataFolder.h"
@@ -15,6 +17,7 @@
 #include "Services/Services.h"
 #include "UI/Storyboard.h"
 #include "UI/ViewController.h"
+#include "UI/Window.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -64,6 +67,10 @@ qint64 saturatingAdd(qint64 a, qint64 b)
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
 }
+
+const QString kOrderFailed = QStringLiteral("请求异常,请重试");
+constexpr double kOrderAnswerSeconds = 2;
+constexpr double kOrderFailedSeconds = 1.5;
 
 qint64 archivedInteger(const QVariant &value)
 {
@@ -139,6 +146,10 @@ void QXUser::restore()
     }
     if (!m_token.isEmpty())
         return; // an older archive's token: it moves to the credential store on the next save
+    // A token without the archive of its reader (a removed data folder, a failed write) signs nobody
+    // in: the session stays empty, and the next save removes the token from the store.
+    if (m_uid.isEmpty())
+        return;
     QString stored;
     switch (Services::keychain()->readPassword(kTokenKey, stored)) {
     case Keychain::Result::Ok:
@@ -267,8 +278,16 @@ void QXUser::logout()
     setPoints(0);
     setNewOrderMessageCount(0);
     setNewTaskMessageCount(0);
-    // No retry of the signed-out session is left waiting.
+    // No retry of the signed-out session is left waiting, and no answer of its refresh or order
+    // lands on the next reader.
     Scheduler::cancel(m_pointsRetry);
+    if (m_pointsTask)
+        m_pointsTask->cancel();
+    m_pointsTask = nullptr;
+    m_pointsAgain = false;
+    settlePoints();
+    ++m_orderGeneration;
+    setOrdering(false);
     save();
 }
 
@@ -278,13 +297,24 @@ void QXUser::updateUserInfo()
     updateOrderMessages();
 }
 
-void QXUser::updatePoints()
+void QXUser::updatePoints(std::function<void()> settled)
 {
-    // One refresh at a time: a call while one is under way (or while a retry waits) joins it.
-    if (m_pointsTask)
-        return;
+    if (settled)
+        m_pointsSettled.push_back(std::move(settled));
+    if (m_pointsTask) {
+        // One refresh at a time: the call is sent when the running one ends.
+        if (m_pointsUid == m_uid) {
+            m_pointsAgain = true;
+            return;
+        }
+        // The running refresh is a former reader's: nobody waits for its answer.
+        m_pointsTask->cancel();
+        m_pointsTask = nullptr;
+    }
+    m_pointsAgain = false;
     Scheduler::cancel(m_pointsRetry);
     const QString uid = m_uid;
+    m_pointsUid = uid;
     const QPointer<QXUser> self = this;
     // Tries again in 5 s while the same user is signed in; at most one retry waits.
     const auto retry = [self, uid] {
@@ -293,32 +323,118 @@ void QXUser::updatePoints()
         self->m_pointsRetry = Scheduler::after(
             kPointsRetryMs, [self] { self->updatePoints(); }, self);
     };
+    // Whether a call came while this refresh ran: then its answer is older than that call, and the
+    // refresh asked for is sent instead.
+    const auto askedAgain = [self] {
+        self->m_pointsTask = nullptr;
+        if (!self->m_pointsAgain)
+            return false;
+        self->updatePoints();
+        return true;
+    };
     m_pointsTask = PointsClient::balance(
         uid,
-        [self, uid, retry](HTTPTask *, const QJsonValue &answer) {
-            if (!self)
+        [self, uid, retry, askedAgain](HTTPTask *, const QJsonValue &answer) {
+            if (!self || askedAgain())
                 return;
-            self->m_pointsTask = nullptr;
-            if (!answer.isObject())
-                return;
-            if (PointsClient::code(answer) != 1) {
+            if (answer.isObject() && PointsClient::code(answer) != 1)
                 retry();
-                return;
-            }
             // An answer for a user who has since signed out (or another user) is dropped, and so is
             // an answer that holds no number: the balance stays as it was.
             const std::optional<qint64> balance = PointsClient::balanceOf(answer);
-            if (self->m_uid != uid || !balance)
-                return;
-            self->setPoints(*balance);
-            self->save();
+            if (answer.isObject() && PointsClient::code(answer) == 1 && self->m_uid == uid && balance) {
+                self->setPoints(*balance);
+                self->save();
+            }
+            self->settlePoints();
         },
-        [self, retry](HTTPTask *, const HTTPError &) {
-            if (!self)
+        [self, retry, askedAgain](HTTPTask *, const HTTPError &) {
+            if (!self || askedAgain())
                 return;
-            self->m_pointsTask = nullptr;
             retry();
+            self->settlePoints();
+        },
+        AnswerScope(this));
+}
+
+void QXUser::settlePoints()
+{
+    const std::vector<std::function<void()>> settled = std::exchange(m_pointsSettled, {});
+    for (const std::function<void()> &done : settled)
+        done();
+}
+
+void QXUser::setOrdering(bool ordering)
+{
+    if (m_ordering == ordering)
+        return;
+    m_ordering = ordering;
+    emit orderingChanged();
+}
+
+bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 localPrice)
+{
+    if (m_ordering)
+        return false;
+    setOrdering(true);
+    const quint64 order = ++m_orderGeneration;
+    const QString uid = m_uid;
+    const QString token = m_token;
+    const QPointer<QXUser> self = this;
+    const QPointer<ViewController> screen = asker;
+    // The order's message goes to the screen that asked while it is shown, else to the window, so a
+    // reader who left the form still learns the outcome.
+    const auto show = [screen](const QString &text, double seconds) {
+        if (screen && screen->isViewLoaded() && screen->view()->isVisible())
+            Feedback::showMessageHUD(screen, text, seconds);
+        else if (Window *window = Window::current())
+            AAAHUD::showMessageHUD(text, window, seconds);
+    };
+    // Whether the answer still belongs to this order of this reader; an order of a reader who has
+    // signed out ends without a trace.
+    const auto belongs = [self, order, uid, token] {
+        if (!self || self->m_orderGeneration != order)
+            return false;
+        if (self->m_uid == uid && self->m_token == token)
+            return true;
+        self->setOrdering(false);
+        return false;
+    };
+    // The balance the service holds after the order, before the next order is taken.
+    const auto refreshThenEnd = [self, order] {
+        self->updatePoints([self, order] {
+            if (self && self->m_orderGeneration == order)
+                self->setOrdering(false);
         });
+    };
+    PointsClient::exchange(
+        sign,
+        [self, belongs, show, refreshThenEnd, localPrice](HTTPTask *, const QJsonValue &answer) {
+            if (!belongs())
+                return;
+            if (!answer.isObject()) {
+                show(kOrderFailed, kOrderFailedSeconds);
+                refreshThenEnd();
+                return;
+            }
+            const bool taken = PointsClient::code(answer) == 1;
+            if (taken && localPrice > 0)
+                self->setPoints(saturatingAdd(self->m_points, -localPrice));
+            show(Json::string(answer.toObject().value(QStringLiteral("msg"))), kOrderAnswerSeconds);
+            if (taken)
+                refreshThenEnd();
+            else
+                self->setOrdering(false);
+        },
+        [belongs, show, refreshThenEnd](HTTPTask *, const HTTPError &) {
+            if (!belongs())
+                return;
+            // A request that timed out may have been taken: the balance says.
+            show(kOrderFailed, kOrderFailedSeconds);
+            refreshThenEnd();
+        },
+        AnswerScope(this));
+    return true;
 }
 
 void QXUser::updateOrderMessages()

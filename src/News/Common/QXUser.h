@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 class HTTPTask;
 class QJsonValue;
@@ -88,8 +89,10 @@ public:
     // Refreshes the points, then the message counts.
     void updateUserInfo();
     // Refreshes the point balance; a refused or failed refresh of a signed-in user is tried again
-    // 5 s later (one retry pending at a time).
-    void updatePoints();
+    // 5 s later (one retry pending at a time). A call while a refresh runs is sent when that one ends
+    // (whose answer, older than the call, is then dropped), so the balance shown is never older than
+    // the last call. settled runs once the balance asked for here is known or its request failed.
+    void updatePoints(std::function<void()> settled = {});
     // Adds the new order and task message counts.
     void updateOrderMessages();
     // The daily check-in, 1 s later; its success adds the points and shows the reward card.
@@ -102,6 +105,16 @@ public:
     // Shows the points-reward card ("Main"/"QianDaoSuccessAlertView") with the data on the shared
     // LOLWindow; nothing when no card is registered.
     static void showRewardCard(const QVariantMap &data);
+
+    // Exchange orders of the signed-in reader, one at a time. The session, not the screen that asked,
+    // sees each order through: the answer's "msg" (code 1 or not) shows for 2 s, a wrong answer or a
+    // failure "请求异常,请重试" for 1.5 s, on the screen while it is open, else on the window. An order
+    // the service took (code 1) takes localPrice off the balance at once; after it, and after a
+    // failure (a request that timed out may have been taken), the balance is refreshed, and the next
+    // order is taken only once that refresh has settled. An answer that comes after the reader
+    // signed out (or another signed in) changes nothing. False, with nothing sent, while an order runs.
+    bool placeOrder(const QString &sign, ViewController *asker, qint64 localPrice);
+    bool isOrdering() const { return m_ordering; }
 
     // Whether a points retry is waiting (tests).
     bool isPointsRetryPending() const { return Scheduler::isPending(m_pointsRetry); }
@@ -150,12 +163,15 @@ signals:
     void pointsChanged();
     void newOrderMessageCountChanged();
     void newTaskMessageCountChanged();
+    void orderingChanged();
 
 private:
     QXUser();
     ~QXUser() override;
     void restore();
     void storeToken();
+    void setOrdering(bool ordering);
+    void settlePoints();
 
     using BindingAnswered = std::function<void(bool refused, const QJsonValue &answer)>;
     using BindingFailed = std::function<void(const HTTPError &error)>;
@@ -178,6 +194,12 @@ private:
     Scheduler::TimerId m_pointsRetry = 0;
     Scheduler::TimerId m_bindRetry = 0;
     QPointer<HTTPTask> m_pointsTask;
+    QString m_pointsUid;
+    // A refresh asked for while one ran: sent when that one ends.
+    bool m_pointsAgain = false;
+    std::vector<std::function<void()>> m_pointsSettled;
+    bool m_ordering = false;
+    quint64 m_orderGeneration = 0;
     // The token as the credential store holds it; unknown until first read or written.
     QString m_storedToken;
     bool m_storedTokenKnown = false;
