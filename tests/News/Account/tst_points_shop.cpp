@@ -39,7 +39,6 @@
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,18 +85,6 @@ QStringList alertTitles()
     return titles;
 }
 
-// Every file of the folder that holds the text.
-QStringList filesHolding(const QString &folder, const QByteArray &text)
-{
-    QStringList found;
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            found << file.fileName();
-    }
-    return found;
-}
 } // namespace
 
 class TestPointsShop : public QObject
@@ -413,6 +400,47 @@ private slots:
         QCOMPARE(form->passwordTextField()->text(), QString("secret-pw"));
     }
 
+    // While an order runs, a second click or Return on the form, or a second tap on the QB page's
+    // button, sends nothing: the portal sees one order of each.
+    void anOrderIsSentOnce()
+    {
+        signIn(1500);
+        portal->delayOnVirtualClock();
+        portal->portal().setFailure(kOrder, Portal::Failure::delay(1000));
+        ExchangeDetailVC *form = openForm(5);
+        fill(form, "艾欧尼亚", "player", "pw");
+        QVERIFY(form->confirmButton()->isVisible());
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        WAIT_COMPARE(requestsOf("add"), 1);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        form->passwordTextField()->setFocus();
+        QTest::keyClick(form->passwordTextField(), Qt::Key_Return);
+        QTest::keyClick(form->passwordTextField(), Qt::Key_Enter);
+        clock->advance(1000);
+        settle();
+        QCOMPARE(requestsOf("add"), 1);
+        QCOMPARE(portal->portal().points(kUid), 1350);
+        WAIT_VERIFY(form->confirmButton()->isEnabled());
+
+        portal->portal().setFailure(
+            kShop, Portal::Failure::custom(listBody(QJsonArray{item(2, "10", 1000), item(1, "5", 500)})));
+        auto *page = show(new ExchangeViewController);
+        QVERIFY(page->exchangeBtn()->isVisible());
+        QTest::mouseClick(page->exchangeBtn(), Qt::LeftButton);
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView::visibleAlerts().first()->tapButton(0);
+        WAIT_COMPARE(requestsOf("add"), 2);
+        clock->advance(AlertView::kFadeMs + 50);
+        flushDeletes();
+        QTest::mouseClick(page->exchangeBtn(), Qt::LeftButton);
+        QCOMPARE(alertTitles(), QStringList());
+        clock->advance(1000);
+        settle();
+        QCOMPARE(requestsOf("add"), 2);
+        QCOMPARE(portal->portal().points(kUid), 850);
+        QCOMPARE(QXUser::sharedInstance()->points(), qint64(850));
+    }
+
     void failedOrderNeverReplaysASuccess_data()
     {
         QTest::addColumn<int>("failure");
@@ -439,7 +467,8 @@ private slots:
         form->exchange();
         settle();
         QCOMPARE(hudTexts(form->view()).last(), QString("请求异常,请重试"));
-        QCOMPARE(requestsOf("point"), balances);
+        // A failed order may still have been taken: the balance is asked for before the next order.
+        QCOMPARE(requestsOf("point"), balances + 1);
         QCOMPARE(QXUser::sharedInstance()->points(), qint64(1350));
         QCOMPARE(portal->portal().points(kUid), 1350);
     }
@@ -489,9 +518,9 @@ private slots:
         const QNetworkRequest request = APIClient::sharedClient()->requestForGET(
             Settings::host(Settings::Host::Points) + kOrder, {{"sign", sign}});
         QVERIFY(APICache::cachedJSONObjectForURLRequest(request).isUndefined());
-        QCOMPARE(filesHolding(folder->path(), "class=add"), QStringList());
-        QCOMPARE(filesHolding(folder->path(), encodedSign), QStringList());
-        QCOMPARE(filesHolding(folder->path(), "pw-in-the-sign"), QStringList());
+        QCOMPARE(TestDataFolder::filesHolding(folder->path(), "class=add"), QStringList());
+        QCOMPARE(TestDataFolder::filesHolding(folder->path(), encodedSign), QStringList());
+        QCOMPARE(TestDataFolder::filesHolding(folder->path(), "pw-in-the-sign"), QStringList());
     }
 
     // --- the histories
@@ -667,7 +696,8 @@ private slots:
         QVERIFY(stored("/data.ashx?class=order", 0));
         QVERIFY(stored("/data.ashx?class=task", 0));
         // Never in the HTTP disk cache.
-        QCOMPARE(filesHolding(folder->path() + "/URLCache", "1234567890123456"), QStringList());
+        QCOMPARE(TestDataFolder::filesHolding(folder->path() + "/URLCache", "1234567890123456"),
+                 QStringList());
         QXUser::sharedInstance()->logout();
         QVERIFY(!stored("/data.ashx?class=order", 0));
         QVERIFY(!stored("/data.ashx?class=task", 0));
@@ -744,9 +774,9 @@ private slots:
         settle();
         QCOMPARE(requestsOf("add"), 1);
         QCOMPARE(portal->portal().points(kUid), 500);
-        // Taken off locally, without a balance request.
+        // Taken off locally at once, then the service's balance is asked for.
         QCOMPARE(QXUser::sharedInstance()->points(), qint64(500));
-        QCOMPARE(requestsOf("point"), balances);
+        QCOMPARE(requestsOf("point"), balances + 1);
         QCOMPARE(page->pointLabel()->text(), QString("   当前积分: 500"));
         QCOMPARE(hudTexts(page->view()), QStringList{"兑换成功,请等待处理"});
         QCOMPARE(page->selectedIndex(), 0);

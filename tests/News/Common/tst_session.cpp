@@ -362,24 +362,25 @@ private slots:
         settle();
         QVERIFY(user->isPointsRetryPending());
 
-        // Timer ticks and refreshes while a retry waits add no second chain.
+        // Timer ticks and refreshes while a retry waits add no second chain: the refresh asked for
+        // while the tick's request ran is sent once that one has ended.
         user->updateUserInfo();
         user->updatePoints();
-        WAIT_COMPARE(points(), 2);
+        WAIT_COMPARE(points(), 3);
         settle();
         QVERIFY(user->isPointsRetryPending());
         clock->advance(QXUser::kPointsRetryMs);
-        WAIT_COMPARE(points(), 3);
-        settle();
-        clock->advance(QXUser::kPointsRetryMs);
         WAIT_COMPARE(points(), 4);
         settle();
-        QCOMPARE(points(), 4);
+        clock->advance(QXUser::kPointsRetryMs);
+        WAIT_COMPARE(points(), 5);
+        settle();
+        QCOMPARE(points(), 5);
 
         // A failure is tried again too; code 1 ends the chain.
         portal->portal().setFailure("/data.ashx?class=point", Portal::Failure::serverError());
         clock->advance(QXUser::kPointsRetryMs);
-        WAIT_COMPARE(points(), 5);
+        WAIT_COMPARE(points(), 6);
         settle();
         QVERIFY(user->isPointsRetryPending());
 
@@ -387,7 +388,7 @@ private slots:
         QVERIFY(!user->isPointsRetryPending());
         clock->advance(10 * QXUser::kPointsRetryMs);
         settle();
-        QCOMPARE(points(), 5);
+        QCOMPARE(points(), 6);
     }
 
     void balanceRetriesStayOneChainOver30Minutes()

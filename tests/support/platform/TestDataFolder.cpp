@@ -3,6 +3,9 @@
 #include "Foundation/DataFolder.h"
 #include "Foundation/UserDefaults.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 TestDataFolder::TestDataFolder()
 {
     DataFolder::setRoot(m_dir.path());
@@ -13,4 +16,16 @@ TestDataFolder::~TestDataFolder()
 {
     UserDefaults::resetStandard();
     DataFolder::setRoot(QString());
+}
+
+QStringList TestDataFolder::filesHolding(const QString &folder, const QByteArray &bytes)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            found << file.fileName();
+    }
+    return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A fresh temporary data folder for one test: the client's files (Documents, Preferences, caches)
@@ -10,6 +11,10 @@ public:
     TestDataFolder();
     ~TestDataFolder();
     QString path() const { return m_dir.path(); }
+
+    // Every file under the folder (its subfolders included) that holds the bytes, for checks that a
+    // secret or an answer was written nowhere.
+    static QStringList filesHolding(const QString &folder, const QByteArray &bytes);
 
 private:
     QTemporaryDir m_dir;
