@@ -40,11 +40,6 @@ const TabbedPages::StripLook kStripLook{NewsIndexViewController::kStripHeight, Q
     Storyboard::registerScreen("Main", "NewsIndexViewController", [] { return new NewsIndexViewController; });
     return true;
 }();
-
-QString textOf(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
 } // namespace
 
 NewsIndexViewController::NewsIndexViewController(QObject *parent) : HTTPViewController(parent)
@@ -117,9 +112,10 @@ void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObjec
         Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }
-    const QJsonValue list =
-        responseObject.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("list"));
-    m_newsListDataArray = list.toArray().toVariantList();
+    // The pages are the reader's channels: the fixed ones, then the subscriptions, which the channel
+    // strip's editor changes.
+    setTagsResponseObject(responseObject);
+    makeNewsListDataArrayWithResponseObject(responseObject);
     makePageV();
     if (tabPages().isEmpty()) {
         // Nothing to page through: offer to load again, and load again on the next appearance.
@@ -128,7 +124,19 @@ void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObjec
         return;
     }
     ScreenCover::hideEmptyView(this);
+    makeTagsEditView();
     setNeedFetchData(false);
+}
+
+bool NewsIndexViewController::hasPage(const QVariant &entry)
+{
+    const QVariantMap map = entry.toMap();
+    const QVariant key = map.value(QStringLiteral("key"));
+    const QVariant value = map.value(QStringLiteral("value"));
+    if (key.typeId() != QMetaType::QString || value.typeId() != QMetaType::QString ||
+        key.toString().isEmpty() || value.toString().isEmpty())
+        return false;
+    return key.toString() == kColumnChannel || !escapedValue(value.toString()).isEmpty();
 }
 
 QString NewsIndexViewController::escapedValue(const QString &value)
@@ -145,14 +153,11 @@ void NewsIndexViewController::makePageV()
     QStringList titles;
     const QVariant navigation = QVariant::fromValue<QObject *>(navigationController());
     for (int i = 0; i < m_newsListDataArray.size(); ++i) {
-        const QJsonValue entry = QJsonValue::fromVariant(m_newsListDataArray.at(i));
-        if (!entry.isObject())
+        const QVariant &entry = m_newsListDataArray.at(i);
+        if (entry.typeId() != QMetaType::QVariantMap || !hasPage(entry))
             continue;
-        const QString key = textOf(entry.toObject().value(QStringLiteral("key")));
-        const QString value = textOf(entry.toObject().value(QStringLiteral("value")));
-        const QString url = escapedValue(value);
-        if (key.isEmpty() || value.isEmpty())
-            continue;
+        const QString key = entry.toMap().value(QStringLiteral("key")).toString();
+        const QString url = escapedValue(entry.toMap().value(QStringLiteral("value")).toString());
         ViewController *page = nullptr;
         if (key == kColumnChannel) {
             page = Storyboard::contains(QStringLiteral("Common"),
@@ -164,8 +169,6 @@ void NewsIndexViewController::makePageV()
                             {QStringLiteral("url"), url},
                             {QStringLiteral("navigationController"), navigation}});
         } else {
-            if (url.isEmpty())
-                continue;
             page = new NewsListViewController;
             page->bindData({{QStringLiteral("index"), i},
                             {QStringLiteral("key"), key},
@@ -214,6 +217,9 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     m_otherTags.clear();
     QVariantList subscribedByDefault;
     for (const QVariant &entry : entries) {
+        // A channel that can have no page is not offered: the strip and the pages stay one to one.
+        if (!hasPage(entry))
+            continue;
         const qint64 state =
             Json::integer(QJsonValue::fromVariant(entry.toMap().value(QStringLiteral("state"))));
         if (state == 2) {
@@ -226,10 +232,18 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     }
     UserDefaults &defaults = UserDefaults::standard();
     const QString key = QStringLiteral("collectedTags");
-    if (defaults.contains(key)) {
-        m_collectedTags = TagsEditView::cleanEntries(defaults.value(key));
-    } else {
-        m_collectedTags = subscribedByDefault;
+    const bool stored = defaults.contains(key);
+    m_collectedTags.clear();
+    TagsEditView::limitToStrip(m_uneditTags, m_collectedTags);
+    const QStringList fixedKeys = TagsEditView::keysOf(m_uneditTags);
+    for (const QVariant &entry :
+         stored ? TagsEditView::cleanEntries(defaults.value(key)) : subscribedByDefault)
+        if (hasPage(entry) && !fixedKeys.contains(entry.toMap().value(QStringLiteral("key")).toString()))
+            m_collectedTags << entry;
+    TagsEditView::limitToStrip(m_uneditTags, m_collectedTags);
+    // An empty default is not stored: a list that came without channels would otherwise leave the
+    // reader without subscriptions for good.
+    if (!stored && !m_collectedTags.isEmpty()) {
         defaults.setValue(key, m_collectedTags);
         defaults.synchronize();
     }
@@ -265,6 +279,7 @@ void NewsIndexViewController::makeTagsEditView()
     if (JVSegmentedControl *strip = segmentedControl())
         strip->hide();
     newsPageViewController()->view()->setGeometry(pageFrame());
+    m_tagsEditView->setSelectedIndex(m_currentIndex);
     m_tagsEditView->raise();
 }
 

@@ -10,10 +10,13 @@
 
 class PageViewController;
 
-// The root screen of the news tab: fetches the channel list from the cache host, builds one page per
-// channel (a NewsListViewController, or the column list for "专栏") side by side in a horizontally
-// paging page view, and keeps the tab strip above the pages in step with them. A channel list that
-// yields no page shows the tap-to-retry view and is fetched again on the next appearance.
+// The root screen of the news tab: fetches the channel list from the cache host and builds one page per
+// channel of the reader's (a NewsListViewController, or the column list for "专栏") side by side in a
+// horizontally paging page view. The reader's channels are the fixed ones, then the subscribed ones
+// (stored under "collectedTags"; a first start subscribes to the channels the list marks so). The
+// channel strip above the pages is a TagsEditView, kept in step with them; its arrow opens the editor,
+// and closing it with other channels rebuilds the pages. A channel list that yields no page shows the
+// tap-to-retry view and is fetched again on the next appearance.
 class NewsIndexViewController : public HTTPViewController, public TabbedPages, public TagsEditViewDelegate
 {
     Q_OBJECT
@@ -46,13 +49,17 @@ public:
 
     // A channel "value" as the page requests it: percent-escaped, and only when it is an http(s) URL.
     static QString escapedValue(const QString &value);
+    // Whether a channel entry gets a page: "key" and "value" are non-empty texts, and the value is an
+    // http(s) URL unless the channel is "专栏".
+    static bool hasPage(const QVariant &entry);
 
-    // --- Channel editor path (no control of the client opens it) ---------------------------------
+    // --- The channel strip and its editor --------------------------------------------------------
     // The channel-list answer kept for the editor (its "data" -> "new" is the list's version).
     void setTagsResponseObject(const QJsonValue &answer) { m_tagsResponseObject = answer; }
-    // Sorts the answer's channels by "state" (2 fixed, 1 subscribed by default, others not); the
-    // subscriptions are the stored "collectedTags" or, when none are stored, the default ones (then
-    // stored). The pages become the fixed channels followed by the subscribed ones.
+    // Sorts the answer's channels that can have a page by "state" (2 fixed, 1 subscribed by default,
+    // others not); the subscriptions are the stored "collectedTags" or, when none are stored, the default
+    // ones (then stored). Both are cut to what the strip holds (TagsEditView::limitToStrip). The pages
+    // become the fixed channels followed by the subscribed ones.
     void makeNewsListDataArrayWithResponseObject(const QJsonValue &answer);
     // Makes the editor once, binds it and puts it over the strip.
     void makeTagsEditView();

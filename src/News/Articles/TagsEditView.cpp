@@ -7,6 +7,7 @@
 #include "Foundation/UserDefaults.h"
 #include "UI/Animation.h"
 #include "UI/Button.h"
+#include "UI/Font.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QSet>
 
 #include <cmath>
 
@@ -33,6 +35,10 @@ const QColor kTint(40, 32, 73);
 const QColor kTitleColour(90, 90, 90);
 const QColor kLineColour(205, 205, 205);
 constexpr int kLongPressMs = 500;
+constexpr int kRowPitch = 49;
+constexpr int kEditButtonWidth = 61;
+constexpr int kEditButtonHeight = 22;
+constexpr int kEditButtonRadius = 11;
 constexpr int kOtherTitleHeight = 30;
 constexpr int kNavigationBarHeight = 64;
 
@@ -50,6 +56,17 @@ QPixmap canvas(int width, int height)
     QPixmap pixmap(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))));
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A rounded outline 1 pt wide inside a box of the size.
+QPixmap outline(int width, int height, qreal radius, const QColor &colour)
+{
+    QPixmap pixmap = canvas(width, height);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), radius - 0.5, radius - 0.5);
     return pixmap;
 }
 
@@ -108,6 +125,8 @@ TagsEditView::TagsEditView(QWidget *parent) : QWidget(parent)
     m_otherScrollView->setAlwaysBounceVertical(true);
     m_otherContentView = new QWidget;
     m_otherScrollView->addSubview(m_otherContentView, QRectF(0, 0, w, groupHeight(0)));
+    connect(m_otherScrollView, &ScrollView::contentOffsetChanged, this,
+            [this] { makeVisibleOtherButtons(); });
 
     m_segmentedControlBgView = new QWidget(this);
     fill(m_segmentedControlBgView, kBarColour);
@@ -121,10 +140,10 @@ TagsEditView::TagsEditView(QWidget *parent) : QWidget(parent)
     m_editTagsButton->setTitle(QStringLiteral("完成"), Button::Selected);
     m_editTagsButton->setTitleColor(kTint);
     m_editTagsButton->setTitleColor(kTint, Button::Selected);
-    m_editTagsButton->setCornerRadius(11);
-    QFont editFont = m_editTagsButton->font();
-    editFont.setPixelSize(12);
-    m_editTagsButton->setFont(editFont);
+    m_editTagsButton->setCornerRadius(kEditButtonRadius);
+    m_editTagsButton->setBackgroundImage(
+        QIcon(outline(kEditButtonWidth, kEditButtonHeight, kEditButtonRadius, kTint)));
+    m_editTagsButton->setFont(Font::fitting(Font::system(12), QStringLiteral("完成"), kEditButtonWidth));
     m_editTagsButton->setHandler([this] { editTagsButtonAction(); });
 
     m_arrowsButton = new Button(Button::Custom, this);
@@ -166,12 +185,13 @@ int TagsEditView::screenWidth() const
 QRect TagsEditView::slotFrame(int index, int screenWidth)
 {
     const qreal gap = (screenWidth - 4.0 * kSlotWidth) / 5.0;
-    return QRect(int(gap + (index % 4) * (gap + kSlotWidth)), 49 * (index / 4) + 17, kSlotWidth, kSlotHeight);
+    return QRect(int(gap + (index % 4) * (gap + kSlotWidth)), kRowPitch * (index / 4) + 17, kSlotWidth,
+                 kSlotHeight);
 }
 
 int TagsEditView::groupHeight(int count)
 {
-    return 49 * ((count + 3) / 4) + 17;
+    return kRowPitch * ((count + 3) / 4) + 17;
 }
 
 QVariantList TagsEditView::cleanEntries(const QVariant &entries)
@@ -195,6 +215,15 @@ QStringList TagsEditView::keysOf(const QVariantList &entries)
     return keys;
 }
 
+void TagsEditView::limitToStrip(QVariantList &fixed, QVariantList &subscribed)
+{
+    if (fixed.size() > kMaximumTags)
+        fixed.resize(kMaximumTags);
+    const qsizetype room = kMaximumTags - fixed.size();
+    if (subscribed.size() > room)
+        subscribed.resize(room);
+}
+
 QStringList TagsEditView::segmentedItems() const
 {
     return keysOf(m_uneditTags) + keysOf(m_collectedTags);
@@ -216,7 +245,7 @@ void TagsEditView::layoutBar()
     const int W = screenWidth();
     m_segmentedControlBgView->setGeometry(0, 0, W, kBarHeight);
     m_addedTagsTitleLabel->setGeometry(10, 0, W - 10, kBarHeight);
-    m_editTagsButton->setGeometry(w - 116, 9, 61, 22);
+    m_editTagsButton->setGeometry(w - 116, 9, kEditButtonWidth, kEditButtonHeight);
     m_arrowsButton->setGeometry(w - 44, 0, 44, kBarHeight);
     m_translucentImageView->setGeometry(w - 64, 0, 20, kBarHeight);
     if (m_redPoint)
@@ -253,7 +282,9 @@ void TagsEditView::bindData(const QVariantMap &data)
         m_hideTapHandler = handler.value<HideHandler>();
     m_uneditTags = cleanEntries(data.value(QStringLiteral("uneditTags")));
     m_collectedTags = cleanEntries(data.value(QStringLiteral("collectedTags")));
-    const QStringList subscribed = keysOf(m_collectedTags);
+    limitToStrip(m_uneditTags, m_collectedTags);
+    const QStringList subscribedKeys = keysOf(m_collectedTags);
+    const QSet<QString> subscribed(subscribedKeys.cbegin(), subscribedKeys.cend());
     m_otherTags.clear();
     for (const QVariant &entry : cleanEntries(data.value(QStringLiteral("otherTags"))))
         if (!subscribed.contains(keyOf(entry)))
@@ -272,9 +303,11 @@ void TagsEditView::makeSegmentedControlWithItems(const QStringList &items)
     auto *strip = new JVSegmentedControl(QRectF(0, 0, screenWidth() - 44, kBarHeight), items, kTint, this);
     strip->setObjectName(QStringLiteral("tagsStrip"));
     strip->setSegmentedControlDelegate(this);
+    strip->setTitleColor(kTitleColour); // white titles cannot be read on the light bar
     fill(strip, kBarColour);
     strip->show();
     strip->stackUnder(m_translucentImageView);
+    m_editTagsButton->raise(); // the open editor's button lies over the faded strip
     m_segmentedControl = strip;
     if (m_currentSelectedIndex != 0)
         strip->setSelectedIndex(m_currentSelectedIndex, true);
@@ -286,9 +319,7 @@ Button *TagsEditView::getButtonWithData(const QVariantMap &entry)
     button->setTitle(keyOf(entry));
     button->setTitleColor(kTitleColour);
     button->setTitleColor(kTint, Button::Selected);
-    QFont font = button->font();
-    font.setPixelSize(15);
-    button->setFont(font);
+    button->setFont(Font::fitting(Font::system(15), keyOf(entry), kSlotWidth));
     button->setHandler([this, button] { buttonAction(button); });
     button->installEventFilter(this);
 
@@ -300,14 +331,18 @@ Button *TagsEditView::getButtonWithData(const QVariantMap &entry)
 
     const QVariant typeName = entry.value(QStringLiteral("typename"));
     if (typeName.typeId() == QMetaType::QString && !typeName.toString().isEmpty()) {
-        auto *tag = new Label(typeName.toString(), button);
+        // The corner tag: white text centred on a red box with rounded corners.
+        auto *tag = new Button(Button::Custom, button);
         tag->setObjectName(QStringLiteral("typenameLabel"));
-        tag->setFontSize(9);
-        tag->setTextColor(Qt::white);
+        tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tag->setTitle(typeName.toString());
+        tag->setTitleColor(Qt::white);
         tag->setBackgroundColor(QColor(223, 48, 49));
-        tag->setAlignment(Qt::AlignCenter);
-        const int tagWidth = tag->sizeHint().width() + 4;
-        tag->setGeometry(kSlotWidth - tagWidth, -1, tagWidth, tag->sizeHint().height());
+        tag->setCornerRadius(2);
+        tag->setFont(Font::system(9));
+        const QFontMetrics metrics(tag->font());
+        const int tagWidth = metrics.horizontalAdvance(typeName.toString()) + 4;
+        tag->setGeometry(kSlotWidth - tagWidth, -1, tagWidth, metrics.height());
     }
     return button;
 }
@@ -354,11 +389,6 @@ void TagsEditView::makeAllButtons()
         placeholder->setGeometry(slotFrame(f + j, W));
         m_collectedImages << placeholder;
     }
-    for (int k = 0; k < m_otherTags.size(); ++k) {
-        ImageView *placeholder = makePlaceholder(m_otherContentView);
-        placeholder->setGeometry(slotFrame(k, W));
-        m_otherImages << placeholder;
-    }
     for (int j = 0; j < m_collectedTags.size(); ++j) {
         Button *button = getButtonWithData(m_collectedTags.at(j).toMap());
         button->setBackgroundImage(QIcon(m_buttonBackgroundImage));
@@ -367,16 +397,37 @@ void TagsEditView::makeAllButtons()
         button->show();
         m_collectedButtons << button;
     }
-    for (int k = 0; k < m_otherTags.size(); ++k) {
-        Button *button = getButtonWithData(m_otherTags.at(k).toMap());
-        button->setBackgroundImage(QIcon(m_buttonBackgroundImage));
-        button->setParent(m_otherContentView);
-        button->setGeometry(slotFrame(k, W));
-        button->show();
-        m_otherButtons << button;
-    }
+    m_otherImages = QList<ImageView *>(m_otherTags.size(), nullptr);
+    m_otherButtons = QList<Button *>(m_otherTags.size(), nullptr);
+    makeVisibleOtherButtons();
     if (Button *current = currentCollectedButton())
         current->setSelected(true);
+}
+
+void TagsEditView::makeVisibleOtherButtons()
+{
+    // The rows from one above the scrolled offset to one below a screen's height under it: the open
+    // editor never shows more, also before its area has its final height.
+    const int W = screenWidth();
+    const qreal top = m_otherScrollView->contentOffset().y();
+    const int firstRow = std::max(0, int(top / kRowPitch) - 1);
+    const int lastRow = int((top + Window::screenSize().height()) / kRowPitch) + 1;
+    const int end = std::min(int(m_otherButtons.size()), (lastRow + 1) * 4);
+    for (int k = firstRow * 4; k < end; ++k) {
+        if (!m_otherImages.at(k)) {
+            ImageView *placeholder = makePlaceholder(m_otherContentView);
+            placeholder->setGeometry(slotFrame(k, W));
+            m_otherImages[k] = placeholder;
+        }
+        if (!m_otherButtons.at(k)) {
+            Button *button = getButtonWithData(m_otherTags.at(k).toMap());
+            button->setBackgroundImage(QIcon(m_buttonBackgroundImage));
+            button->setParent(m_otherContentView);
+            button->setGeometry(slotFrame(k, W));
+            button->show();
+            m_otherButtons[k] = button;
+        }
+    }
 }
 
 void TagsEditView::resetTagsViewHeightWithAnimated(bool animated)
@@ -396,6 +447,7 @@ void TagsEditView::resetTagsViewHeightWithAnimated(bool animated)
         guard->m_otherContentView->resize(W, otherHeight);
         guard->m_otherScrollView->setContentFrame(guard->m_otherContentView, QRectF(0, 0, W, otherHeight));
         guard->m_otherScrollView->setContentSize(QSizeF(W, otherHeight));
+        guard->makeVisibleOtherButtons();
     };
     if (!animated) {
         m_collectedView->setGeometry(collected);
@@ -511,7 +563,7 @@ void TagsEditView::arrowsButtonAction()
                            {Animation::geometry(this, QRect(x(), y(), W, openHeight)),
                             Animation::opacity(m_segmentedControl, 0)},
                            finished, this);
-        m_arrowsButton->setImage(QIcon(m_arrowsImage.transformed(QTransform().rotate(180))));
+        turnArrow(-180);
         return;
     }
     setEditTagsViewShow(false);
@@ -540,7 +592,33 @@ void TagsEditView::arrowsButtonAction()
             }
         },
         this);
-    m_arrowsButton->setImage(QIcon(m_arrowsImage));
+    turnArrow(0);
+}
+
+void TagsEditView::turnArrow(qreal degrees)
+{
+    const qreal from = m_arrowsRotation;
+    Animation::animate(
+        kOpenMs, 0, Animation::EaseInOut,
+        [this, from, degrees](qreal progress) { setArrowsRotation(from + (degrees - from) * progress); }, {},
+        this);
+}
+
+void TagsEditView::setArrowsRotation(qreal degrees)
+{
+    m_arrowsRotation = degrees;
+    QPixmap turned = canvas(m_arrowsImage.width() / m_arrowsImage.devicePixelRatio(),
+                            m_arrowsImage.height() / m_arrowsImage.devicePixelRatio());
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(QPointF(0, 0), turned.deviceIndependentSize()).center();
+    painter.translate(centre);
+    painter.rotate(degrees);
+    painter.translate(-centre);
+    painter.drawPixmap(0, 0, m_arrowsImage);
+    painter.end();
+    m_arrowsButton->setImage(QIcon(turned));
 }
 
 void TagsEditView::editTagsButtonAction()
@@ -558,7 +636,7 @@ void TagsEditView::showCloseBadges(bool shown)
         }
     }
     for (Button *button : std::as_const(m_otherButtons)) {
-        if (auto *badge = button->findChild<Button *>(QStringLiteral("closeBadge")))
+        if (auto *badge = button ? button->findChild<Button *>(QStringLiteral("closeBadge")) : nullptr)
             badge->hide();
     }
 }
@@ -612,6 +690,8 @@ void TagsEditView::addTag(Button *button)
     m_collectedButtons << button;
     m_collectedTags << m_otherTags.takeAt(k);
     ImageView *placeholder = m_otherImages.takeLast();
+    if (!placeholder)
+        placeholder = makePlaceholder(m_collectedView);
     m_collectedImages << placeholder;
     const int slot = f + int(m_collectedButtons.size()) - 1;
     button->setParent(m_collectedView);
@@ -621,8 +701,10 @@ void TagsEditView::addTag(Button *button)
     placeholder->setGeometry(slotFrame(slot, W));
     placeholder->show();
     placeholder->lower();
-    for (int i = 0; i < m_otherButtons.size(); ++i)
-        moveButton(m_otherButtons.at(i), slotFrame(i, W), true);
+    for (int i = int(k); i < m_otherButtons.size(); ++i)
+        if (Button *other = m_otherButtons.at(i))
+            moveButton(other, slotFrame(i, W), true);
+    makeVisibleOtherButtons();
     resetTagsViewHeightWithAnimated(true);
 }
 
@@ -631,6 +713,9 @@ void TagsEditView::removeTag(Button *closeBadge)
     auto *button = qobject_cast<Button *>(closeBadge ? closeBadge->parentWidget() : nullptr);
     const qsizetype index = m_collectedButtons.indexOf(button);
     if (!isEditing() || index < 0)
+        return;
+    // The strip keeps one channel at least: the news tab has a page for each of its channels.
+    if (m_uneditButtons.isEmpty() && m_collectedButtons.size() == 1)
         return;
     closeBadge->setImage(QIcon());
     closeBadge->hide();
@@ -663,9 +748,12 @@ void TagsEditView::removeTag(Button *closeBadge)
 
 int TagsEditView::indexOfPoint(const QPointF &point, Button *button) const
 {
+    // Slots, not the buttons' frames: a button sliding to its slot is taken where it comes to rest,
+    // so its passing frame never draws the dragged button back.
+    const int W = screenWidth();
+    const int f = int(m_uneditButtons.size());
     for (int i = 0; i < m_collectedButtons.size(); ++i) {
-        Button *other = m_collectedButtons.at(i);
-        if (other != button && QRectF(other->geometry()).contains(point))
+        if (m_collectedButtons.at(i) != button && QRectF(slotFrame(f + i, W)).contains(point))
             return i;
     }
     return -1;
@@ -674,9 +762,10 @@ int TagsEditView::indexOfPoint(const QPointF &point, Button *button) const
 void TagsEditView::buttonLongPressed(Button *button, PressState state, const QPointF &position)
 {
     if (!isEditing()) {
-        if (state == PressState::Began)
-            setEditState(true);
-        return;
+        if (state != PressState::Began)
+            return;
+        // The press that turns editing on also picks a subscribed button up, from this very press.
+        setEditState(true);
     }
     const qsizetype index = m_collectedButtons.indexOf(button);
     if (index < 0)
@@ -684,23 +773,20 @@ void TagsEditView::buttonLongPressed(Button *button, PressState state, const QPo
     const int W = screenWidth();
     const int f = int(m_uneditButtons.size());
     const QPointF point = m_collectedView->mapFrom(this, position.toPoint());
+    const QRect lifted = Animation::scaledFrame(slotFrame(f + int(index), W), kDragScale);
     switch (state) {
     case PressState::Began:
         m_pressPoint = point;
-        m_startCenter = QRectF(button->geometry()).center();
+        m_startCenter = QRectF(slotFrame(f + int(index), W)).center();
         button->raise();
-        Animation::animate(
-            kMoveMs, 0, Animation::EaseInOut,
-            {Animation::geometry(
-                 button,
-                 QRect(QPoint(0, 0), QSize(84, 36)).translated(button->geometry().center() - QPoint(42, 18))),
-             Animation::opacity(button, 0.7)},
-            {}, this);
+        Animation::animate(kMoveMs, 0, Animation::EaseInOut,
+                           {Animation::geometry(button, lifted), Animation::opacity(button, kDragOpacity)},
+                           {}, this);
         return;
     case PressState::Changed: {
-        Animation::stopAll(button);
+        Animation::stopAll(button); // lifted at once when the finger moves before the lift ends
         const QPointF center = m_startCenter + (point - m_pressPoint);
-        QRect frame = button->geometry();
+        QRect frame = lifted;
         frame.moveCenter(center.toPoint());
         button->setGeometry(frame);
         const int target = indexOfPoint(center, button);

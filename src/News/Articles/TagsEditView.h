@@ -32,6 +32,10 @@ public:
 // editor closes with a changed list; a red dot on the arrow marks a channel list newer than the one
 // stored under "tagsVersion", which the first opening stores.
 //
+// The strip holds at most 20 channels (the fixed ones first), as many as the editor lets a reader
+// subscribe. The other channels can be any number: their buttons are made for the rows the reader
+// scrolls to, so a long channel list costs what is on screen.
+//
 // Channel entries are kept whole but made property-list clean when bound (entries that are not
 // dictionaries are dropped, null values removed), and two lists are the same when their "key"
 // sequences are.
@@ -46,6 +50,8 @@ public:
     static constexpr int kSlotHeight = 30;
     static constexpr int kMoveMs = 250;
     static constexpr int kOpenMs = 200;
+    static constexpr qreal kDragScale = 1.2;
+    static constexpr qreal kDragOpacity = 0.7;
 
     explicit TagsEditView(QWidget *parent = nullptr);
     ~TagsEditView() override;
@@ -72,11 +78,14 @@ public:
     QWidget *redPoint() const { return m_redPoint; }
     const QList<Button *> &uneditButtons() const { return m_uneditButtons; }
     const QList<Button *> &collectedButtons() const { return m_collectedButtons; }
+    // One per other channel; null for a channel whose row has not been on screen yet.
     const QList<Button *> &otherButtons() const { return m_otherButtons; }
     QWidget *collectedView() const { return m_collectedView; }
     ScrollView *otherScrollView() const { return m_otherScrollView; }
     bool isOpen() const;
     bool isEditing() const;
+    // The arrow's turn in degrees: 0 closed, -180 open, in between while it turns.
+    qreal arrowsRotation() const { return m_arrowsRotation; }
 
     void setSelectedIndex(int index);
     void onSelectedIndex(int index, JVSegmentedControl *segmentedControl) override;
@@ -86,11 +95,12 @@ public:
     void buttonAction(Button *button);
     void addTag(Button *button);
     void removeTag(Button *closeBadge);
-    // A long press on a channel button: turns editing on, or drags a subscribed button while editing
-    // (position in the editor's coordinates).
+    // A long press on a channel button (position in the editor's coordinates): drags a subscribed
+    // button from where the press began; a press that finds editing off turns it on first.
     void buttonLongPressed(Button *button, PressState state, const QPointF &position);
-    // Index in collectedButtons of the first subscribed button but `button` whose frame holds the point
-    // (collectedView's coordinates); -1 when none does.
+    // Index in collectedButtons of the first subscribed button but `button` whose slot holds the point
+    // (collectedView's coordinates): where a button rests, or comes to rest when it is sliding there;
+    // -1 when none does.
     int indexOfPoint(const QPointF &point, Button *button) const;
 
     // Slot i of a group on a screen of width w: four 70 x 30 buttons to a row with equal gaps.
@@ -101,6 +111,9 @@ public:
     static QVariantList cleanEntries(const QVariant &entries);
     // The "key" sequence of a list of entries.
     static QStringList keysOf(const QVariantList &entries);
+    // Cuts the lists to what the strip holds: at most kMaximumTags fixed channels, then subscribed ones
+    // up to kMaximumTags in all.
+    static void limitToStrip(QVariantList &fixed, QVariantList &subscribed);
 
     static QPixmap buttonImageWithColor(const QColor &color, bool isXuXian);
     static QPixmap closeImageWithBackgroundColor(const QColor &color);
@@ -113,6 +126,11 @@ protected:
 private:
     void makeSegmentedControlWithItems(const QStringList &items);
     void makeAllButtons();
+    // Makes the other channels' buttons and placeholders of the rows on screen that have none yet.
+    void makeVisibleOtherButtons();
+    // Turns the arrow to the angle in 0.2 s.
+    void turnArrow(qreal degrees);
+    void setArrowsRotation(qreal degrees);
     void resetTagsViewHeightWithAnimated(bool animated);
     void setEditTagsViewShow(bool show);
     Button *getButtonWithData(const QVariantMap &entry);
@@ -161,6 +179,7 @@ private:
     quint64 m_longPressTimer = 0;
     bool m_animating = false;
     bool m_open = false;
+    qreal m_arrowsRotation = 0;
 };
 
 Q_DECLARE_METATYPE(TagsEditView::HideHandler)

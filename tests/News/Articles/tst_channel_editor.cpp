@@ -1,6 +1,7 @@
 // The channel editor and the news index's editor path: slots and group heights, clean entries, the
-// version dot, subscribing up to the limit of 20, removing, reordering by dragging, closing with and
-// without changes, and the index rebuilding its pages from the editor.
+// version dot, subscribing up to the limit of 20, removing, reordering by a slow pointer drag, closing
+// with and without changes, its looks, a channel list of many thousand entries, and the index
+// rebuilding its pages from the editor.
 #include "Articles/NewsIndexViewController.h"
 #include "Articles/TagsEditView.h"
 #include "ScreenTestHelpers.h"
@@ -8,9 +9,11 @@
 
 #include "Foundation/Scheduler.h"
 #include "Foundation/UserDefaults.h"
+#include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/NavigationController.h"
 #include "UI/PageViewController.h"
+#include "UI/ScrollView.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
 
@@ -45,6 +48,50 @@ QStringList titles(const QList<Button *> &buttons)
     for (const Button *button : buttons)
         list << button->title();
     return list;
+}
+
+// A left-button drag as the window system delivers it: pressed, moved and released on the widget that
+// the pointer hits where the drag starts, at points of that widget where it is at each step (it may
+// move under the pointer). The test moves the virtual clock between the steps.
+class PointerDrag
+{
+public:
+    PointerDrag(QWidget *window, const QPoint &start)
+        : m_window(window), m_widget(window->childAt(start) ? window->childAt(start) : window)
+    {
+        QTest::mousePress(m_widget, Qt::LeftButton, {}, m_widget->mapFrom(m_window, start));
+    }
+    QWidget *widget() const { return m_widget; }
+    void moveTo(const QPoint &pos) { QTest::mouseMove(m_widget, m_widget->mapFrom(m_window, pos)); }
+    void releaseAt(const QPoint &pos)
+    {
+        QTest::mouseRelease(m_widget, Qt::LeftButton, {}, m_widget->mapFrom(m_window, pos));
+    }
+
+private:
+    QWidget *m_window;
+    QWidget *m_widget;
+};
+
+// Whether two points are the same within the rounding of whole pixels.
+bool near(const QPointF &a, const QPointF &b)
+{
+    return (a - b).manhattanLength() <= 2.5;
+}
+
+// The centre of a widget's frame in its parent.
+QPointF centreOf(const QWidget *widget)
+{
+    return QRectF(widget->geometry()).center();
+}
+
+// A click where the widget's centre is, on whatever the pointer hits there (which must be the widget).
+void clickOn(QWidget *window, QWidget *widget)
+{
+    const QPoint centre = widget->mapTo(window, widget->rect().center());
+    QWidget *hit = window->childAt(centre);
+    QCOMPARE(hit, widget);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, centre));
 }
 
 class RecordingDelegate : public TagsEditViewDelegate
@@ -86,6 +133,14 @@ class TestChannelEditor : public QObject
         clock->advance(TagsEditView::kOpenMs + 20);
     }
     void settle() { clock->advance(TagsEditView::kMoveMs + 20); }
+    // The centre of a slot of the fixed and subscribed group, in the window's coordinates.
+    QPoint slotCentre(int slot) const
+    {
+        return editor->collectedView()->mapTo(window.operator->(),
+                                              TagsEditView::slotFrame(slot, 375).center());
+    }
+    // Held still until the long press begins.
+    void holdForLongPress() { clock->advance(600); }
 
 private slots:
     void init()
@@ -187,29 +242,15 @@ private slots:
         QCOMPARE(editor->otherButtons().first()->geometry(), TagsEditView::slotFrame(0, 375));
         QCOMPARE(editor->collectedView()->height(), TagsEditView::groupHeight(5));
 
-        // A long press turns editing on; then "订0" is dragged onto "订2".
-        Button *dragged = editor->collectedButtons().first();
-        editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, QPointF());
+        // Removing through the close badge, shown while editing.
+        clickOn(window.operator->(), editor->editTagsButton());
         QVERIFY(editor->isEditing());
-        const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
-        editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
-        settle();
-        const QPointF target =
-            editor->collectedView()->mapTo(editor, editor->collectedButtons().at(2)->geometry().center());
-        editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, target);
-        editor->buttonLongPressed(dragged, TagsEditView::PressState::Ended, target);
-        settle();
-        QCOMPARE(TagsEditView::keysOf(editor->collectedTags()), QStringList({"订1", "订2", "订0", "他0"}));
-        QCOMPARE(titles(editor->collectedButtons()), QStringList({"订1", "订2", "订0", "他0"}));
-        QCOMPARE(dragged->geometry(), TagsEditView::slotFrame(3, 375));
-
-        // Removing through the close badge.
         auto *badge = editor->collectedButtons().at(1)->findChild<Button *>("closeBadge");
         QVERIFY(badge && badge->isVisible());
         editor->removeTag(badge);
         settle();
-        QCOMPARE(TagsEditView::keysOf(editor->collectedTags()), QStringList({"订1", "订0", "他0"}));
-        QCOMPARE(TagsEditView::keysOf(editor->otherTags()), QStringList({"他1", "订2"}));
+        QCOMPARE(TagsEditView::keysOf(editor->collectedTags()), QStringList({"订0", "订2", "他0"}));
+        QCOMPARE(TagsEditView::keysOf(editor->otherTags()), QStringList({"他1", "订1"}));
 
         // Closing ends editing and stores the changed list.
         toggle();
@@ -217,9 +258,147 @@ private slots:
         QVERIFY(!editor->isEditing());
         QCOMPARE(hides, 1);
         QCOMPARE(TagsEditView::keysOf(UserDefaults::standard().arrayForKey("collectedTags")),
-                 QStringList({"订1", "订0", "他0"}));
-        QCOMPARE(editor->segmentedItems(), QStringList({"头条", "订1", "订0", "他0"}));
+                 QStringList({"订0", "订2", "他0"}));
+        QCOMPARE(editor->segmentedItems(), QStringList({"头条", "订0", "订2", "他0"}));
         QCOMPARE(editor->height(), TagsEditView::kBarHeight);
+    }
+
+    // A slow drag with the pointer: held on "订0" until the long press turns editing on and lifts it,
+    // then moved in small steps while the neighbours slide to their new slots, and let go on the slot
+    // of "订2". The drop targets are the slots, so the sliding neighbours never draw it back.
+    void reorderBySlowDrag()
+    {
+        makeEditor({entry("头条")}, entries("订", 4), {});
+        toggle();
+        Button *dragged = editor->collectedButtons().first();
+        const QPoint start = slotCentre(1);
+        const QPoint end = slotCentre(3);
+        PointerDrag drag(window.operator->(), start);
+        QCOMPARE(drag.widget(), dragged);
+        holdForLongPress();
+        QVERIFY(editor->isEditing());
+        settle();
+        QCOMPARE(dragged->size(), QSize(84, 36)); // lifted to 1.2 times its size, faded
+        QCOMPARE(Animation::opacityOf(dragged), TagsEditView::kDragOpacity);
+        qsizetype reached = 0;
+        for (QPoint at = start; at.x() < end.x(); at.rx() += 3) {
+            drag.moveTo(at);
+            clock->advance(16);
+            // Moving right, it only ever moves on: a neighbour sliding past never takes it back.
+            const qsizetype now = editor->collectedButtons().indexOf(dragged);
+            QVERIFY2(now >= reached, qPrintable(QStringLiteral("back to %1 at x %2").arg(now).arg(at.x())));
+            reached = now;
+            QVERIFY(near(centreOf(dragged),
+                         QPointF(at - start) + QRectF(TagsEditView::slotFrame(1, 375)).center()));
+        }
+        drag.moveTo(end);
+        drag.releaseAt(end);
+        settle();
+        QCOMPARE(TagsEditView::keysOf(editor->collectedTags()), QStringList({"订1", "订2", "订0", "订3"}));
+        QCOMPARE(titles(editor->collectedButtons()), QStringList({"订1", "订2", "订0", "订3"}));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(editor->collectedButtons().at(i)->geometry(), TagsEditView::slotFrame(1 + i, 375));
+        QCOMPARE(Animation::opacityOf(dragged), 1.0);
+        // The held press was no tap: nothing was chosen and the editor stays open.
+        QVERIFY(editor->isOpen());
+        QCOMPARE(hides, 0);
+        QCOMPARE(editor->currentSelectedIndex(), 0);
+    }
+
+    // After a drag, editing is ended; a long press on another channel turns it on again and lifts that
+    // channel from its own press, so it follows the pointer from where it is.
+    void longPressThatStartsEditingDragsFromItsOwnPress()
+    {
+        makeEditor({entry("头条")}, entries("订", 4), {});
+        toggle();
+        {
+            PointerDrag first(window.operator->(), slotCentre(1));
+            holdForLongPress();
+            first.moveTo(slotCentre(1) + QPoint(30, 40));
+            first.releaseAt(slotCentre(1) + QPoint(30, 40));
+            settle();
+        }
+        clickOn(window.operator->(), editor->editTagsButton()); // done
+        QVERIFY(!editor->isEditing());
+
+        Button *pressed = editor->collectedButtons().at(3);
+        const QPoint start = slotCentre(4) + QPoint(-20, 5); // off its centre
+        PointerDrag drag(window.operator->(), start);
+        QCOMPARE(drag.widget(), pressed);
+        holdForLongPress();
+        QVERIFY(editor->isEditing());
+        drag.moveTo(start + QPoint(4, -3));
+        QCOMPARE(pressed->size(), QSize(84, 36));
+        QVERIFY(near(centreOf(pressed), QRectF(TagsEditView::slotFrame(4, 375)).center() + QPointF(4, -3)));
+        QCOMPARE(Animation::opacityOf(pressed), TagsEditView::kDragOpacity);
+        drag.releaseAt(start + QPoint(4, -3));
+        settle();
+        QCOMPARE(pressed->geometry(), TagsEditView::slotFrame(4, 375));
+    }
+
+    // The edit button's border, the arrow turning in 0.2 s both ways, titles shrunk to fit their
+    // buttons and the rounded corner tag.
+    void looks()
+    {
+        makeEditor({entry("头条")}, {entry("英雄联盟职业")}, {entry("视频", "独家")});
+        QCOMPARE(editor->collectedButtons().first()->font().pixelSize() < 15, true);
+        QVERIFY(QFontMetricsF(editor->collectedButtons().first()->font()).horizontalAdvance("英雄联盟职业") <=
+                TagsEditView::kSlotWidth);
+        QCOMPARE(editor->uneditButtons().first()->font().pixelSize(), 15);
+
+        clickOn(window.operator->(), editor->arrowsButton());
+        clock->advance(TagsEditView::kOpenMs / 2);
+        QVERIFY(editor->arrowsRotation() < -20 && editor->arrowsRotation() > -160);
+        clock->advance(TagsEditView::kOpenMs);
+        QCOMPARE(editor->arrowsRotation(), -180.0);
+
+        const QImage edit = editor->editTagsButton()->grab().toImage();
+        for (const QPoint &edge : {QPoint(edit.width() / 2, 0), QPoint(0, edit.height() / 2)}) {
+            const QColor border = edit.pixelColor(edge);
+            QVERIFY2(border.red() < 120 && border.blue() > border.green(), qPrintable(border.name()));
+        }
+        const QColor inside = edit.pixelColor(4, edit.height() / 2);
+        QVERIFY2(inside.alpha() == 0 || inside.lightness() > 200, qPrintable(inside.name())); // only the edge
+
+        auto *tag = editor->otherButtons().first()->findChild<QWidget *>("typenameLabel");
+        QVERIFY(tag && tag->isVisible());
+        const QImage tagImage = tag->grab().toImage();
+        QCOMPARE(tagImage.pixelColor(1, tagImage.height() / 2).red(), 223);
+        QVERIFY(tagImage.pixelColor(0, 0) != QColor(223, 48, 49)); // the corner is cut round
+        QCOMPARE(tag->geometry().right() + 1, TagsEditView::kSlotWidth);
+
+        clickOn(window.operator->(), editor->arrowsButton());
+        clock->advance(TagsEditView::kOpenMs / 2);
+        QVERIFY(editor->arrowsRotation() < -20 && editor->arrowsRotation() > -160);
+        clock->advance(TagsEditView::kOpenMs);
+        QCOMPARE(editor->arrowsRotation(), 0.0);
+    }
+
+    // A channel list of twenty thousand others: the strip holds the fixed channels and 20 at most, and
+    // the other channels have buttons for the rows on screen, the later ones made as they scroll in.
+    void longChannelListMakesWhatIsOnScreen()
+    {
+        makeEditor(entries("固", 2), entries("订", 30), entries("他", 20000));
+        QCOMPARE(editor->segmentedControl()->buttonArray().size(), TagsEditView::kMaximumTags);
+        QCOMPARE(editor->collectedTags().size(), TagsEditView::kMaximumTags - 2);
+        QCOMPARE(editor->otherTags().size(), 20000);
+        const auto made = [this] {
+            return editor->otherButtons().size() - editor->otherButtons().count(nullptr);
+        };
+        QVERIFY(made() > 0 && made() < 100);
+        toggle();
+        QVERIFY(editor->otherButtons().first()->isVisible());
+        ScrollView *others = editor->otherScrollView();
+        QCOMPARE(others->contentSize().height(), qreal(TagsEditView::groupHeight(20000)));
+        others->setContentOffset(QPointF(0, others->contentSize().height() - others->height()), false);
+        Button *last = editor->otherButtons().last();
+        QVERIFY(last);
+        QCOMPARE(last->title(), "他19999");
+        QCOMPARE(last->geometry(), TagsEditView::slotFrame(19999, 375));
+        QVERIFY(made() < 200);
+        // At the limit, a tap there only says so.
+        clickOn(window.operator->(), last);
+        QCOMPARE(ScreenTestHelpers::hudTexts(window.operator->()), QStringList({"已经添加满了"}));
     }
 
     void removingTheCurrentChannelMakesTheFirstCurrent()

@@ -1,5 +1,6 @@
-// The channel index: pages and tabs built from the channel list, bad entries skipped, the retry view for
-// a list without channels, tab selection and swipes kept in step.
+// The channel index: pages and tabs built from the reader's channels, bad entries skipped, the retry
+// view for a list without channels, tab selection and swipes kept in step, and the channel strip that
+// opens the editor.
 #include "Articles/ColumnListTableViewController.h"
 #include "Articles/NewsIndexViewController.h"
 #include "Articles/NewsListViewController.h"
@@ -8,8 +9,10 @@
 
 #include "Common/UIViewController+Additional.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/UserDefaults.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/Services.h"
+#include "UI/Button.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -27,9 +30,9 @@
 namespace {
 using namespace ScreenTestHelpers;
 
-QJsonObject channel(const QString &key, const QString &value)
+QJsonObject channel(const QString &key, const QString &value, int state = 1)
 {
-    return QJsonObject{{"key", key}, {"value", value}, {"state", 1}};
+    return QJsonObject{{"key", key}, {"value", value}, {"state", state}};
 }
 
 QJsonObject answer(const QJsonArray &list)
@@ -53,6 +56,14 @@ class TestNewsIndex : public QObject
     NewsListViewController *page(int i) const
     {
         return qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(i));
+    }
+    // A click where the widget's centre is, on whatever the pointer hits there (which must be the widget).
+    void clickOn(QWidget *widget)
+    {
+        const QPoint centre = widget->mapTo(window.operator->(), widget->rect().center());
+        QWidget *hit = window->childAt(centre);
+        QCOMPARE(hit, widget);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window.operator->(), centre));
     }
 
 private slots:
@@ -136,9 +147,10 @@ private slots:
                     channel("本地", "file:///etc/passwd"), channel("英雄联盟", kBase + "4")}));
         QCOMPARE(index->newsListViewControllerArray().size(), 2);
         QCOMPARE(page(0)->key(), "头条");
-        QCOMPARE(page(0)->index(), 1); // the position in the answer
+        QCOMPARE(page(0)->index(), 0); // the position among the reader's channels
         QCOMPARE(page(1)->key(), "英雄联盟");
-        QCOMPARE(page(1)->index(), 6);
+        QCOMPARE(page(1)->index(), 1);
+        QCOMPARE(index->tagsEditView()->segmentedItems(), QStringList({"头条", "英雄联盟"}));
         QCOMPARE(page(0)->newsNavigationController(), index->navigationController());
         QCOMPARE(index->newsPageViewController()->viewControllers().value(0), page(0));
         QVERIFY(index->segmentedControl());
@@ -187,6 +199,68 @@ private slots:
         QCOMPARE(index->newsListViewControllerArray().size(), 1);
         QVERIFY(!ViewTag::find(index->view(), ScreenCover::kEmptyViewTag));
         QVERIFY(!index->needFetchData());
+    }
+
+    // The strip over the pages is the channel editor's: the fixed and the subscribed channels, the dot
+    // of a newer channel list, and the arrow that opens the editor over the pages and closes it again.
+    // A first start subscribes to the channels the list marks so; a channel subscribed in the editor
+    // gets its page when the editor closes.
+    void stripOpensTheChannelEditor()
+    {
+        index->bindResponseObject(answer({channel("头条", kBase + "1", 2), channel("英雄联盟", kBase + "2"),
+                                          channel("电竞", kBase + "3"), channel("图片", kBase + "5", 0)}));
+        TagsEditView *strip = index->tagsEditView();
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->geometry(), QRect(0, 0, 375, TagsEditView::kBarHeight));
+        QVERIFY(!index->segmentedControl()->isVisible());
+        QCOMPARE(strip->segmentedControl()->items(), QStringList({"头条", "英雄联盟", "电竞"}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 3);
+        QCOMPARE(index->newsPageViewController()->view()->y(), TagsEditView::kBarHeight);
+        QCOMPARE(TagsEditView::keysOf(UserDefaults::standard().arrayForKey("collectedTags")),
+                 QStringList({"英雄联盟", "电竞"}));
+        QVERIFY(strip->redPoint() && strip->redPoint()->isVisible());
+
+        clickOn(strip->arrowsButton());
+        clock->advance(TagsEditView::kOpenMs + 20);
+        QVERIFY(strip->isOpen());
+        QVERIFY(!strip->redPoint());
+        QCOMPARE(strip->geometry(), index->view()->rect()); // over the pages
+        Button *other = strip->otherButtons().value(0);
+        QVERIFY(other && other->isVisible());
+        QCOMPARE(other->title(), "图片");
+
+        clickOn(other); // subscribes
+        clock->advance(TagsEditView::kMoveMs + 20);
+        clickOn(strip->arrowsButton());
+        clock->advance(TagsEditView::kOpenMs + 20);
+        QVERIFY(!strip->isOpen());
+        QCOMPARE(strip->height(), TagsEditView::kBarHeight);
+        QCOMPARE(strip->segmentedControl()->items(), QStringList({"头条", "英雄联盟", "电竞", "图片"}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 4);
+        QCOMPARE(page(3)->key(), "图片");
+        QCOMPARE(TagsEditView::keysOf(UserDefaults::standard().arrayForKey("collectedTags")),
+                 QStringList({"英雄联盟", "电竞", "图片"}));
+
+        // A tap on a strip title shows its page.
+        clickOn(strip->segmentedControl()->buttonArray().at(2));
+        clock->advance(1000);
+        QCOMPARE(index->newsPageViewController()->viewControllers().value(0), page(2));
+    }
+
+    // A channel list of twenty thousand channels: the reader's channels stay within the 20 the strip
+    // holds, so the strip and the pages are made for 20.
+    void longChannelListKeepsTheStripToTwenty()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 20000; ++i)
+            list.append(channel("频道" + QString::number(i), kBase + QString::number(i), i < 2 ? 2 : 1));
+        index->bindResponseObject(answer(list));
+        QCOMPARE(index->newsListViewControllerArray().size(), TagsEditView::kMaximumTags);
+        QCOMPARE(index->tagsEditView()->segmentedControl()->buttonArray().size(), TagsEditView::kMaximumTags);
+        QCOMPARE(index->segmentedControl()->buttonArray().size(), TagsEditView::kMaximumTags);
+        QCOMPARE(UserDefaults::standard().arrayForKey("collectedTags").size(),
+                 TagsEditView::kMaximumTags - 2);
+        QCOMPARE(index->tagsEditView()->otherTags().size(), 20000 - TagsEditView::kMaximumTags);
     }
 
     void tabsAndPagesStayInStep()
