@@ -8,6 +8,7 @@
 #include "Account/ExchangeViewController.h"
 #include "Account/ShopCell.h"
 #include "Account/ShopViewController.h"
+#include "Articles/ColumnListTableViewController.h"
 #include "Articles/CommentClient.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/PopInputView.h"
@@ -80,6 +81,7 @@ enum Scenario {
     PostRefusedAfterThePopUpClosed,
     LoadMoreFailsAfterANewerRefresh,
     WrongShapeAfterAGoodList,
+    WrongShapeAfterAGoodColumnList,
     FormerReadersSetUp,
     OrderTimesOutAfterTheServiceTookIt,
 };
@@ -330,6 +332,24 @@ class TestLateAnswers : public QObject
         QCOMPARE(screen->data().size(), 10);
     }
 
+    void wrongShapeAfterAGoodColumnList()
+    {
+        auto *list = new ColumnListTableViewController;
+        list->bindData({{"key", "专栏"},
+                        {"url", Settings::host(Settings::Host::Api) + "/app/?class=column"},
+                        {"navigationController", QVariant::fromValue<QObject *>(navigation)}});
+        push(list);
+        clock->advance(HTTPTableViewController::kPullDelayMs + 100);
+        WAIT_VERIFY(list->list().size() == 3 && inFlight() == 0);
+        stand().setFailure("/app/?class=column", Portal::Failure::custom(R"({"data":"x"})"));
+        list->pullToRefresh();
+        settle();
+        stand().setFailure("/app/?class=column", Portal::Failure::serverError());
+        list->pullToRefresh();
+        settle();
+        QCOMPARE(list->list().size(), 3);
+    }
+
     void formerReadersSetUp()
     {
         signIn(kUid, 100);
@@ -454,6 +474,9 @@ private slots:
             << int(LoadMoreFailsAfterANewerRefresh) << "" << kLoadFailed << qint64(0) << -1 << QByteArray();
         QTest::newRow("8 wrong shape after a good list")
             << int(WrongShapeAfterAGoodList) << "" << kLoadFailed << qint64(0) << -1 << QByteArray("[1,2]");
+        QTest::newRow("8 wrong shape after a good column list")
+            << int(WrongShapeAfterAGoodColumnList) << ""
+            << "" << qint64(0) << -1 << QByteArray(R"({"data":"x"})");
         QTest::newRow("9 former reader's set-up") << int(FormerReadersSetUp) << ""
                                                   << "" << qint64(205) << 205 << QByteArray();
         QTest::newRow("10 order times out after the service took it")
@@ -480,6 +503,7 @@ private slots:
             [this] { postRefusedAfterThePopUpClosed(); },
             [this] { loadMoreFailsAfterANewerRefresh(); },
             [this] { wrongShapeAfterAGoodList(); },
+            [this] { wrongShapeAfterAGoodColumnList(); },
             [this] { formerReadersSetUp(); },
             [this] { orderTimesOutAfterTheServiceTookIt(); },
         };

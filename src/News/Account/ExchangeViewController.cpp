@@ -213,6 +213,11 @@ void ExchangeViewController::pullToRefresh()
         AnswerScope(this));
 }
 
+bool ExchangeViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return PointsClient::listPage(responseObject).has_value();
+}
+
 void ExchangeViewController::bindResponseObject(const QJsonValue &responseObject)
 {
     const std::optional<PointsClient::Page> page = PointsClient::listPage(responseObject);

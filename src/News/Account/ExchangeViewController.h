@@ -46,6 +46,7 @@ public:
 
     void pullToRefresh();
     void bindResponseObject(const QJsonValue &responseObject) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
     void setQBBtns();
     void resetBtnsStatus();
     void setSelectedIndex(int index);

@@ -83,6 +83,11 @@ void ColumnListTableViewController::infiniteScroll()
     HTTPTableViewController::infiniteScroll();
 }
 
+bool ColumnListTableViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return holdsDataList(responseObject);
+}
+
 void ColumnListTableViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
 {
     const QJsonValue data = responseObject.toObject().value(QStringLiteral("data"));

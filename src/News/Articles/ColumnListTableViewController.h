@@ -31,6 +31,7 @@ public:
     void pullToRefresh() override;
     void infiniteScroll() override;
     void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // The address of an author's column: the list address + "&id=" + the author id, percent-encoded.
     QString columnURLString(const QVariantMap &entry) const;

@@ -133,6 +133,11 @@ void NewsListViewController::infiniteScroll()
     HTTPTableViewController::infiniteScroll();
 }
 
+bool NewsListViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return holdsDataList(responseObject);
+}
+
 void NewsListViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
 {
     TableView *table = tableView();

@@ -49,6 +49,7 @@ public:
     void pullToRefresh() override;
     void infiniteScroll() override;
     void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // The toast "为您推荐%ld条新闻" over the rows when the items hold recommended ones ("toutiao" "荐").
     void showRecommendAnimate(const QVariantList &items);

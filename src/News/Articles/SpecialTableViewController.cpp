@@ -108,6 +108,11 @@ void SpecialTableViewController::infiniteScroll()
     HTTPTableViewController::infiniteScroll();
 }
 
+bool SpecialTableViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return holdsDataList(responseObject);
+}
+
 void SpecialTableViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
 {
     TableView *table = tableView();

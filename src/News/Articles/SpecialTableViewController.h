@@ -36,6 +36,7 @@ public:
     // A refresh empties the rows on screen first, so a refused answer leaves no row a tap could
     // read past. Every answer with a "data" dictionary replaces the title and the header.
     void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // Closes the modal navigation controller that holds the page ("关闭").
     void dismissViewController();

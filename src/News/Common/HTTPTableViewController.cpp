@@ -49,14 +49,28 @@ void HTTPTableViewController::viewDidLoad()
     table->setShowsInfiniteScrolling(false);
 }
 
+bool HTTPTableViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return responseObject.isObject() || responseObject.isArray();
+}
+
+bool HTTPTableViewController::holdsDataList(const QJsonValue &responseObject)
+{
+    const QJsonValue data = responseObject.toObject().value(QStringLiteral("data"));
+    return data.isObject() && data.toObject().value(QStringLiteral("list")).isArray();
+}
+
 void HTTPTableViewController::pullToRefresh()
 {
     m_parameters.remove(QStringLiteral("start"));
     QPointer<HTTPTableViewController> self(this);
+    const auto accepts = [self](const QJsonValue &answer) {
+        return self && self->acceptsResponseObject(answer);
+    };
     sendRefresh(
-        [self](APIClient::Success success, APIClient::Failure failure) {
+        [self, accepts](APIClient::Success success, APIClient::Failure failure) {
             return APIClient::sharedClient()->GET(self->m_URLString, self->m_parameters, std::move(success),
-                                                  std::move(failure));
+                                                  std::move(failure), APIClient::NoOption, accepts);
         },
         [self](const QJsonValue &responseObject) { self->bindResponseObject(responseObject, true); },
         [self] { Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds); });
@@ -66,10 +80,13 @@ void HTTPTableViewController::infiniteScroll()
 {
     m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
     QPointer<HTTPTableViewController> self(this);
+    const auto accepts = [self](const QJsonValue &answer) {
+        return self && self->acceptsResponseObject(answer);
+    };
     sendLoadMore(
-        [self](APIClient::Success success, APIClient::Failure failure) {
+        [self, accepts](APIClient::Success success, APIClient::Failure failure) {
             return APIClient::sharedClient()->GET(self->m_URLString, self->m_parameters, std::move(success),
-                                                  std::move(failure));
+                                                  std::move(failure), APIClient::NoOption, accepts);
         },
         [self](const QJsonValue &responseObject) { self->bindResponseObject(responseObject, false); }, {});
 }

@@ -65,6 +65,13 @@ public:
     // the list; an answer without a row array shows "数据错误" for 1 s and changes nothing. Infinite
     // scrolling is offered after a full page only.
     virtual void bindResponseObject(const QJsonValue &responseObject, bool isUp);
+    // Whether an answer has the shape bindResponseObject() takes in: only such an answer is kept as
+    // the offline copy, so a wrong answer never stands in for the last good page. The base: any
+    // dictionary or array; a subclass that reads its own envelope says which.
+    virtual bool acceptsResponseObject(const QJsonValue &responseObject) const;
+    // Whether the answer's "data" is a dictionary holding a "list" array (the news, special and column
+    // lists).
+    static bool holdsDataList(const QJsonValue &responseObject);
 
     int numberOfRowsInSection(TableView *tableView, int section) override;
 

@@ -41,7 +41,14 @@ void HTTPViewController::fetchData()
             self->m_fetching = false;
             ScreenCover::hideLoadingIndicator(self);
             ScreenCover::showEmptyWithAction(self.data(), &HTTPViewController::fetchData);
-        });
+        },
+        APIClient::NoOption,
+        [self](const QJsonValue &answer) { return self && self->acceptsResponseObject(answer); });
 }
 
 void HTTPViewController::bindResponseObject(const QJsonValue &) {}
+
+bool HTTPViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return responseObject.isObject() || responseObject.isArray();
+}

@@ -47,6 +47,9 @@ public:
     virtual void fetchData();
     // The subclass's hook for the answer; the base does nothing.
     virtual void bindResponseObject(const QJsonValue &responseObject);
+    // Whether an answer has the shape bindResponseObject() takes in: only such an answer is kept as
+    // the offline copy. The base: any dictionary or array.
+    virtual bool acceptsResponseObject(const QJsonValue &responseObject) const;
 
 private:
     QString m_URLString;

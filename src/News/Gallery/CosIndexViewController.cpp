@@ -82,6 +82,11 @@ void CosIndexViewController::viewDidLayoutSubviews()
         strip->setGeometry(0, 0, view()->width(), kStripHeight);
 }
 
+bool CosIndexViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return responseObject.toArray().at(0).toObject().value(QStringLiteral("key")).isArray();
+}
+
 void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject)
 {
     const QJsonValue first = responseObject.toArray().at(0);

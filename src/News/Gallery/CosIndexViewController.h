@@ -35,6 +35,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void bindResponseObject(const QJsonValue &responseObject) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // Builds the pages and the tab strip from cosListDataArray.
     void makePageViewControllers();

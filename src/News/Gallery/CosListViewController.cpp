@@ -61,6 +61,11 @@ void CosListViewController::pullToRefresh()
     HTTPTableViewController::pullToRefresh();
 }
 
+bool CosListViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    return responseObject.toObject().value(QStringLiteral("data")).isArray();
+}
+
 void CosListViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
 {
     // The rows are under "data" / "list"; the base shows "数据错误" for any other shape.

@@ -32,6 +32,7 @@ public:
     void viewDidLoad() override;
     void pullToRefresh() override;
     void bindResponseObject(const QJsonValue &responseObject, bool isUp) override;
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     qreal heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
