@@ -197,11 +197,13 @@ void closeWelcomeGuides(TourContext &tour)
     tour.clock.advance(50);
 }
 
-// A left-button pointer event on the widget at a point of its own, as the window system sends it.
-void sendPointer(QWidget *target, QEvent::Type type, const QPoint &at)
+// A left-button pointer event on the widget, at a point of the window given in the window's
+// coordinates (so a widget that moves under the pointer gets the point where it is now).
+void sendPointer(QWidget *target, QEvent::Type type, const QPoint &inWindow)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const QPoint at = target->mapFrom(target->window(), inWindow);
     QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
@@ -680,11 +682,11 @@ QList<TourStep> tourSteps()
              if (!editor || !editor->isOpen() || editor->collectedButtons().size() < 2)
                  return;
              Button *dragged = editor->collectedButtons().first();
-             const QPoint start = dragged->rect().center();
+             const QPoint start = dragged->mapTo(dragged->window(), dragged->rect().center());
              sendPointer(dragged, QEvent::MouseButtonPress, start);
              tour.clock.advance(600);
              for (int step = 1; step <= 10; ++step) {
-                 sendPointer(dragged, QEvent::MouseMove, start + QPoint(5 * step, 2 * step));
+                 sendPointer(dragged, QEvent::MouseMove, start + QPoint(6 * step, step));
                  tour.clock.advance(16);
              }
              tour.clock.advance(TagsEditView::kMoveMs);
