@@ -62,8 +62,9 @@ private slots:
             auto *index = qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0));
             QVERIFY(index);
 
-            // The channels, and the first channel's rows.
-            WAIT_VERIFY(index->newsListViewControllerArray().size() >= 8);
+            // The reader's channels (on a first start the fixed and the subscribed-by-default ones),
+            // and the first channel's rows.
+            WAIT_VERIFY(index->newsListViewControllerArray().size() == 5);
             auto *list = qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().first());
             QVERIFY(list);
             clock.advance(HTTPTableViewController::kPullDelayMs);

@@ -69,10 +69,10 @@
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -197,18 +197,15 @@ void closeWelcomeGuides(TourContext &tour)
     tour.clock.advance(50);
 }
 
-// The sample channel list with its version, for the channel editor.
-QJsonObject channelList()
+// A left-button pointer event on the widget, at a point of the window given in the window's
+// coordinates (so a widget that moves under the pointer gets the point where it is now).
+void sendPointer(QWidget *target, QEvent::Type type, const QPoint &inWindow)
 {
-    const QString api = Settings::host(Settings::Host::Api) + QStringLiteral("/app/?class=list&typeid=");
-    const auto channel = [&api](const char *key, int typeId, int state) {
-        return QJsonObject{
-            {"key", QString::fromUtf8(key)}, {"value", api + QString::number(typeId)}, {"state", state}};
-    };
-    return {{"data", QJsonObject{{"new", "6"},
-                                 {"list", QJsonArray{channel("头条", 1, 2), channel("英雄联盟", 2, 1),
-                                                     channel("电竞", 3, 1), channel("手游", 4, 1),
-                                                     channel("图片", 5, 0), channel("视频", 6, 0)}}}}};
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const QPoint at = target->mapFrom(target->window(), inWindow);
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void tapAlertButton(int index)
@@ -661,30 +658,38 @@ QList<TourStep> tourSteps()
          }},
         {"channel-strip-dot",
          [](TourContext &tour) {
+             // The news tab's channel strip, its arrow marked for the channel list the reader has not
+             // opened the editor with yet.
              tour.clock.advance(LaunchImageManager::kShowMs + 500);
+             tabScreen<NewsIndexViewController>(tour, 0);
+         }},
+        {"channel-editor",
+         [](TourContext &tour) {
+             // The arrow opens the editor.
              auto *index = tabScreen<NewsIndexViewController>(tour, 0);
-             if (!index)
+             TagsEditView *editor = index ? index->tagsEditView() : nullptr;
+             if (!editor)
                  return;
-             const QJsonObject answer = channelList();
-             index->setTagsResponseObject(answer);
-             index->makeNewsListDataArrayWithResponseObject(answer);
-             index->makePageV();
-             index->makeTagsEditView();
+             editor->arrowsButton()->click();
+             tour.clock.advance(TagsEditView::kOpenMs + 50);
          }},
         {"channel-editor-drag",
          [](TourContext &tour) {
+             // A long press on the first subscribed channel starts editing and lifts it; the pointer
+             // then carries it over its neighbour.
              auto *index = tabScreen<NewsIndexViewController>(tour, 0);
              TagsEditView *editor = index ? index->tagsEditView() : nullptr;
-             if (!editor || editor->collectedButtons().size() < 2)
+             if (!editor || !editor->isOpen() || editor->collectedButtons().size() < 2)
                  return;
-             editor->arrowsButtonAction();
-             tour.clock.advance(TagsEditView::kOpenMs + 50);
              Button *dragged = editor->collectedButtons().first();
-             const QPointF start = editor->collectedView()->mapTo(editor, dragged->geometry().center());
-             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start); // editing on
-             editor->buttonLongPressed(dragged, TagsEditView::PressState::Began, start);
-             tour.clock.advance(TagsEditView::kMoveMs + 50);
-             editor->buttonLongPressed(dragged, TagsEditView::PressState::Changed, start + QPointF(50, 22));
+             const QPoint start = dragged->mapTo(dragged->window(), dragged->rect().center());
+             sendPointer(dragged, QEvent::MouseButtonPress, start);
+             tour.clock.advance(600);
+             for (int step = 1; step <= 10; ++step) {
+                 sendPointer(dragged, QEvent::MouseMove, start + QPoint(6 * step, step));
+                 tour.clock.advance(16);
+             }
+             tour.clock.advance(TagsEditView::kMoveMs);
          },
          100},
         {"mine-signed-in",

@@ -25,6 +25,7 @@
 #include <QPalette>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,10 +71,28 @@ QPixmap outline(int width, int height, qreal radius, const QColor &colour)
     return pixmap;
 }
 
+// Whether the value is property-list clean as it is: no null values, in containers neither.
+bool isClean(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return false;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        return std::all_of(map.cbegin(), map.cend(), isClean);
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), isClean);
+    }
+    return true;
+}
+
 QVariant cleanValue(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return {};
+    if (isClean(value))
+        return value; // shared, not copied: a long channel list is mostly clean already
     if (value.typeId() == QMetaType::QVariantMap) {
         QVariantMap clean;
         const QVariantMap map = value.toMap();
@@ -822,6 +841,9 @@ bool TagsEditView::eventFilter(QObject *watched, QEvent *event)
         painter.fillRect(m_translucentImageView->rect(), gradient);
         return true;
     }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
     auto *button = qobject_cast<Button *>(watched);
     if (!button || !(m_uneditButtons.contains(button) || m_collectedButtons.contains(button) ||
                      m_otherButtons.contains(button)))
