@@ -174,12 +174,12 @@ private slots:
         QCOMPARE(library.image(path(file), side).size(), picture.size());
     }
 
-    void aTruncatedPictureAnswersWithoutHanging()
+    void aTruncatedPictureAnswersWithoutAPicture()
     {
         FolderPhotoLibrary library(pictures->path());
-        const QImage picture = thumbnail(library, path("truncated.jpg"), 100);
-        // What a cut-off JPEG decodes to is the decoder's business; it answers, and never larger.
-        QVERIFY(picture.isNull() || (picture.width() <= 100 && picture.height() <= 100));
+        // The JPEG decoder would paint the missing half grey; a cut-off picture is no picture.
+        QVERIFY(thumbnail(library, path("truncated.jpg"), 100).isNull());
+        QVERIFY(library.image(path("truncated.jpg"), 100).isNull());
     }
 
     void aCompletionIsDroppedWithItsContext()

@@ -1,18 +1,25 @@
+// The photo album in a folder: saving off the main thread, what is kept, names that never replace a
+// file (with and without hard links), the umask's mode, failed writes, left-over temporary files.
+#include "Foundation/DataFolder.h"
 #include "Services/FakePhotoAlbum.h"
 #include "Services/FolderPhotoAlbum.h"
 #include "Services/Services.h"
 #include "Wait.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QImage picture(int width, int height, QColor colour)
@@ -55,10 +62,17 @@ class TestPhotoAlbum : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void savesIntoThePicturesFolderOffTheMainThread();
     void keepsOriginalBytesOrWritesPng_data();
     void keepsOriginalBytesOrWritesPng();
+    void neverReplacesAFile_data();
     void neverReplacesAFile();
+    void followsTheUmask_data();
+    void followsTheUmask();
+    void aFailedWriteLeavesNothing_data();
+    void aFailedWriteLeavesNothing();
+    void removesItsOwnStaleTemporaries();
     void aFolderThatCannotBeMadeFails();
     void nothingToSaveFails();
     void aGoneContextHearsNothing();
@@ -117,17 +131,113 @@ void TestPhotoAlbum::keepsOriginalBytesOrWritesPng()
         QCOMPARE(QImage::fromData(stored, "PNG").size(), QSize(16, 16));
 }
 
+void TestPhotoAlbum::cleanup()
+{
+    FolderPhotoAlbum::refuseLinksForTesting(0);
+    DataFolder::failWritesForTesting(0);
+}
+
+// Hard links, and a file system without them (link() fails as vfat's does).
+static void linkRows()
+{
+    QTest::addColumn<bool>("withoutLinks");
+    QTest::newRow("hard links") << false;
+    QTest::newRow("no hard links") << true;
+}
+
+void TestPhotoAlbum::neverReplacesAFile_data()
+{
+    linkRows();
+}
+
 void TestPhotoAlbum::neverReplacesAFile()
 {
+    QFETCH(bool, withoutLinks);
+    FolderPhotoAlbum::refuseLinksForTesting(withoutLinks ? EPERM : 0);
     QTemporaryDir pictures;
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
     QStringList paths;
+    // Within one millisecond the names differ only by their number.
+    for (const QColor &colour : colours)
+        paths << FolderPhotoAlbum::write(pictures.path(), picture(8, 8, colour), {});
+    QCOMPARE(QSet<QString>(paths.cbegin(), paths.cend()).size(), 3);
     for (int i = 0; i < 3; ++i)
-        paths << FolderPhotoAlbum::write(pictures.path(), picture(8, 8, Qt::green), {});
-    paths.removeDuplicates();
-    QCOMPARE(paths.size(), 3);
-    for (const QString &path : paths)
-        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QImage(paths.at(i)).pixelColor(2, 2), colours.at(i));
+    // No temporary file and no empty name stay behind.
     QCOMPARE(QDir(pictures.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void TestPhotoAlbum::followsTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("withoutLinks");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << false << 0644;
+    QTest::newRow("002") << 002 << false << 0664;
+    QTest::newRow("077") << 077 << false << 0600;
+    QTest::newRow("022, no hard links") << 022 << true << 0644;
+}
+
+void TestPhotoAlbum::followsTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(bool, withoutLinks);
+    QFETCH(int, mode);
+    FolderPhotoAlbum::refuseLinksForTesting(withoutLinks ? EPERM : 0);
+    QTemporaryDir pictures;
+    const mode_t before = ::umask(mode_t(mask));
+    const QString path = FolderPhotoAlbum::write(pictures.path(), picture(8, 8, Qt::red), {});
+    ::umask(before);
+    QVERIFY(!path.isEmpty());
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+}
+
+void TestPhotoAlbum::aFailedWriteLeavesNothing_data()
+{
+    linkRows();
+}
+
+void TestPhotoAlbum::aFailedWriteLeavesNothing()
+{
+    QFETCH(bool, withoutLinks);
+    FolderPhotoAlbum::refuseLinksForTesting(withoutLinks ? EPERM : 0);
+    QTemporaryDir pictures;
+    // A full disk after 10 bytes; no error text asked for.
+    DataFolder::failWritesForTesting(ENOSPC, 10);
+    QVERIFY(FolderPhotoAlbum::write(pictures.path(), picture(40, 30, Qt::red), {}).isEmpty());
+    QVERIFY(QDir(pictures.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+    QString error;
+    DataFolder::failWritesForTesting(ENOSPC);
+    QVERIFY(FolderPhotoAlbum::write(pictures.path(), picture(40, 30, Qt::red), {}, &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir(pictures.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::System));
+}
+
+void TestPhotoAlbum::removesItsOwnStaleTemporaries()
+{
+    QTemporaryDir pictures;
+    const QDir dir(pictures.path());
+    const auto make = [&dir](const QString &name, qint64 ageSeconds) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        QVERIFY(file.flush()); // the write is on disk before the time is set
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                                 QFileDevice::FileModificationTime));
+    };
+    make(".album-Stale123", 2 * 3600); // left by a save that stopped in the middle
+    make(".album-Recent45", 60);       // perhaps another client saving right now
+    make(".other-Stale678", 2 * 3600); // not the album's
+    make("IMG_old.jpg", 2 * 3600);
+    const QString saved = FolderPhotoAlbum::write(pictures.path(), picture(8, 8, Qt::red), {});
+    QVERIFY(!saved.isEmpty());
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    names.removeOne(QFileInfo(saved).fileName());
+    QCOMPARE(names, (QStringList{".album-Recent45", ".other-Stale678", "IMG_old.jpg"}));
 }
 
 void TestPhotoAlbum::aFolderThatCannotBeMadeFails()

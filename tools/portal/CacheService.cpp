@@ -96,10 +96,11 @@ Portal::Reply CacheService::specialPicture(const QString &name)
     }
     if (name == "fail.jpg")
         return Portal::Reply{500, "text/html; charset=utf-8", "<html><body><h1>500</h1></body></html>"};
-    if (name == "truncated.png") {
-        QByteArray bytes = m_pictures.picture("truncated", 320, 240, "png");
+    if (name == "truncated.png" || name == "truncated.jpg") {
+        const QByteArray format = name.endsWith(".png") ? "png" : "jpg";
+        QByteArray bytes = m_pictures.picture("truncated", 320, 240, format);
         bytes.truncate(bytes.size() / 2);
-        return Portal::Reply{200, "image/png", bytes};
+        return Portal::Reply{200, format == "png" ? "image/png" : "image/jpeg", bytes};
     }
     if (name == "huge.png")
         return Portal::Reply{200, "image/png", PictureFactory::pngDeclaringSize(100000, 100000)};

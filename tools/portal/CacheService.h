@@ -22,9 +22,9 @@ private:
     Portal::Reply picture(const Portal::Request &request);
     // The player pages of video items and the clip they play.
     Portal::Reply video(const Portal::Request &request) const;
-    // slow.jpg (answered after kSlowPictureMs), fail.jpg (status 500), truncated.png (a PNG cut in
-    // half), huge.png (a small PNG declaring 100000 x 100000 pixels), notapicture.jpg (an HTML page
-    // labelled image/jpeg).
+    // slow.jpg (answered after kSlowPictureMs), fail.jpg (status 500), truncated.png and truncated.jpg
+    // (a PNG and a JPEG cut in half), huge.png (a small PNG declaring 100000 x 100000 pixels),
+    // notapicture.jpg (an HTML page labelled image/jpeg).
     Portal::Reply specialPicture(const QString &name);
     static QByteArray mimeType(const QString &format);
 

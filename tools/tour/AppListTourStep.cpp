@@ -4,8 +4,8 @@
 
 #include "Common/QXTabBarViewController.h"
 
+#include "Foundation/Scheduler.h"
 #include "UI/NavigationController.h"
-#include "UI/Storyboard.h"
 
 TourStep appListStep()
 {
@@ -14,9 +14,11 @@ TourStep appListStep()
                     presented->dismissViewControllerAnimated(false, nullptr);
                 tour.tabs.setSelectedIndex(3);
                 auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
-                if (!navigation || !Storyboard::contains("Main", "AppsViewController"))
+                if (!navigation)
                     return;
                 navigation->popToRootViewControllerAnimated(false);
-                navigation->pushViewController(Storyboard::instantiate("Main", "AppsViewController"), false);
+                // The settings screen's "应用推荐".
+                tapRightBarButton(navigation);
+                tour.clock.advance(600);
             }};
 }

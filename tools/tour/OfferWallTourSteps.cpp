@@ -16,10 +16,14 @@
 #include "Foundation/Scheduler.h"
 #include "UI/AlertView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/ViewController.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 void dismissAlerts(TourContext &tour)
@@ -28,6 +32,17 @@ void dismissAlerts(TourContext &tour)
     for (AlertView *alert : AlertView::visibleAlerts())
         alert->tapButton(alert->numberOfButtons() - 1);
     tour.clock.advance(AlertView::kFadeMs + 50);
+}
+
+bool tapRightBarButton(NavigationController *navigation)
+{
+    auto *button =
+        navigation ? qobject_cast<QAbstractButton *>(navigation->navigationBar()->rightItemViews().value(0))
+                   : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
 }
 
 namespace {
@@ -87,13 +102,18 @@ TourStep offerWallsStep()
                                            {"userid", UserService::SampleUserId + tour.width}});
                     tour.clock.advance(1000);
                 }
-                auto *screen = qobject_cast<AdListViewController *>(
-                    Storyboard::instantiate("Main", "AdListViewController"));
-                if (!screen)
+                // The mine tab's "赚积分".
+                tour.tabs.setSelectedIndex(4);
+                auto *navigation = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
+                if (!navigation)
                     return;
-                earnPoints = screen;
-                tour.tabs.presentViewController(new QXNavigationController(screen), false);
-                tour.clock.flush();
+                navigation->popToRootViewControllerAnimated(false);
+                if (!tapRightBarButton(navigation))
+                    return;
+                tour.clock.advance(600);
+                earnPoints = qobject_cast<AdListViewController *>(navigation->topViewController());
+                if (!earnPoints)
+                    return;
                 waitFor(
                     [] {
                         return !earnPoints ||

@@ -1,6 +1,7 @@
 #pragma once
 
 class AppDelegate;
+class NavigationController;
 class FakePushClient;
 class Portal;
 class QXTabBarViewController;
@@ -22,3 +23,7 @@ struct TourContext
 // A prompt that came up meanwhile (the rating prompt, 90 s after launch on the tour's clock) goes, so
 // the next picture shows the screen itself.
 void dismissAlerts(TourContext &tour);
+
+// Taps the first right button of the navigation bar, as a reader does to reach the screen behind it;
+// false when the bar has none.
+bool tapRightBarButton(NavigationController *navigation);

@@ -330,8 +330,24 @@ QList<TourStep> tourSteps()
          }},
         {"kit-strips", [](TourContext &tour) { showKit(tour, KitShowcaseViewController::Content::Strips); },
          500},
+        {"kit-check-in-card",
+         [](TourContext &) {
+             // The check-in invitation card, which no screen of the client shows, over the kit.
+             auto *card = Storyboard::instantiate("Main", "QianDaoAlertView");
+             if (!card)
+                 return;
+             card->bindData({{"title", QStringLiteral("每日签到可领积分\n积分可兑换QB和游戏礼包")}});
+             LOLWindow::sharedWindow()->showCard(card);
+         },
+         500},
         {"article",
          [](TourContext &tour) {
+             // The check-in card goes by its cancel button.
+             for (Button *button : LOLWindow::sharedWindow()->findChildren<Button *>()) {
+                 if (button->title() == QStringLiteral("取消"))
+                     button->click();
+             }
+             tour.clock.advance(OverlayWindow::kFadeMs + 50);
              // The headline article: its page, the comment count in the bar, the comment bar below.
              tour.portal.clearFailures();
              auto *nav = qobject_cast<NavigationController *>(tour.tabs.selectedViewController());
@@ -585,10 +601,13 @@ QList<TourStep> tourSteps()
              if (!navigation)
                  return;
              navigation->popToRootViewControllerAnimated(false);
-             auto *page = new ExchangeViewController;
-             page->setHidesBottomBarWhenPushed(true);
-             navigation->pushViewController(page, false);
-             QPointer<ExchangeViewController> guard(page);
+             // The shop's "兑换QB".
+             tapRightBarButton(navigation);
+             tour.clock.advance(600);
+             QPointer<ExchangeViewController> guard =
+                 qobject_cast<ExchangeViewController *>(navigation->topViewController());
+             if (!guard)
+                 return;
              waitFor([guard] { return !guard || !guard->QBBtnList().isEmpty(); });
              tour.clock.advance(600);
              if (guard && guard->QBBtnList().size() > 1)

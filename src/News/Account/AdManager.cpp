@@ -25,7 +25,7 @@ bool AdManager::applySetUp(const QJsonValue &answer)
     const QJsonObject values = data.toObject();
     const double scale = Json::number(values.value(QStringLiteral("scale")));
     money = values.value(QStringLiteral("money"));
-    pointScale = std::isfinite(scale) ? scale : 0;
+    pointScale = std::isfinite(float(scale)) ? float(scale) : 0;
     const QJsonValue names = values.value(QStringLiteral("channels"));
     if (names.isString() && !names.toString().isEmpty())
         channels = names.toString().split(QLatin1Char(','));
@@ -35,11 +35,11 @@ bool AdManager::applySetUp(const QJsonValue &answer)
     return true;
 }
 
-QString AdManager::userTag(const QString &uid, double pointScale)
+QString AdManager::userTag(const QString &uid, float pointScale)
 {
-    // printf's rounding (0.125 gives "0.12"), as the walls read the tag.
+    // printf's rounding of the single-precision value (0.125 gives "0.12"), as the walls read the tag.
     char scale[64];
-    std::snprintf(scale, sizeof scale, "%.2f", pointScale);
+    std::snprintf(scale, sizeof scale, "%.2f", double(pointScale));
     return uid + QLatin1Char(',') + QString::fromLatin1(scale);
 }
 

@@ -14,7 +14,8 @@ public:
     static AdManager *sharedInstance();
 
     QString ipAddress;
-    double pointScale = 0;
+    // Single precision: the tag and the rewards round as the walls' own arithmetic does.
+    float pointScale = 0;
     QStringList channels;
     QJsonValue money; // kept as the set-up answered it
 
@@ -29,8 +30,9 @@ public:
     bool applySetUp(const QJsonValue &answer);
 
     // The tag by which the walls know the user: the user id and the point scale with two decimals
-    // ("12,10.00").
-    static QString userTag(const QString &uid, double pointScale);
+    // ("12,10.00"), the single-precision scale rounded as printf does (0.045 is stored just above
+    // 0.045 and gives "0.05"; 0.005 just below and gives "0.00").
+    static QString userTag(const QString &uid, float pointScale);
     // The "key" of a WAPS list request: the pairs sorted by key (by character code), written
     // "key=value" (numbers as decimal digits, texts as they are, nothing escaped), joined by "&",
     // and the MD5 of that text in upper-case hexadecimal.

@@ -7,7 +7,7 @@
 // The app list "应用推荐": the maker's other apps (from the build settings), each row with its icon
 // (rounded corners), name, one-line description and a disclosure indicator. A tap hands the app's store
 // link to the link opener and deselects the row; a link the opener refuses changes nothing. Nothing is
-// fetched. Registered as "Main"/"AppsViewController"; no screen leads to it yet.
+// fetched. Registered as "Main"/"AppsViewController"; the settings screen's "应用推荐" button opens it.
 class AppsViewController : public TableViewController
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "MineViewController.h"
 
+#include "Account/AdListViewController.h"
 #include "Account/MineCell.h"
 #include "Account/TaskHeader.h"
 #include "Account/UserInfoCell.h"
@@ -69,6 +70,8 @@ void MineViewController::viewDidLoad()
 
     navigationItem()->setTitleView(TaskHeader::makeTitleView());
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(
+        QStringLiteral("赚积分"), BarButtonItem::Plain, [this] { showEarnPoints(); }, this));
 
     TableView *table = tableView();
     table->registerCell(QStringLiteral("UserInfoCell"), [] { return new UserInfoCell; });
@@ -80,6 +83,16 @@ void MineViewController::reload()
 {
     if (isViewLoaded())
         tableView()->reloadData();
+}
+
+void MineViewController::showEarnPoints()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *earn = new AdListViewController;
+    earn->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(earn, true);
 }
 
 void MineViewController::login()

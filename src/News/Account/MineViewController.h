@@ -8,7 +8,8 @@
 // The mine tab ("Main"/"MineViewController"): the user header, the order and task histories with
 // their badges of new messages, sharing the app (a signed-in user's share earns points), the help
 // page and, when signed in, signing out. The rows follow the session: every change of the user id,
-// the points or either message count reloads the table.
+// the points or either message count reloads the table. The bar's right button "赚积分" opens the
+// earn-points screen (the offer walls' tasks), beside the header's point balance.
 class MineViewController : public TableViewController
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     // The login screen.
     void login();
+    // Pushes the earn-points screen.
+    void showEarnPoints();
 
     int numberOfSections(TableView *tableView) override;
     int numberOfRowsInSection(TableView *tableView, int section) override;

@@ -8,9 +8,11 @@
 
 MoPanCell::MoPanCell() : OfferWallCell(QStringLiteral("MoPanCell")) {}
 
-double MoPanCell::reward(const QVariantMap &item, double pointScale)
+double MoPanCell::reward(const QVariantMap &item, float pointScale)
 {
-    return double(Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("score"))))) * pointScale;
+    // A whole number times the single-precision scale, in single precision.
+    return double(float(Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("score"))))) *
+                  pointScale);
 }
 
 void MoPanCell::bindData(const QVariantMap &item)

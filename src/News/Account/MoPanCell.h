@@ -16,5 +16,5 @@ public:
 
     void bindData(const QVariantMap &item);
     // The reward of a task: "score" read as an integer times the scale.
-    static double reward(const QVariantMap &item, double pointScale);
+    static double reward(const QVariantMap &item, float pointScale);
 };

@@ -81,6 +81,17 @@ QString MoreIndexViewController::shareText(const QString &platform)
     return QStringLiteral("推荐个电竞APP，新闻很赞还能赚QB！") + Settings::storeUrl();
 }
 
+void MoreIndexViewController::showApps()
+{
+    NavigationController *navigation = navigationController();
+    const QString name = QStringLiteral("AppsViewController");
+    if (!navigation || !Storyboard::contains(QStringLiteral("Main"), name))
+        return;
+    ViewController *apps = Storyboard::instantiate(QStringLiteral("Main"), name);
+    apps->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(apps, true);
+}
+
 void MoreIndexViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
@@ -91,6 +102,8 @@ void MoreIndexViewController::viewDidLoad()
     title->setAlignment(Qt::AlignCenter);
     navigationItem()->setTitleView(title);
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(
+        QStringLiteral("应用推荐"), BarButtonItem::Plain, [this] { showApps(); }, this));
 
     m_cellData = {
         QVariantList{row("more_icon_star", "我的收藏"), row("more_icon_delete", "清除缓存")},

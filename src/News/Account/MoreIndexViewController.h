@@ -11,8 +11,10 @@ class TableView;
 
 // The settings screen of the 更多 tab: the user header, the favourites, clearing the picture cache,
 // rating and sharing the app, the welcome guide, the contribution and feedback pages, the microblog
-// page, the about page and, for a signed-in user, logging out. The table is reloaded each time the
-// screen has appeared and after a log-out, so the header and the log-out row follow the session.
+// page, the about page and, for a signed-in user, logging out. The bar's right button "应用推荐" opens
+// the app list (the maker's other apps), beside the rows that rate and share this one. The table is reloaded
+// each time the screen has appeared and after a log-out, so the header and the log-out row follow the
+// session.
 class MoreIndexViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     void clearPictureCache();
     // The share sheet of the app (no points are earned from here).
     void shareApp();
+    // Pushes the app list ("Main"/"AppsViewController").
+    void showApps();
     // The text shared for a platform (WeChat and QQ get the fixed description, the others the
     // recommendation with the store link).
     static QString shareText(const QString &platform);

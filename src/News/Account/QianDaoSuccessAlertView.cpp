@@ -8,7 +8,6 @@
 #include "UI/Storyboard.h"
 
 #include <QPainter>
-#include <QPalette>
 #include <QTextLayout>
 
 namespace {
@@ -107,13 +106,8 @@ QianDaoSuccessAlertView::QianDaoSuccessAlertView()
 
 QWidget *QianDaoSuccessAlertView::loadView()
 {
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("QianDaoSuccessAlertView"));
-    card->setFixedSize(kWidth, kHeight);
-    QPalette palette = card->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    card->setPalette(palette);
-    card->setAutoFillBackground(true);
+    QWidget *card =
+        LOLWindow::makeCardView(QStringLiteral("QianDaoSuccessAlertView"), QSize(kWidth, kHeight));
 
     m_getPotinsLabel = new RewardTitleLabel(card);
     m_getPotinsLabel->setGeometry(15, 12, kWidth - 30, 44);

@@ -1,6 +1,7 @@
 #include "ShopViewController.h"
 
 #include "Account/ExchangeDetailVC.h"
+#include "Account/ExchangeViewController.h"
 #include "Account/QianDaoSuccessAlertView.h"
 #include "Account/ShopCell.h"
 #include "Common/PointsClient.h"
@@ -41,6 +42,8 @@ void ShopViewController::viewDidLoad()
 {
     HTTPTableViewController::viewDidLoad();
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(
+        QStringLiteral("兑换QB"), BarButtonItem::Plain, [this] { showExchangePage(); }, this));
     TableView *table = tableView();
     table->setTableFooterView(new QWidget);
     setURLString(Settings::host(Settings::Host::Points) + QStringLiteral("/data.ashx?class=shop"));
@@ -115,6 +118,16 @@ void ShopViewController::exchangeItem(const QVariantMap &item)
     form->setHidesBottomBarWhenPushed(true);
     form->bindData(item);
     navigation->pushViewController(form, true);
+}
+
+void ShopViewController::showExchangePage()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *page = new ExchangeViewController;
+    page->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(page, true);
 }
 
 void ShopViewController::pullToRefresh()

@@ -17,7 +17,7 @@ class ShopCell;
 // page; a failed first page shows "数据异常" for 1.5 s and keeps the rows. An answer that is not a
 // dictionary with a "data" dictionary holding a "list" array changes nothing. A row's exchange button
 // opens the exchange form for the item bound into that row, or the login screen for a signed-out
-// reader.
+// reader. The bar's right button "兑换QB" opens the QB exchange page, where points buy QB amounts.
 class ShopViewController : public HTTPTableViewController
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
     void login();
     // The exchange button of a row: the exchange form for the row's item, or the login screen.
     void exchangeItem(const QVariantMap &item);
+    // Pushes the QB exchange page.
+    void showExchangePage();
 
     void pullToRefresh() override;
     void infiniteScroll() override;

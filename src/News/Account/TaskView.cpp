@@ -89,7 +89,7 @@ void TaskView::bindData(const QVariantMap &item, int adSource)
     m_detailStepsLabel->resize(w - 20, m_detailStepsLabel->height());
     m_adSource = adSource;
     m_data = item;
-    const double scale = AdManager::sharedInstance()->pointScale;
+    const float scale = AdManager::sharedInstance()->pointScale;
     const auto value = [&item](const char *key) { return item.value(QString::fromLatin1(key)); };
     if (adSource == MoPan) {
         m_iconImageV->setImageWithURL(OfferWallCell::text(value("iconUrl")));
@@ -105,9 +105,9 @@ void TaskView::bindData(const QVariantMap &item, int adSource)
         const QString activeWord = OfferWallCell::unescaped(value("active_word"));
         m_detailStepsLabel->setText(activeWord.isEmpty() ? OfferWallCell::unescaped(value("tip"))
                                                          : activeWord);
-        // The card takes the whole units before multiplying ("2.5" gives 2 units).
-        const double points = double(Json::integer(QJsonValue::fromVariant(value("points"))));
-        m_pointsLabel->setText(OfferWallCell::wholeNumber(points * scale) + QStringLiteral("积分"));
+        // The card takes the whole units before multiplying ("2.5" gives 2 units), in single precision.
+        const float points = float(Json::integer(QJsonValue::fromVariant(value("points"))));
+        m_pointsLabel->setText(OfferWallCell::wholeNumber(double(points * scale)) + QStringLiteral("积分"));
     }
     const QSizeF text = Text::boundingRectWithSize(m_detailStepsLabel, QSizeF(w - 20, 100000));
     m_detailStepsLabel->setGeometry(10, 123, w - 20, int(std::ceil(text.height())));

@@ -17,25 +17,25 @@ QString actionUrl()
 HTTPTask *UserClient::login(const QString &userName, const QString &password, APIClient::Success success,
                             APIClient::Failure failure)
 {
-    return APIClient::sharedClient()->POST(actionUrl(),
-                                           {{QStringLiteral("t"), QStringLiteral("login")},
-                                            {QStringLiteral("userName"), userName},
-                                            {QStringLiteral("password"), password},
-                                            {QStringLiteral("loginmode"), QStringLiteral("username")},
-                                            {QStringLiteral("platform"), QStringLiteral("mobile")}},
-                                           std::move(success), std::move(failure));
+    return APIClient::sharedClient()->POSTFields(actionUrl(),
+                                                 {{QStringLiteral("t"), QStringLiteral("login")},
+                                                  {QStringLiteral("userName"), userName},
+                                                  {QStringLiteral("password"), password},
+                                                  {QStringLiteral("loginmode"), QStringLiteral("username")},
+                                                  {QStringLiteral("platform"), QStringLiteral("mobile")}},
+                                                 std::move(success), std::move(failure));
 }
 
 HTTPTask *UserClient::registerUser(const QString &userName, const QString &password,
                                    APIClient::Success success, APIClient::Failure failure)
 {
-    return APIClient::sharedClient()->POST(actionUrl(),
-                                           {{QStringLiteral("t"), QStringLiteral("register")},
-                                            {QStringLiteral("userName"), userName},
-                                            {QStringLiteral("password"), password},
-                                            {QStringLiteral("loginmode"), QStringLiteral("username")},
-                                            {QStringLiteral("code"), QStringLiteral("kelvo")}},
-                                           std::move(success), std::move(failure));
+    return APIClient::sharedClient()->POSTFields(actionUrl(),
+                                                 {{QStringLiteral("t"), QStringLiteral("register")},
+                                                  {QStringLiteral("userName"), userName},
+                                                  {QStringLiteral("password"), password},
+                                                  {QStringLiteral("loginmode"), QStringLiteral("username")},
+                                                  {QStringLiteral("code"), QStringLiteral("kelvo")}},
+                                                 std::move(success), std::move(failure));
 }
 
 bool UserClient::isSuccess(const QJsonValue &answer)

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The user service ("/api/action.ashx" on the user host): sign-in and registration as form POSTs
-// through APIClient (the APPID header, no "appid" field, never stored, no offline copy). The
+// through APIClient (the APPID header, no "appid" field, never stored, no offline copy), the fields
+// in the service's order ("t" first, then "userName", "password", "loginmode" and the last one). The
 // password goes only into the request body: it is neither logged nor kept.
 class UserClient
 {

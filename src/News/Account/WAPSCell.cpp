@@ -8,9 +8,10 @@
 
 WAPSCell::WAPSCell() : OfferWallCell(QStringLiteral("WAPSCell")) {}
 
-double WAPSCell::reward(const QVariantMap &item, double pointScale)
+double WAPSCell::reward(const QVariantMap &item, float pointScale)
 {
-    return Json::number(QJsonValue::fromVariant(item.value(QStringLiteral("points")))) * pointScale;
+    // A decimal number times the single-precision scale, in double precision.
+    return Json::number(QJsonValue::fromVariant(item.value(QStringLiteral("points")))) * double(pointScale);
 }
 
 void WAPSCell::bindData(const QVariantMap &item)

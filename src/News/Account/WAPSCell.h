@@ -14,5 +14,5 @@ public:
 
     void bindData(const QVariantMap &item);
     // The row's reward of a task: "points" read as a decimal number times the scale.
-    static double reward(const QVariantMap &item, double pointScale);
+    static double reward(const QVariantMap &item, float pointScale);
 };

@@ -77,13 +77,24 @@ bool ColumnDetailTableViewController::canLike(const QString &likeUrl)
 
 bool ColumnDetailTableViewController::isLikeAccepted(const QJsonValue &answer)
 {
-    if (!answer.isObject())
-        return false;
-    const QJsonValue result = answer.toObject().value(QStringLiteral("result"));
+    // The like service's answer has no fixed form: only a "result" that says no refuses the like.
+    const QJsonValue result = Json::object(answer).value(QStringLiteral("result"));
     if (result.isBool())
         return result.toBool();
-    const QString text = Json::string(result).trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("1");
+    if (result.isDouble())
+        return result.toDouble() != 0;
+    if (result.isString()) {
+        const QString text = result.toString().trimmed().toLower();
+        return text != QLatin1String("false") && text != QLatin1String("0");
+    }
+    return true;
+}
+
+bool ColumnDetailTableViewController::isLikeAccepted(const HTTPError &error)
+{
+    // The service answered with a success status, in a form that is not JSON.
+    return error.httpStatus >= 200 && error.httpStatus < 300 &&
+           (error.code == HTTPError::BadContentType || error.code == HTTPError::BadJSON);
 }
 
 void ColumnDetailTableViewController::viewDidLoad()
@@ -287,26 +298,21 @@ void ColumnDetailTableViewController::onLikeButtonPressed()
         return;
     Feedback::showProgressHUD(this);
     QPointer<ColumnDetailTableViewController> self(this);
-    APIClient::sharedClient()->POST(
-        m_likeUrl, {},
-        [self](HTTPTask *, const QJsonValue &responseObject) {
-            if (!self)
-                return;
-            Feedback::hideHUD(self);
-            if (!isLikeAccepted(responseObject)) {
-                Feedback::showMessageHUD(self, kLikeFailed, kLikeSeconds);
-                return;
-            }
-            Feedback::showMessageHUD(self, kLiked, kLikeSeconds);
-            self->m_likeButton->setTitle(QStringLiteral("已赞 %1").arg(self->m_likeCount + 1));
-            self->m_likeButton->setEnabled(false);
-        },
-        [self](HTTPTask *, const HTTPError &) {
-            if (!self)
-                return;
-            Feedback::hideHUD(self);
+    const auto finish = [self](bool accepted) {
+        if (!self)
+            return;
+        Feedback::hideHUD(self);
+        if (!accepted) {
             Feedback::showMessageHUD(self, kLikeFailed, kLikeSeconds);
-        });
+            return;
+        }
+        Feedback::showMessageHUD(self, kLiked, kLikeSeconds);
+        self->m_likeButton->setTitle(QStringLiteral("已赞 %1").arg(self->m_likeCount + 1));
+        self->m_likeButton->setEnabled(false);
+    };
+    APIClient::sharedClient()->POST(
+        m_likeUrl, {}, [finish](HTTPTask *, const QJsonValue &answer) { finish(isLikeAccepted(answer)); },
+        [finish](HTTPTask *, const HTTPError &error) { finish(isLikeAccepted(error)); });
 }
 
 void ColumnDetailTableViewController::onSelectedIndex(int index, JVSegmentedControl *)

@@ -2,6 +2,7 @@
 
 #include "Common/AvatarImageView.h"
 #include "Common/JVSegmentedControl.h"
+#include "Network/HTTPError.h"
 
 #include "UI/Button.h"
 #include "UI/ImageView.h"
@@ -48,8 +49,11 @@ public:
 
     // The like button is offered only for an http(s) address with a host.
     static bool canLike(const QString &likeUrl);
-    // A like counts only when the answer says so: a dictionary whose "result" is true (or "true", 1).
+    // A like counts when the request succeeds, unless the answer plainly refuses it: a dictionary
+    // whose "result" is false, 0, "false" or "0". Any other answer counts, and so does a success
+    // status whose body is not JSON (the error of a request that got such an answer).
     static bool isLikeAccepted(const QJsonValue &answer);
+    static bool isLikeAccepted(const HTTPError &error);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

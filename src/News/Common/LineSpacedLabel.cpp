@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 // Where the baseline lies in a line box, as a share of the box (the ideographic em box's ascent).
 constexpr qreal kBaseline = 0.88;
@@ -131,6 +133,12 @@ QStringList LineSpacedLabel::displayedLines() const
     return texts;
 }
 
+void LineSpacedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void LineSpacedLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
@@ -146,6 +154,11 @@ void LineSpacedLabel::paintEvent(QPaintEvent *)
         const qreal baseline = lines.at(i).y + kBaseline * linePitch(m_font);
         if (lines.at(i).y + linePitch(m_font) > this->height() + 0.5)
             break;
-        painter.drawText(QPointF(0, baseline), texts.at(i));
+        qreal x = 0;
+        if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
+            const qreal free = width() - QFontMetricsF(m_font).horizontalAdvance(texts.at(i));
+            x = std::max<qreal>(0, m_alignment & Qt::AlignHCenter ? free / 2 : free);
+        }
+        painter.drawText(QPointF(x, baseline), texts.at(i));
     }
 }

@@ -26,6 +26,9 @@ public:
     void setTextColor(const QColor &color);
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
+    // Horizontal alignment of each line (left by default; Qt::AlignHCenter centres).
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
     // 0: no limit.
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines);
@@ -50,5 +53,6 @@ private:
     QFont m_font;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 0;
 };

@@ -507,15 +507,7 @@ void QXUser::showRewardCard(const QVariantMap &data)
         qCWarning(lcCommon()) << "no reward card registered";
         return;
     }
-    LOLWindow *window = LOLWindow::sharedWindow();
-    // The card is a screen's view: the screen goes when the window discards the card.
     ViewController *screen = Storyboard::instantiate(QStringLiteral("Main"), name);
     screen->bindData(data);
-    QWidget *card = screen->view();
-    QObject::connect(card, &QObject::destroyed, screen, &QObject::deleteLater);
-    window->show();
-    card->setParent(window);
-    card->adjustSize();
-    card->move(window->rect().center() - card->rect().center());
-    card->show();
+    LOLWindow::sharedWindow()->showCard(screen);
 }

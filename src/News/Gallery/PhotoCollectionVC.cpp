@@ -62,6 +62,8 @@ PhotoBrowserViewController *PhotoCollectionVC::browser() const
     return m_browser;
 }
 
+const QString PhotoCollectionVC::kUnreadableText = QStringLiteral("图片已损坏，请重新选择");
+
 QString PhotoCollectionVC::limitText(int maximum)
 {
     return QStringLiteral("你最多只能选择%1张图片").arg(maximum);
@@ -204,8 +206,23 @@ void PhotoCollectionVC::uploadImages(QObject *control)
     PhotoLibrary *library = Services::photoLibrary();
     const int bound = 2 * Window::screenSize().height();
     QList<QImage> pictures;
-    for (const QString &asset : std::as_const(m_selectedAssets))
-        pictures << library->image(asset, bound); // a picture that does not decode stays null
+    QStringList unreadable;
+    for (const QString &asset : std::as_const(m_selectedAssets)) {
+        const QImage picture = library->image(asset, bound);
+        if (picture.isNull())
+            unreadable << asset;
+        else
+            pictures << picture;
+    }
+    if (pictures.isEmpty() || !unreadable.isEmpty()) {
+        // A picture that is gone or does not decode whole (a cut-off file) is refused: its mark goes,
+        // the reader is told, and nothing is sent.
+        for (const QString &asset : std::as_const(unreadable))
+            toggleSelection(int(m_group.assets.indexOf(asset)));
+        if (!unreadable.isEmpty())
+            (new AlertView(kUnreadableText, QString(), {}, QStringLiteral("我知道了")))->show();
+        return;
+    }
     UploadImageManager::manager()->uploadImages(pictures, this, control);
 }
 

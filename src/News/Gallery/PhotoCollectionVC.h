@@ -41,7 +41,8 @@ public:
     // limit shows "你最多只能选择%1张图片" and changes nothing; false then.
     bool toggleSelection(int index);
     // The chosen pictures (upright, bounded to twice the screen's height) to the upload; control is
-    // switched off while it runs.
+    // switched off while it runs. A chosen picture that cannot be read whole (gone since it was
+    // listed, or cut off) is unmarked and refused with the alert kUnreadableText; nothing is sent.
     void uploadImages(QObject *control);
     // The browser over photos(), opened at index.
     void showPhotoDetailWithStartIndex(int index);
@@ -60,6 +61,8 @@ public:
 
     // The text of the limit's alert.
     static QString limitText(int maximum);
+    // The alert when a chosen picture cannot be read whole (gone, or cut off).
+    static const QString kUnreadableText;
 
 protected:
     QWidget *loadView() override;

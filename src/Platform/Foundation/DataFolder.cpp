@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "FileWriting.h"
 #include "Scheduler.h"
 
 #include <QCoreApplication>
@@ -43,35 +44,6 @@ QString ensureDir(const QString &path)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return path;
-}
-
-// Writes all of data to fd, retrying interrupted and partial writes; false with errno set on failure.
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *at = data.constData();
-    qint64 left = data.size();
-    WriteFault &fault = writeFault();
-    if (fault.errorCode != 0) {
-        // The injected fault: the bytes before it are written, then the write fails.
-        const qint64 allowed = std::min(left, fault.bytesBefore);
-        const int code = fault.errorCode;
-        fault = {};
-        if (allowed > 0 && !writeAll(fd, QByteArray(at, allowed)))
-            return false;
-        errno = code;
-        return false;
-    }
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        at += written;
-        left -= written;
-    }
-    return true;
 }
 
 int openNoFollow(const QString &path, int flags, mode_t mode = 0)
@@ -147,7 +119,7 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = FileWriting::writeAll(fd, data) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // rename() replaces a link at the target's place by the file and leaves the link's target alone.
     if (ok)
@@ -202,7 +174,7 @@ bool DataFolder::appendToRegularFile(const QString &path, const QByteArray &data
     const int fd = openNoFollow(path, O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return false;
-    const bool ok = isRegular(fd) && writeAll(fd, data);
+    const bool ok = isRegular(fd) && FileWriting::writeAll(fd, data);
     ::close(fd);
     return ok;
 }
@@ -270,6 +242,34 @@ QString DataFolder::setAside(const QString &path, const QString &tag, const QStr
         }
     }
     return aside;
+}
+
+bool FileWriting::writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qint64 left = data.size();
+    WriteFault &fault = writeFault();
+    if (fault.errorCode != 0) {
+        // The injected fault: the bytes before it are written, then the write fails.
+        const qint64 allowed = std::min(left, fault.bytesBefore);
+        const int code = fault.errorCode;
+        fault = {};
+        if (allowed > 0 && !writeAll(fd, QByteArray(at, allowed)))
+            return false;
+        errno = code;
+        return false;
+    }
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
 }
 
 void DataFolder::failWritesForTesting(int errorCode, qint64 bytesBefore)

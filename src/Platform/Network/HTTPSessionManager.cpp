@@ -70,6 +70,19 @@ QList<Pair> flatten(const QVariantMap &parameters)
     return pairs;
 }
 
+QByteArray encoded(const QList<Pair> &pairs)
+{
+    QByteArray text;
+    for (const Pair &pair : pairs) {
+        if (!text.isEmpty())
+            text += '&';
+        text += QUrl::toPercentEncoding(pair.key);
+        if (pair.hasValue)
+            text += '=' + QUrl::toPercentEncoding(QString::fromUtf8(pair.value));
+    }
+    return text;
+}
+
 QString statusText(int status)
 {
     return QStringLiteral("Request failed: status %1").arg(status);
@@ -159,15 +172,15 @@ void HTTPSessionManager::setAcceptableContentTypes(const QStringList &types)
 
 QByteArray HTTPSessionManager::queryString(const QVariantMap &parameters)
 {
-    QByteArray text;
-    for (const Pair &pair : flatten(parameters)) {
-        if (!text.isEmpty())
-            text += '&';
-        text += QUrl::toPercentEncoding(pair.key);
-        if (pair.hasValue)
-            text += '=' + QUrl::toPercentEncoding(QString::fromUtf8(pair.value));
-    }
-    return text;
+    return encoded(flatten(parameters));
+}
+
+QByteArray HTTPSessionManager::formText(const FormFields &fields)
+{
+    QList<Pair> pairs;
+    for (const auto &[key, value] : fields)
+        flatten(key, value, pairs);
+    return encoded(pairs);
 }
 
 QNetworkRequest HTTPSessionManager::makeRequest(const QUrl &url) const
@@ -205,10 +218,21 @@ HTTPTask *HTTPSessionManager::GET(const QString &url, const QVariantMap &paramet
 HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters, Success success,
                                    Failure failure)
 {
+    return postForm(url, queryString(parameters), std::move(success), std::move(failure));
+}
+
+HTTPTask *HTTPSessionManager::POSTFields(const QString &url, const FormFields &fields, Success success,
+                                         Failure failure)
+{
+    return postForm(url, formText(fields), std::move(success), std::move(failure));
+}
+
+HTTPTask *HTTPSessionManager::postForm(const QString &url, const QByteArray &body, Success success,
+                                       Failure failure)
+{
     QNetworkRequest request = makeRequest(resolvedUrl(url));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-    return start(Verb::PostForm, request, queryString(parameters), nullptr, {}, std::move(success),
-                 std::move(failure));
+    return start(Verb::PostForm, request, body, nullptr, {}, std::move(success), std::move(failure));
 }
 
 HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters,

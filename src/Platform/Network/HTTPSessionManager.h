@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QHttpMultiPart;
@@ -47,6 +48,8 @@ public:
     using Failure = std::function<void(HTTPTask *task, const HTTPError &error)>;
     using Progress = std::function<void(qint64 sent, qint64 total)>;
     using BodyBuilder = std::function<void(MultipartFormData &formData)>;
+    // Form fields in the order they are sent (a service may read its fields by position).
+    using FormFields = QList<std::pair<QString, QVariant>>;
 
     explicit HTTPSessionManager(const QUrl &baseUrl = QUrl(), QObject *parent = nullptr);
     ~HTTPSessionManager() override;
@@ -95,18 +98,23 @@ public:
     QUrl urlForGET(const QString &url, const QVariantMap &parameters) const;
     // Form POST: the parameters as an "application/x-www-form-urlencoded" body.
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
+    // Form POST with the fields in the order given (each value written by the rule above).
+    HTTPTask *POSTFields(const QString &url, const FormFields &fields, Success success, Failure failure);
     // Multipart POST: the parameters as form fields, then the parts the body block appends.
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, BodyBuilder constructingBody,
                    Progress uploadProgress, Success success, Failure failure);
 
     // The query or form text of the parameters (see above).
     static QByteArray queryString(const QVariantMap &parameters);
+    // The form text of fields in the order given.
+    static QByteArray formText(const FormFields &fields);
 
     QNetworkAccessManager *networkAccessManager() const { return m_network; }
 
 private:
     enum class Verb { Get, PostForm, PostMultipart };
     QNetworkRequest makeRequest(const QUrl &url) const;
+    HTTPTask *postForm(const QString &url, const QByteArray &body, Success success, Failure failure);
     HTTPTask *start(Verb verb, QNetworkRequest request, const QByteArray &body, QHttpMultiPart *multiPart,
                     Progress uploadProgress, Success success, Failure failure);
     void watch(HTTPTask *task, QNetworkReply *reply);

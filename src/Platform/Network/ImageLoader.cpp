@@ -2,6 +2,7 @@
 
 #include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
+#include "Network/Jpeg.h"
 #include "Network/WebAddress.h"
 
 #include <QBuffer>
@@ -209,6 +210,9 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize)
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
+    // The JPEG decoder fills the missing part of a cut-off picture with grey and reports success.
+    if (reader.format() == "jpeg" && !Jpeg::isWhole(bytes))
+        return {};
     if (!declared.isValid() || declared.isEmpty() ||
         qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
         return {};

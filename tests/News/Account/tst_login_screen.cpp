@@ -134,6 +134,11 @@ private slots:
         QCOMPARE(request.formValue("password"), QString(UserService::SamplePassword));
         QCOMPARE(request.formValue("loginmode"), QString("username"));
         QCOMPARE(request.formValue("platform"), QString("mobile"));
+        // The service reads the fields in this order.
+        QStringList keys;
+        for (const auto &field : request.form)
+            keys << field.first;
+        QCOMPARE(keys, (QStringList{"t", "userName", "password", "loginmode", "platform"}));
         QVERIFY(!request.hasForm("appid"));
         QCOMPARE(request.header("APPID"), Settings::appId().toUtf8());
 

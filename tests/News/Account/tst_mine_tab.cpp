@@ -2,6 +2,7 @@
 // their widths, the history rows (login gate, counts cleared and saved), sign-out, the share reward
 // (only for a signed-in user's successful share, only for the user it was asked for), and replacing
 // the avatar with a picture from the pictures folder.
+#include "Account/AdListViewController.h"
 #include "Account/MineCell.h"
 #include "Account/MineViewController.h"
 #include "Account/UserInfoCell.h"
@@ -26,9 +27,12 @@
 #include "Services/Services.h"
 #include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
@@ -114,6 +118,23 @@ private slots:
         portal.reset();
         folder.reset();
         clock.reset();
+    }
+
+    // The bar's "赚积分" pushes the earn-points screen, signed in or out (signed out it asks for a
+    // sign-in itself).
+    void barButtonOpensTheEarnPointsScreen()
+    {
+        QCOMPARE(screen->navigationItem()->rightBarButtonItem()->title(), QString("赚积分"));
+        const QList<QWidget *> items = navigation->navigationBar()->rightItemViews();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()->isVisible());
+        QTest::mouseClick(items.first(), Qt::LeftButton);
+        clock->advance(1000);
+        auto *earn = qobject_cast<AdListViewController *>(navigation->topViewController());
+        QVERIFY(earn);
+        QVERIFY(earn->view()->isVisible());
+        QVERIFY(earn->hidesBottomBarWhenPushed());
+        QVERIFY(earn->pointsBtn()->isVisible());
     }
 
     void signedOut()

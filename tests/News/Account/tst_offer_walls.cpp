@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(initialize->queryValue("userid"), kUid);
         QCOMPARE(initialize->queryValue("channel"), QString("英雄联盟"));
 
-        QCOMPARE(AdManager::sharedInstance()->pointScale, 10.0);
+        QCOMPARE(AdManager::sharedInstance()->pointScale, 10.0f);
         QCOMPARE(AdManager::sharedInstance()->ipAddress, QString("127.0.0.1"));
         QCOMPARE(screen->userTag(), QString("10086,10.00"));
 
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(screen->wapsList(), waps);
         QCOMPARE(screen->mopanList().size(), 6);
         QCOMPARE(screen->userTag(), QString("10086,10.00"));
-        QCOMPARE(AdManager::sharedInstance()->pointScale, 10.0);
+        QCOMPARE(AdManager::sharedInstance()->pointScale, 10.0f);
         QCOMPARE(PullToRefresh::pullToRefreshView(screen->tableView())->state(),
                  uint(EWPullToRefreshView::Stopped));
 
@@ -560,7 +560,7 @@ private slots:
         clock->advance(600);
         settle();
         QCOMPARE(setUps(), 2);
-        QCOMPARE(AdManager::sharedInstance()->pointScale, 0.0);
+        QCOMPARE(AdManager::sharedInstance()->pointScale, 0.0f);
         QCOMPARE(screen->userTag(), QString());
         QCOMPARE(requestsTo(Portal::Service::Waps, kWaps), 0);
 

@@ -31,9 +31,12 @@
 #include "Services/FakePasteboard.h"
 #include "Services/Services.h"
 #include "UI/AlertView.h"
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/TextField.h"
@@ -205,6 +208,25 @@ private slots:
     }
 
     // --- the shop
+
+    // The bar's "兑换QB" opens the QB exchange page over the shop.
+    void barButtonOpensTheQBPage()
+    {
+        signIn(1500);
+        ShopViewController *shop = show(new ShopViewController);
+        QCOMPARE(shop->navigationItem()->rightBarButtonItem()->title(), QString("兑换QB"));
+        const QList<QWidget *> items = navigation->navigationBar()->rightItemViews();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()->isVisible());
+        QTest::mouseClick(items.first(), Qt::LeftButton);
+        clock->advance(1000);
+        auto *page = qobject_cast<ExchangeViewController *>(navigation->topViewController());
+        QVERIFY(page);
+        QVERIFY(page->view()->isVisible());
+        QVERIFY(page->hidesBottomBarWhenPushed());
+        WAIT_VERIFY(!page->QBBtnList().isEmpty());
+        QVERIFY(page->pointLabel()->text().contains("1500"));
+    }
 
     void shopPagesByStart()
     {

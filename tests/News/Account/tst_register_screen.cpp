@@ -149,6 +149,11 @@ private slots:
         QCOMPARE(request.formValue("password"), QString("pw 1+2"));
         QCOMPARE(request.formValue("loginmode"), QString("username"));
         QCOMPARE(request.formValue("code"), QString("kelvo"));
+        // The service reads the fields in this order.
+        QStringList keys;
+        for (const auto &field : request.form)
+            keys << field.first;
+        QCOMPARE(keys, (QStringList{"t", "userName", "password", "loginmode", "code"}));
         QXUser *user = QXUser::sharedInstance();
         QVERIFY(user->getIsLoged());
         QCOMPARE(user->name(), QString("新玩家"));

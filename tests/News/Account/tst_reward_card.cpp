@@ -1,5 +1,7 @@
 // The points-reward card on the shared LOLWindow: the coloured number of the title, the balance line,
-// OK closing the window, a tap beside the card doing nothing, and a card shown during a fade-out.
+// OK closing the window, a tap beside the card doing nothing, and a card shown during a fade-out; the
+// check-in invitation card: its title and buttons, check-in opening the login screen, cancel.
+#include "Account/QianDaoAlertView.h"
 #include "Account/QianDaoSuccessAlertView.h"
 #include "Common/LOLWindow.h"
 #include "Common/QXUser.h"
@@ -10,6 +12,7 @@
 #include "Services/Services.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/NavigationController.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
 
@@ -157,6 +160,70 @@ private slots:
         finishFade();
         QVERIFY(!lol->isShown());
         QCOMPARE(cardCount(), 0);
+    }
+
+    // The invitation card: the title in lines 5 pt apart, centred; both buttons rounded by 3.
+    void invitationCardLooks()
+    {
+        QVERIFY(Storyboard::contains("Main", "QianDaoAlertView"));
+        auto *card = qobject_cast<QianDaoAlertView *>(Storyboard::instantiate("Main", "QianDaoAlertView"));
+        QVERIFY(card);
+        card->bindData({{"title", "每天签到领积分\n积分可以兑换QB"}});
+        LOLWindow::sharedWindow()->showCard(card);
+        finishFade();
+        QCOMPARE(card->titleLabel()->text(), QString("每天签到领积分\n积分可以兑换QB"));
+        QCOMPARE(card->titleLabel()->lineSpacing(), 5.0);
+        QCOMPARE(card->titleLabel()->alignment(), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(card->titleLabel()->displayedLines().size(), 2);
+        QVERIFY(card->titleLabel()->isVisible());
+        // Corners of radius 3: the corner pixel is not the button's colour, the edge 3 px below it is.
+        const QImage drawn = card->view()->grab().toImage();
+        for (Button *button : {card->qianDaoBtn(), card->cancelBtn()}) {
+            QVERIFY(button->isVisible());
+            const QRect frame = button->geometry();
+            QVERIFY(drawn.pixelColor(frame.topLeft()) != button->backgroundColor());
+            QCOMPARE(drawn.pixelColor(frame.left(), frame.top() + 3), button->backgroundColor());
+            QCOMPARE(drawn.pixelColor(frame.center().x(), frame.top()), button->backgroundColor());
+        }
+        QCOMPARE(card->view()->geometry().center(), LOLWindow::sharedWindow()->rect().center());
+        // A title of another type shows nothing.
+        card->bindData({{"title", 5}});
+        QCOMPARE(card->titleLabel()->text(), QString());
+    }
+
+    void invitationCardButtons_data()
+    {
+        QTest::addColumn<bool>("checkIn");
+        QTest::newRow("check-in") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    // Check-in presents the login screen and hides the window; cancel only hides it. A tap beside the
+    // card does nothing.
+    void invitationCardButtons()
+    {
+        QFETCH(bool, checkIn);
+        QPointer<QianDaoAlertView> card =
+            qobject_cast<QianDaoAlertView *>(Storyboard::instantiate("Main", "QianDaoAlertView"));
+        card->bindData({{"title", "签到领积分"}});
+        LOLWindow *lol = LOLWindow::sharedWindow();
+        lol->showCard(card);
+        finishFade();
+        QTest::mouseClick(lol, Qt::LeftButton, {}, QPoint(5, 5));
+        finishFade();
+        QVERIFY(lol->isShown());
+        QTest::mouseClick(checkIn ? card->qianDaoBtn() : card->cancelBtn(), Qt::LeftButton);
+        finishFade();
+        QVERIFY(!lol->isShown());
+        // The window deletes the card's view, and the view's screen goes after it.
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!card);
+        auto *login =
+            qobject_cast<NavigationController *>(window->rootViewController()->presentedViewController());
+        QCOMPARE(login != nullptr, checkIn);
+        if (login)
+            QCOMPARE(login->topViewController()->metaObject()->className(), "LoginViewController");
     }
 
     void cardShownDuringTheFadeOutStays()

@@ -2,6 +2,7 @@
 // favourites, clearing both tiers of the picture cache, rating, sharing, the guide, the outside link,
 // the three web pages with their retry view, and logging out.
 #include "Account/AboutUsViewController.h"
+#include "Account/AppsViewController.h"
 #include "Account/ContributeViewController.h"
 #include "Account/FeedbackViewController.h"
 #include "Account/MenuCell.h"
@@ -22,9 +23,12 @@
 #include "Services/FakeSocialClient.h"
 #include "Services/Services.h"
 #include "UI/AlertView.h"
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/TableViewCell.h"
@@ -172,6 +176,21 @@ private slots:
         more->loginOrLogout();
         tap(0, 0);
         QVERIFY(!more->presentedViewController());
+    }
+
+    // The bar's "应用推荐" pushes the app list.
+    void barButtonOpensTheAppList()
+    {
+        QCOMPARE(more->navigationItem()->rightBarButtonItem()->title(), QString("应用推荐"));
+        const QList<QWidget *> items = navigation->navigationBar()->rightItemViews();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first()->isVisible());
+        QTest::mouseClick(items.first(), Qt::LeftButton);
+        WAIT_VERIFY(!navigation->isTransitioning());
+        auto *apps = pushed<AppsViewController>();
+        QVERIFY(apps);
+        QVERIFY(apps->view()->isVisible());
+        QCOMPARE(apps->tableView()->numberOfRowsInSection(0), 4);
     }
 
     void favouritesArePushedByName()

@@ -1,6 +1,7 @@
 // Author columns: the list's binding and column address, the column page's header, sorting (answers
-// of the previous sort dropped), paging, the like (offered only for a web address, counted only when
-// the answer accepts it), the row texts, and what a row opens; against the stand-in portal.
+// of the previous sort dropped), paging, the like (offered only for a web address, counted when the
+// request succeeds unless the answer refuses it), the row texts, and what a row opens; against the
+// stand-in portal.
 #include "Articles/AvatarColumnCell.h"
 #include "Articles/ColumnArticleCell.h"
 #include "Articles/ColumnDetailTableViewController.h"
@@ -83,11 +84,17 @@ private slots:
                                      << true << true;
         QTest::newRow("result 1") << "http://a/z" << QJsonValue(QJsonObject{{"result", 1}}) << true << true;
         QTest::newRow("refused text")
-            << "http://a/z" << QJsonValue(QJsonObject{{"result", "false"}, {"msg", "x"}}) << true << false;
+            << "http://a/z" << QJsonValue(QJsonObject{{"result", " False "}, {"msg", "x"}}) << true << false;
         QTest::newRow("refused bool")
             << "http://a/z" << QJsonValue(QJsonObject{{"result", false}}) << true << false;
-        QTest::newRow("no result") << "http://a/z" << QJsonValue(QJsonObject{{"code", 0}}) << true << false;
-        QTest::newRow("array answer") << "http://a/z" << QJsonValue(QJsonArray{yes}) << true << false;
+        QTest::newRow("refused 0") << "http://a/z" << QJsonValue(QJsonObject{{"result", 0}}) << true << false;
+        QTest::newRow("refused \"0\"")
+            << "http://a/z" << QJsonValue(QJsonObject{{"result", "0"}}) << true << false;
+        QTest::newRow("no result") << "http://a/z" << QJsonValue(QJsonObject{{"code", 0}}) << true << true;
+        QTest::newRow("result of another kind")
+            << "http://a/z" << QJsonValue(QJsonObject{{"result", QJsonObject{}}}) << true << true;
+        QTest::newRow("array answer") << "http://a/z" << QJsonValue(QJsonArray{}) << true << true;
+        QTest::newRow("no answer") << "http://a/z" << QJsonValue() << true << true;
         QTest::newRow("no host") << "http:///z" << yes << false << true;
         QTest::newRow("file") << "file:///etc/passwd" << yes << false << true;
         QTest::newRow("javascript") << "javascript:alert(1)" << yes << false << true;
@@ -213,25 +220,52 @@ private slots:
         QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().method, QByteArray("POST"));
     }
 
-    void likeRefusedOrFailed_data()
+    void likeOutcomes_data()
     {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
         QTest::addColumn<bool>("dropped");
-        QTest::newRow("refused answer") << false;
-        QTest::newRow("no answer") << true;
+        QTest::addColumn<bool>("liked");
+        QTest::newRow("refused") << QByteArray(R"({"result":"false"})") << QByteArray("application/json")
+                                 << 200 << false << false;
+        QTest::newRow("refused with 0")
+            << QByteArray(R"({"result":0})") << QByteArray("text/html") << 200 << false << false;
+        QTest::newRow("no answer") << QByteArray() << QByteArray() << 200 << true << false;
+        QTest::newRow("server error")
+            << QByteArray(R"({"result":true})") << QByteArray("application/json") << 500 << false << false;
+        QTest::newRow("an answer of another form") << QByteArray(R"({"code":0,"msg":"ok"})")
+                                                   << QByteArray("application/json") << 200 << false << true;
+        QTest::newRow("an empty body")
+            << QByteArray() << QByteArray("application/json") << 200 << false << true;
+        QTest::newRow("text") << QByteArray("OK") << QByteArray("text/plain") << 200 << false << true;
+        QTest::newRow("an empty object")
+            << QByteArray("{}") << QByteArray("text/html") << 200 << false << true;
     }
 
-    void likeRefusedOrFailed()
+    void likeOutcomes()
     {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
         QFETCH(bool, dropped);
+        QFETCH(bool, liked);
         PortalFixture portal;
         ColumnDetailTableViewController *column = pushColumn(columnsUrl() + "&id=8");
         WAIT_VERIFY(!column->data().isEmpty() && inFlight() == 0);
         portal->setFailure("/app/?type=zang", dropped ? Portal::Failure::dropConnection()
-                                                      : Portal::Failure::custom(R"({"result":"false"})"));
-        column->onLikeButtonPressed();
-        WAIT_VERIFY(hudTexts(column->view()).contains("点赞失败，请重试"));
-        QVERIFY(column->likeButton()->isEnabled());
-        QCOMPARE(column->likeButton()->title(), "点赞 311");
+                                                      : Portal::Failure::custom(body, contentType, status));
+        QVERIFY(column->likeButton()->isVisible());
+        QTest::mouseClick(column->likeButton(), Qt::LeftButton);
+        const QString said = liked ? "点赞成功" : "点赞失败，请重试";
+        WAIT_VERIFY(inFlight() == 0 && hudTexts(column->view()).contains(said));
+        if (liked) {
+            QVERIFY(!column->likeButton()->isEnabled());
+            QCOMPARE(column->likeButton()->title(), "已赞 312");
+        } else {
+            QVERIFY(column->likeButton()->isEnabled());
+            QCOMPARE(column->likeButton()->title(), "点赞 311");
+        }
     }
 
     // An answer of the previous sort, arriving after the strip changed, is dropped: a slow next page

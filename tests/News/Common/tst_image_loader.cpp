@@ -1,9 +1,13 @@
 // The image loader against the stand-in portal over real HTTP: one transfer per address, cancelling,
-// stale pictures, bad pictures failing cleanly, the disk cache standing in when the portal is down.
+// stale pictures, bad pictures (a cut-off JPEG included) failing cleanly, the disk cache standing in
+// when the portal is down.
 #include "Network/ImageLoader.h"
+#include "Network/Jpeg.h"
 #include "PortalFixture.h"
 #include "UI/ImageView.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,11 +110,52 @@ private slots:
         QCOMPARE(result.cacheType, ImageLoader::CacheType::None);
     }
 
+    // Whole JPEGs run to their end-of-image marker; bytes after it do not matter.
+    void wholeJpegs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        for (int x = 0; x < 120; x += 3)
+            image.setPixelColor(x, x % 80, Qt::yellow);
+        const auto encode = [&image](bool progressive) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(progressive);
+            writer.write(image);
+            return bytes;
+        };
+        const QByteArray plain = encode(false);
+        const QByteArray progressive = encode(true);
+        QTest::newRow("whole") << plain << true;
+        QTest::newRow("whole, progressive") << progressive << true;
+        QTest::newRow("bytes appended after the end")
+            << plain + QByteArray("\xff\xda\x00\x08 trailer", 12) << true;
+        QTest::newRow("cut in half") << plain.left(plain.size() / 2) << false;
+        QTest::newRow("progressive, cut in half") << progressive.left(progressive.size() / 2) << false;
+        QTest::newRow("without its end marker") << plain.chopped(2) << false;
+        QTest::newRow("headers only") << plain.left(300) << false;
+        QTest::newRow("start marker only") << QByteArray("\xff\xd8\xff", 3) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void wholeJpegs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QCOMPARE(Jpeg::isWhole(bytes), whole);
+        QCOMPARE(ImageLoader::decode(bytes, QSize()).isNull(), !whole);
+    }
+
     void badAddressesAndPicturesFailCleanly_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("reachesPortal");
         QTest::newRow("truncated") << "/pic/special/truncated.png" << true;
+        QTest::newRow("truncated JPEG") << "/pic/special/truncated.jpg" << true;
         QTest::newRow("huge dimensions") << "/pic/special/huge.png" << true;
         QTest::newRow("not a picture") << "/pic/special/notapicture.jpg" << true;
         QTest::newRow("status 500") << "/pic/special/fail.jpg" << true;

@@ -1,7 +1,7 @@
 // The photo picker over a temporary pictures folder: the album list (pictures only, names as plain
 // text), the grid opened on the first album and scrolled to its newest pictures, the selection limit,
-// the bar's count, the preview, and an upload of an EXIF-rotated JPEG sent upright that closes the
-// picker.
+// the bar's count, the preview, an upload of an EXIF-rotated JPEG sent upright that closes the
+// picker, and a cut-off or vanished picture refused with a message.
 #include "Common/QXUser.h"
 #include "ForumService.h"
 #include "Gallery/PhotoBrowserViewController.h"
@@ -328,15 +328,35 @@ private slots:
         QCOMPARE(sent.size(), QSize(750, 1500));
     }
 
-    void aPictureGoneSinceListingIsNotSent()
+    // A chosen picture that cannot be read whole is refused with a message and its mark goes; the
+    // other chosen picture is not sent either, and the picker stays for another choice.
+    void anUnreadablePictureIsRefused_data()
     {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("cut-off JPEG") << 2 << false;
+        QTest::newRow("gone since listing") << 0 << true;
+    }
+
+    void anUnreadablePictureIsRefused()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, removed);
         signIn();
         PhotoCollectionVC *screen = grid();
-        QVERIFY(screen->toggleSelection(0));
-        QVERIFY(QFile::remove(path("a.jpg")));
-        screen->bottomView()->uploadBtn()->click();
+        QVERIFY(screen->toggleSelection(1));
+        QVERIFY(screen->toggleSelection(index));
+        if (removed)
+            QVERIFY(QFile::remove(screen->assets().at(index)));
+        Button *send = screen->bottomView()->uploadBtn();
+        QVERIFY(send->isVisible() && send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(!UploadImageManager::manager()->isUploading());
-        QCOMPARE(hudTexts(&*window), QStringList{"上传失败，请重试"});
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        QCOMPARE(AlertView::visibleAlerts().first()->title(), QString("图片已损坏，请重新选择"));
+        QCOMPARE(AlertView::visibleAlerts().first()->buttonTitles(), QStringList{"我知道了"});
+        QCOMPARE(screen->selectedAssets(), QStringList{screen->assets().at(1)});
+        QCOMPARE(screen->bottomView()->selectedCountsLabel()->text(), QString("1"));
         QVERIFY((*portal)->requests(Portal::Service::Forum).isEmpty());
         QVERIFY(!screen->bottomView()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(window->rootViewController()->presentedViewController());
