@@ -122,7 +122,8 @@ int runClient(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("newsclient"));
     const QStringList arguments = QApplication::arguments();
-    DataFolder::configureFromArguments(arguments);
+    if (const qsizetype dataDir = arguments.indexOf(QStringLiteral("--data-dir")); dataDir > 0)
+        DataFolder::configure(arguments.value(dataDir + 1));
     const QStringList hosts = arguments.value(arguments.indexOf(QStringLiteral("--hosts")) + 1).split(',');
     for (int i = 0; i < hosts.size(); ++i)
         Settings::setHost(Settings::Host(i), hosts.at(i));
@@ -141,7 +142,7 @@ int runClient(int argc, char *argv[])
         return widget == page->tableView() || page->tableView()->isAncestorOf(widget);
     });
     app.installEventFilter(&watch);
-    if (!delegate.didFinishLaunching(arguments))
+    if (!delegate.didFinishLaunching())
         return 1;
     return QApplication::exec();
 }

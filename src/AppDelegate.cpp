@@ -29,12 +29,19 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 namespace {
-Q_LOGGING_CATEGORY(lcApp, "newsclient.app")
+Q_LOGGING_CATEGORY(lcApp, "newsclient.app", QtInfoMsg) // debug off unless a rule turns it on
 
 const QColor kDarkBar(40, 32, 73);
+
+// The client's icon: the desktop theme's, else the one built in.
+QIcon applicationIcon()
+{
+    return QIcon::fromTheme(QStringLiteral(NEWSCLIENT_APP_ID), QIcon(QStringLiteral(":/app/newsclient.svg")));
+}
 
 QString stringValue(const QVariant &value)
 {
@@ -49,7 +56,7 @@ AppDelegate::~AppDelegate()
     delete m_window;
 }
 
-bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVariantMap &launchOptions)
+bool AppDelegate::didFinishLaunching(const ClientOptions &options, const QVariantMap &launchOptions)
 {
     // The Chinese texts are drawn in Noto Sans CJK SC (sizes are set per use, in pixels).
     QFont font = QApplication::font();
@@ -57,7 +64,7 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
     QApplication::setFont(font);
 
     // The exchange key of this run, when a key file is given (the demo's run script makes one).
-    Settings::configureFromArguments(arguments);
+    Settings::useExchangeKeyFile(options.exchangeKeyFile);
 
     // The offer-wall device profile.
     DeviceModel::sharedInstance();
@@ -96,13 +103,12 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments, const QVarian
 
     // The window and its root screen (made after the appearance, which new bars copy).
     delete m_window;
-    QString sizeError;
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableSize() : Window::kDefaultSize;
-    m_window = new Window(Window::sizeFromArguments(arguments, available, &sizeError));
-    if (!sizeError.isEmpty())
-        DebugLog::line(lcClient(), sizeError);
-    m_window->setWindowTitle(QCoreApplication::applicationName());
+    m_window = new Window(options.windowSize.isValid() ? options.windowSize
+                                                       : Window::sizeForAvailableSpace(available));
+    m_window->setWindowIcon(applicationIcon());
+    m_window->updateWindowTitle();
     m_window->setRootViewController(new QXTabBarViewController);
     m_window->makeKeyAndVisible();
 
@@ -128,6 +134,8 @@ void AppDelegate::setUpURLCache()
     // answer. Answers are kept by the offline copy (APICache), which serves them only when a request
     // fails.
     // Pictures go through the same access manager; the image loader keeps its own caches.
+    // Caches live in the desktop's cache folder; older versions kept them in the data folder.
+    DataFolder::moveCachesToCacheFolder();
     ImageLoader *images = ImageLoader::shared();
     images->setDiskCacheFolder(DataFolder::imageCache());
     images->setNetworkAccessManager(APIClient::sharedClient()->networkAccessManager());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientOptions.h"
 #include "UI/Window.h"
 
 #include <QObject>
@@ -23,9 +24,9 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch sequence; launchOptions may carry a push payload under
-    // kLaunchOptionsRemoteNotificationKey. Always true.
-    bool didFinishLaunching(const QStringList &arguments, const QVariantMap &launchOptions = {});
+    // The launch sequence with the command line's options (the data folder is already set);
+    // launchOptions may carry a push payload under kLaunchOptionsRemoteNotificationKey. Always true.
+    bool didFinishLaunching(const ClientOptions &options = {}, const QVariantMap &launchOptions = {});
 
     // The application window (with QXTabBarViewController as its root), once launched.
     Window *window() const { return m_window; }

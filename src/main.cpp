@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ClientOptions.h"
 
 #include "Foundation/DataFolder.h"
 #include "Foundation/InstanceLock.h"
@@ -9,24 +10,15 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstring>
-
 namespace {
 // newsclient [--data-dir DIR] --push FILE: hands a push payload to the running client and exits. It
-// needs no display, so it runs before (and without) the GUI application.
-int sendPush(int argc, char *argv[])
+// needs no display, so it runs without the GUI application.
+int sendPush(int argc, char *argv[], const ClientOptions &options)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("newsclient"));
-    const QStringList arguments = QCoreApplication::arguments();
-    DataFolder::configureFromArguments(arguments);
-    const int pushIndex = arguments.indexOf(QStringLiteral("--push"));
-    if (pushIndex + 1 >= arguments.size()) {
-        QTextStream(stderr) << "usage: newsclient [--data-dir DIR] --push FILE\n";
-        return 2;
-    }
     QString error;
-    if (!PushClient::deliver(arguments.at(pushIndex + 1), &error)) {
+    if (!PushClient::deliver(options.pushFile, &error)) {
         QTextStream(stderr) << "newsclient: " << error << '\n';
         return 1;
     }
@@ -36,17 +28,25 @@ int sendPush(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--push") == 0)
-            return sendPush(argc, argv);
+    // The command line is read first: --help, --version and a wrong option need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ClientOptions options;
+    const ClientOptions::Parsed parsed = ClientOptions::parse(arguments, options);
+    if (!parsed.run) {
+        QTextStream(parsed.toStandardError ? stderr : stdout) << parsed.output;
+        return parsed.exitCode;
     }
+    DataFolder::configure(options.dataDir);
+    if (!options.pushFile.isEmpty())
+        return sendPush(argc, argv, options);
 
     WebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("newsclient"));
     QApplication::setApplicationVersion(QStringLiteral(NEWSCLIENT_VERSION));
-    const QStringList arguments = QApplication::arguments();
-    DataFolder::configureFromArguments(arguments);
+    QGuiApplication::setDesktopFileName(QStringLiteral(NEWSCLIENT_APP_ID));
 
     // One client per data folder: a second start hands its arguments to the running client, which
     // raises its window, and ends.
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     }
 
     AppDelegate delegate;
-    if (!delegate.didFinishLaunching(arguments))
+    if (!delegate.didFinishLaunching(options))
         return 1;
     return QApplication::exec();
 }

@@ -162,7 +162,7 @@ class TestAppShell : public QObject
     AppDelegate &launch(const QVariantMap &options = {})
     {
         app = std::make_unique<AppDelegate>();
-        if (!app->didFinishLaunching(QStringList(), options))
+        if (!app->didFinishLaunching({}, options))
             qFatal("launch failed");
         return *app;
     }
@@ -301,7 +301,9 @@ private slots:
     void windowSizeFollowsTheScreenOrTheCommandLine()
     {
         app = std::make_unique<AppDelegate>();
-        QVERIFY(app->didFinishLaunching({"newsclient", "--window-size", "414x736"}));
+        ClientOptions options;
+        options.windowSize = QSize(414, 736);
+        QVERIFY(app->didFinishLaunching(options));
         QCOMPARE(app->window()->size(), QSize(414, 736));
         launch();
         const QSize available = QGuiApplication::primaryScreen()->availableSize();
@@ -425,6 +427,7 @@ private slots:
     void badgeOfTheLastTabFollowsTheCounts()
     {
         QXUser *user = QXUser::sharedInstance();
+        user->setToken("t0ken");          // badges follow the session: signed in
         user->setNewOrderMessageCount(4); // held before the tab bar observes: not shown
         QXTabBarViewController tabs;
         tabs.view();
@@ -452,6 +455,10 @@ private slots:
         user->setNewOrderMessageCount(std::numeric_limits<qint64>::min());
         user->setNewTaskMessageCount(-1);
         QCOMPARE(mine->badgeValue(), QString::number(std::numeric_limits<qint64>::min()));
+        // Signed out, the counts show no badge.
+        user->setToken(QString());
+        user->setNewOrderMessageCount(2);
+        QCOMPARE(mine->badgeValue(), QString());
         user->setNewOrderMessageCount(0);
         user->setNewTaskMessageCount(0);
     }

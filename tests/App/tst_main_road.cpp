@@ -53,7 +53,7 @@ private slots:
         QXUser::resetSharedInstance();
         {
             AppDelegate app;
-            QVERIFY(app.didFinishLaunching({"newsclient"}));
+            QVERIFY(app.didFinishLaunching());
             clock.advance(1000);
             auto *tabs = qobject_cast<QXTabBarViewController *>(app.window()->rootViewController());
             QVERIFY(tabs);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -313,6 +314,50 @@ private slots:
         QVERIFY(QFileInfo(path + ".corrupt").isDir());
     }
 
+    // A data folder given for the run keeps its caches with it (Caches/); caches that an older version
+    // kept among the data move there once, and a link in their place is never followed.
+    void cachesLiveApartFromTheData()
+    {
+        TestDataFolder folder;
+        const QString root = folder.path();
+        QCOMPARE(DataFolder::cacheRoot(), root + "/Caches");
+        QCOMPARE(DataFolder::imageCache(), root + "/Caches/ImageCache");
+        QCOMPARE(DataFolder::webEngineCache(), root + "/Caches/WebEngine");
+        QCOMPARE(DataFolder::webEngineStorage(), root + "/WebEngine");
+        QDir(root + "/Caches").removeRecursively();
+
+        const auto write = [](const QString &path, const QByteArray &data) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(data);
+        };
+        write(root + "/ImageCache/data8/picture", "picture");
+        write(root + "/WebEngine/Cache/Cache_Data/index", "index");
+        write(root + "/WebEngine/Cookies", "cookies");
+        DataFolder::moveCachesToCacheFolder();
+        QVERIFY(QFileInfo(root + "/Caches/ImageCache/data8/picture").isFile());
+        QVERIFY(QFileInfo(root + "/Caches/WebEngine/Cache_Data/index").isFile());
+        QVERIFY(!QFileInfo::exists(root + "/ImageCache"));
+        QVERIFY(!QFileInfo::exists(root + "/WebEngine/Cache"));
+        QVERIFY(QFileInfo(root + "/WebEngine/Cookies").isFile()); // data stays
+
+        // An old copy found again (a start of the older version) goes; the cache in place stays.
+        write(root + "/ImageCache/data8/older", "older");
+        DataFolder::moveCachesToCacheFolder();
+        QVERIFY(!QFileInfo::exists(root + "/ImageCache"));
+        QVERIFY(QFileInfo(root + "/Caches/ImageCache/data8/picture").isFile());
+        QVERIFY(!QFileInfo::exists(root + "/Caches/ImageCache/data8/older"));
+
+        // A link in the old place is left alone, and so is what it points to.
+        QTemporaryDir elsewhere;
+        write(elsewhere.filePath("keep"), "keep");
+        QVERIFY(QFile::link(elsewhere.path(), root + "/ImageCache"));
+        DataFolder::moveCachesToCacheFolder();
+        QVERIFY(QFileInfo(elsewhere.filePath("keep")).isFile());
+        QVERIFY(QFileInfo(root + "/ImageCache").isSymLink());
+    }
+
     void debugBox()
     {
         QString written;
@@ -324,26 +369,34 @@ private slots:
         QVERIFY(written.startsWith("\n┏"));
     }
 
-    // Messages go out as info messages of their area's category, which logging rules can silence.
+    // Messages go out as debug messages of their area's category: off by default, turned on (and off
+    // again, area by area) by logging rules.
     void debugLogGoesThroughItsCategory()
     {
         static QList<QPair<QString, QString>> received; // category, text
         received.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-                if (type == QtInfoMsg)
-                    received.append({QString::fromLatin1(context.category), text});
-            });
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type,
+                                                                    const QMessageLogContext &context,
+                                                                    const QString &text) {
+            if (QString::fromLatin1(context.category).startsWith(QLatin1String("newsclient")))
+                received.append(
+                    {QString::fromLatin1(context.category),
+                     (type == QtDebugMsg ? QStringLiteral("debug: ") : QStringLiteral("other: ")) + text});
+        });
+        DebugLog::line(lcServices(), QStringLiteral("off by default"));
+        QLoggingCategory::setFilterRules(QStringLiteral("newsclient*.debug=true"));
         DebugLog::line(lcServices(), QStringLiteral("push: receipt (news)"));
         DEBUG_LOG_BOX(lcUI(), QStringLiteral("未绑定方法"));
-        QLoggingCategory::setFilterRules(QStringLiteral("newsclient.services.info=false"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("newsclient*.debug=true\nnewsclient.services.debug=false"));
         DebugLog::line(lcServices(), QStringLiteral("silenced"));
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(received.size(), 2);
-        QCOMPARE(received[0],
-                 qMakePair(QStringLiteral("newsclient.services"), QStringLiteral("push: receipt (news)")));
+        QCOMPARE(received[0], qMakePair(QStringLiteral("newsclient.services"),
+                                        QStringLiteral("debug: push: receipt (news)")));
         QCOMPARE(received[1].first, QStringLiteral("newsclient.ui"));
+        QVERIFY(received[1].second.startsWith("debug: "));
         QVERIFY(received[1].second.contains("信息:    未绑定方法"));
     }
 
@@ -391,8 +444,7 @@ private slots:
         const QString buildKey = Settings::exchangeKey();
         Settings::setExchangeKey("keptKeptKeptKeptKeptKeptKeptKept");
         LogCapture log;
-        Settings::configureFromArguments(
-            {"newsclient", "--data-dir", folder.path(), "--exchange-key-file", path});
+        Settings::useExchangeKeyFile(path);
         if (status == int(Settings::KeyFileStatus::Loaded)) {
             QCOMPARE(Settings::exchangeKey(), QString::fromLatin1(content.trimmed()));
             QVERIFY(log.lines.isEmpty());
@@ -409,17 +461,13 @@ private slots:
         QCOMPARE(Settings::exchangeKey(), buildKey);
     }
 
-    void exchangeKeyFileFromArguments()
+    void noExchangeKeyFileKeepsTheKey()
     {
         const QString buildKey = Settings::exchangeKey();
         LogCapture log;
-        Settings::configureFromArguments({"newsclient"}); // no option: nothing changes, nothing logged
+        Settings::useExchangeKeyFile(QString()); // no option: nothing changes, nothing logged
         QCOMPARE(Settings::exchangeKey(), buildKey);
         QVERIFY(log.lines.isEmpty());
-        Settings::configureFromArguments({"newsclient", "--exchange-key-file"});
-        QCOMPARE(Settings::exchangeKey(), buildKey);
-        QCOMPARE(log.lines.size(), 1);
-        QVERIFY(log.all().contains("no path given"));
     }
 
     // State attached to an object is found through it, held weakly and replaced by a new attachment.

@@ -14,6 +14,8 @@
 #include "Services/Services.h"
 #include "Services/ShareSheet.h"
 #include "TestDataFolder.h"
+#include "UI/ProgressHUD.h"
+#include "UI/Window.h"
 #include "Wait.h"
 
 #include <QApplication>
@@ -573,6 +575,25 @@ private slots:
         QCOMPARE(log.size(), opened ? 0 : 1);
         if (!opened)
             QVERIFY(!log.first().contains("passwd") && !log.first().contains("alert"));
+    }
+
+    // A link that nothing on the desktop opens (no web browser) is said on the window, with one
+    // warning line naming its scheme only.
+    void linkNothingOpensIsSaidOnTheWindow()
+    {
+        VirtualClock clock;
+        Window window;
+        window.makeKeyAndVisible();
+        // No handler stands in for the desktop: the offscreen platform opens nothing.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
+        QTest::ignoreMessage(QtWarningMsg, "link: no program opens https links");
+        QVERIFY(!LinkOpener::open(QUrl("https://example.com/secret-path")));
+        const QList<ProgressHUD *> huds = ProgressHUD::HUDsForView(&window);
+        QCOMPARE(huds.size(), 1);
+        QCOMPARE(huds.first()->text(), LinkOpener::kCannotOpenText);
+        QVERIFY(huds.first()->isVisible());
+        clock.advance(LinkOpener::kCannotOpenMs + ProgressHUD::kFadeMs + 100);
+        QVERIFY(ProgressHUD::HUDsForView(&window).isEmpty());
     }
 
     // Analytics

@@ -32,6 +32,8 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        // The client's debug log tells when it took a hand-over or a payload.
+        environment.insert("QT_LOGGING_RULES", "newsclient*.debug=true");
 
         QProcess first;
         first.setProcessEnvironment(environment);

@@ -1,24 +1,9 @@
-#include "Foundation/Scheduler.h"
+#include "UI/StatusBar.h"
+#include "UI/ViewController.h"
 #include "UI/Window.h"
 
+#include <QImage>
 #include <QTest>
-
-namespace {
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-} // namespace
 
 class TestWindow : public QObject
 {
@@ -41,54 +26,70 @@ private slots:
         QFETCH(QSize, available);
         QFETCH(QSize, chosen);
         QCOMPARE(Window::sizeForAvailableSpace(available), chosen);
-        QCOMPARE(Window::sizeFromArguments({"newsclient"}, available), chosen);
     }
 
-    void sizeFromTheCommandLine_data()
+    // The band keeps its 20 px and its place; it draws no clock and no battery, only the network
+    // activity mark while requests run.
+    void statusBarBandShowsOnlyTheActivityMark()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QSize>("chosen");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("320x480") << QStringList{"--window-size", "320x480"} << QSize(320, 480) << false;
-        QTest::newRow("414x736 on a small screen")
-            << QStringList{"--window-size", "414x736"} << QSize(414, 736) << false;
-        QTest::newRow("another size") << QStringList{"--window-size", "500x500"} << QSize(320, 568) << true;
-        QTest::newRow("no value") << QStringList{"--window-size"} << QSize(320, 568) << true;
-    }
-    void sizeFromTheCommandLine()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QSize, chosen);
-        QFETCH(bool, refused);
-        QString error;
-        QCOMPARE(Window::sizeFromArguments(QStringList{"newsclient"} + arguments, QSize(800, 600), &error),
-                 chosen);
-        QCOMPARE(!error.isEmpty(), refused);
-    }
-
-    // The status bar's clock is drawn again when the minute changes.
-    void statusBarClockFollowsTheMinute()
-    {
-        VirtualClock clock;
         Window window;
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        root->view()->setAutoFillBackground(true);
+        QPalette palette = root->view()->palette();
+        palette.setColor(QPalette::Window, QColor(40, 32, 73));
+        root->view()->setPalette(palette);
+        StatusBar::setStyle(StatusBar::Light);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget *statusBar = window.findChild<QWidget *>("statusBar");
         QVERIFY(statusBar);
-        PaintCounter counter;
-        statusBar->installEventFilter(&counter);
-        QCoreApplication::processEvents();
-        counter.paints = 0;
-        const QTime start = Scheduler::now().time();
-        const qint64 toNextMinute = 60'000 - (start.second() * 1000 + start.msec());
-        clock.advance(toNextMinute - 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(counter.paints, 0);
-        for (int minute = 1; minute <= 3; ++minute) {
-            clock.advance(minute == 1 ? 1 : 60'000);
-            QCoreApplication::processEvents();
-            QCOMPARE(counter.paints, minute);
-        }
+        QCOMPARE(statusBar->geometry(), QRect(0, 0, window.width(), StatusBar::kHeight));
+        const auto lightPixels = [&window] {
+            const QImage band = window.grab(QRect(0, 0, window.width(), StatusBar::kHeight)).toImage();
+            int light = 0;
+            for (int y = 0; y < band.height(); ++y) {
+                for (int x = 0; x < band.width(); ++x)
+                    light += qGray(band.pixel(x, y)) > 128 ? 1 : 0;
+            }
+            return light;
+        };
+        QCOMPARE(lightPixels(), 0);
+        StatusBar::setNetworkActivityIndicatorVisible(true);
+        QVERIFY(lightPixels() > 0);
+        StatusBar::setNetworkActivityIndicatorVisible(false);
+        StatusBar::setStyle(StatusBar::Default);
+    }
+
+    // The title names the screen on top; the fixed-size window offers no maximize button.
+    void titleFollowsTheScreenOnTop()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("newsclient"));
+        Window window;
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+        auto *root = new ViewController;
+        root->setTitle(QStringLiteral("资讯"));
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("资讯 - newsclient"));
+        root->setTitle(QStringLiteral("图集"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("图集 - newsclient"));
+
+        auto *presented = new ViewController;
+        presented->setTitle(QStringLiteral("设置"));
+        root->presentViewController(presented, false);
+        window.finishTransition();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("设置 - newsclient"));
+        root->dismissViewControllerAnimated(false);
+        window.finishTransition();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("图集 - newsclient"));
+
+        auto *untitled = new ViewController;
+        root->presentViewController(untitled, false);
+        window.finishTransition();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("newsclient"));
     }
 };
 

@@ -13,6 +13,8 @@
 #include "UserService.h"
 #include "WebService.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -267,6 +269,13 @@ QString Portal::serviceName(Service service)
 
 QString Portal::dataDir()
 {
+    // Installed, the sample data lies beside the program's folder; in the build, in the sources.
+    if (QCoreApplication::instance()) {
+        const QString installed =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/" PORTAL_INSTALLED_DATA_DIR);
+        if (QFileInfo(installed + QStringLiteral("/channels.json")).isFile())
+            return QDir(installed).absolutePath();
+    }
     return QStringLiteral(PORTAL_DATA_DIR);
 }
 

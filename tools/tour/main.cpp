@@ -74,7 +74,7 @@ bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
     bool ok = true;
     {
         AppDelegate app;
-        app.didFinishLaunching(QApplication::arguments());
+        app.didFinishLaunching();
         Window *window = app.window();
         window->setScreenSize(QSize(screen.width, screen.height));
         clock.advance(kSettleMs);

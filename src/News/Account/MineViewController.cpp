@@ -66,6 +66,7 @@ void MineViewController::viewDidLoad()
     connect(user, &QXUser::newOrderMessageCountChanged, this, &MineViewController::reload);
     connect(user, &QXUser::newTaskMessageCountChanged, this, &MineViewController::reload);
     connect(user, &QXUser::uidChanged, this, &MineViewController::reload);
+    connect(user, &QXUser::tokenChanged, this, &MineViewController::reload);
     connect(user, &QXUser::pointsChanged, this, &MineViewController::reload);
 
     navigationItem()->setTitleView(TaskHeader::makeTitleView());
@@ -132,9 +133,10 @@ TableViewCell *MineViewController::cellForRowAtIndexPath(TableView *tableView, c
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
         cell->textLabel()->setText(m_list.at(indexPath.section).value(indexPath.row));
         const QString imageName = m_imageList.at(indexPath.section).value(indexPath.row);
-        const qint64 badge = indexPath.section == 2 ? 0
-                             : indexPath.row == 0   ? user->newOrderMessageCount()
-                                                    : user->newTaskMessageCount();
+        // Badges follow the session: a signed-out reader sees none.
+        const qint64 badge = indexPath.section == 2 || !user->getIsLoged() ? 0
+                             : indexPath.row == 0                          ? user->newOrderMessageCount()
+                                                                           : user->newTaskMessageCount();
         cell->bindData({{QStringLiteral("imageName"), imageName}, {QStringLiteral("badgeValue"), badge}});
         return cell;
     }

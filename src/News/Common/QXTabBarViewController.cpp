@@ -65,9 +65,11 @@ void QXTabBarViewController::updateBadge()
     if (controllers.isEmpty())
         return;
     const QXUser *user = QXUser::sharedInstance();
-    // Counts come from the services: a sum past the range stays at its end.
+    // Counts come from the services: a sum past the range stays at its end. Badges follow the
+    // session: a signed-out reader sees none.
     qint64 count = 0;
-    if (__builtin_add_overflow(user->newOrderMessageCount(), user->newTaskMessageCount(), &count))
+    if (user->getIsLoged() &&
+        __builtin_add_overflow(user->newOrderMessageCount(), user->newTaskMessageCount(), &count))
         count = user->newTaskMessageCount() > 0 ? std::numeric_limits<qint64>::max()
                                                 : std::numeric_limits<qint64>::min();
     controllers.last()->tabBarItem()->setBadgeValue(count != 0 ? QString::number(count) : QString());

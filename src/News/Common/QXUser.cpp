@@ -80,6 +80,7 @@ qint64 archivedInteger(const QVariant &value)
 } // namespace
 
 const QString QXUser::kTokenKey = QStringLiteral("session-token");
+const QString QXUser::kTokenKeptForRunText = QStringLiteral("登录信息未能保存，退出后需重新登录");
 
 QString QXUser::archivePath()
 {
@@ -162,6 +163,8 @@ void QXUser::restore()
         m_storedTokenKnown = true;
         break;
     case Keychain::Result::Unavailable:
+        // A store that failed (or whose prompt was cancelled) is not asked again in this run.
+        giveUpKeychain();
         break;
     }
 }
@@ -230,6 +233,10 @@ void QXUser::loginWithData(const QVariantMap &data)
 
 void QXUser::storeToken()
 {
+    if (m_keychainGaveUp) {
+        noteTokenKeptForRun();
+        return;
+    }
     if (m_storedTokenKnown && m_storedToken == m_token)
         return;
     Keychain *keychain = Services::keychain();
@@ -240,11 +247,25 @@ void QXUser::storeToken()
         m_storedTokenKnown = true;
         return;
     }
+    giveUpKeychain();
+    noteTokenKeptForRun();
+}
+
+void QXUser::giveUpKeychain()
+{
+    // Asked at most once per run: each call may raise the desktop's prompt (a keyring to create or
+    // unlock), so after a failure or a cancelled prompt the token stays in memory for this run.
+    m_keychainGaveUp = true;
     m_storedTokenKnown = false;
-    if (!m_warnedNoKeychain) {
-        m_warnedNoKeychain = true;
-        qWarning("QXUser: no credential store can be reached; the sign-in is kept for this run only");
-    }
+    qCWarning(lcCommon, "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+}
+
+void QXUser::noteTokenKeptForRun()
+{
+    if (m_token.isEmpty() || m_notedTokenKeptForRun)
+        return;
+    m_notedTokenKeptForRun = true;
+    AAAHUD::showMessageHUD(kTokenKeptForRunText, Window::current(), kTokenKeptForRunSeconds);
 }
 
 bool QXUser::save()

@@ -23,7 +23,8 @@ struct HTTPError;
 // written atomically with mode 0600) and restored when it is first used. The token is kept in the
 // credential store (Services::keychain()), never in the file: the file holds "" under "token". A file
 // from an older version that still holds a token is read, and the token moves to the store on the next
-// save. When no credential store can be reached, the token is kept in memory for the run only.
+// save. When the credential store cannot be reached (or its prompt is cancelled), it is not asked
+// again in that run: the token is kept in memory for the run only, and the window says so once.
 //
 // Every 300 s the session refreshes its points and message counts. Each sign-in (the user id set
 // while a token is set, see QXUserObserver) refreshes at once and sends the daily check-in 1 s later.
@@ -48,6 +49,9 @@ public:
     // The session archive in the documents folder, and the credential store's key of the token.
     static QString archivePath();
     static const QString kTokenKey;
+    // Said once on the window when a sign-in can only be kept for this run (no credential store).
+    static const QString kTokenKeptForRunText;
+    static constexpr double kTokenKeptForRunSeconds = 3;
 
     // The shared session, made and restored on first use.
     static QXUser *sharedInstance();
@@ -172,6 +176,8 @@ private:
     void storeToken();
     void setOrdering(bool ordering);
     void settlePoints();
+    void giveUpKeychain();
+    void noteTokenKeptForRun();
 
     using BindingAnswered = std::function<void(bool refused, const QJsonValue &answer)>;
     using BindingFailed = std::function<void(const HTTPError &error)>;
@@ -203,5 +209,7 @@ private:
     // The token as the credential store holds it; unknown until first read or written.
     QString m_storedToken;
     bool m_storedTokenKnown = false;
-    bool m_warnedNoKeychain = false;
+    // The credential store failed once in this run: it is not asked again.
+    bool m_keychainGaveUp = false;
+    bool m_notedTokenKeptForRun = false;
 };

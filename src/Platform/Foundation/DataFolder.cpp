@@ -85,11 +85,48 @@ void DataFolder::setRoot(const QString &path)
     overrideRoot() = path;
 }
 
-void DataFolder::configureFromArguments(const QStringList &arguments)
+void DataFolder::configure(const QString &dataDir)
 {
-    const int index = arguments.indexOf(QStringLiteral("--data-dir"));
-    if (index >= 0 && index + 1 < arguments.size())
-        setRoot(QDir(arguments.at(index + 1)).absolutePath());
+    if (!dataDir.isEmpty())
+        setRoot(QDir(dataDir).absolutePath());
+}
+
+QString DataFolder::cacheRootPath()
+{
+    // A data folder given for the run (tests, a second profile) keeps its caches with it; the
+    // desktop's own data folder has them in the desktop's cache folder.
+    if (!overrideRoot().isEmpty() || !qEnvironmentVariableIsEmpty("NEWSCLIENT_DATA_DIR"))
+        return rootPath() + QStringLiteral("/Caches");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+QString DataFolder::cacheRoot()
+{
+    const QString path = cacheRootPath();
+    return path.isEmpty() ? path : ensureDir(path);
+}
+
+void DataFolder::moveCachesToCacheFolder()
+{
+    const QString data = rootPath();
+    const QString cache = cacheRootPath();
+    if (data.isEmpty() || cache.isEmpty())
+        return;
+    const QList<QPair<QString, QString>> moves{
+        {data + QStringLiteral("/ImageCache"), cache + QStringLiteral("/ImageCache")},
+        {data + QStringLiteral("/WebEngine/Cache"), cache + QStringLiteral("/WebEngine")},
+    };
+    for (const auto &[from, to] : moves) {
+        const QFileInfo old(from);
+        // Only a real folder is moved (never through a link).
+        if (!old.isDir() || old.isSymLink())
+            continue;
+        QDir().mkpath(QFileInfo(to).path());
+        if (QFileInfo::exists(to) || !QDir().rename(from, to)) {
+            // Already moved (or on another file system): a cache can always be fetched again.
+            QDir(from).removeRecursively();
+        }
+    }
 }
 
 QString DataFolder::documents()
@@ -109,7 +146,17 @@ QString DataFolder::preferencesFile()
 
 QString DataFolder::imageCache()
 {
-    return ensureDir(root() + QStringLiteral("/ImageCache"));
+    return ensureDir(cacheRoot() + QStringLiteral("/ImageCache"));
+}
+
+QString DataFolder::webEngineStorage()
+{
+    return ensureDir(root() + QStringLiteral("/WebEngine"));
+}
+
+QString DataFolder::webEngineCache()
+{
+    return ensureDir(cacheRoot() + QStringLiteral("/WebEngine"));
 }
 
 bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data)

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 // Where the client keeps its files: the data folder (AppDataLocation, or the folder given by
-// --data-dir / NEWSCLIENT_DATA_DIR), with Documents/ (session, offline cache, launch image),
-// Preferences (user defaults) and the image cache below it.
+// --data-dir / NEWSCLIENT_DATA_DIR), with Documents/ (session, offline cache, launch image) and
+// Preferences (user defaults) below it, and the cache folder (the image cache and the web engine's
+// HTTP cache): CacheLocation, or Caches/ in a data folder given for the run, so that such a run keeps
+// all of its files in that folder.
 //
 // Files the client reads and writes here are regular files only: a FIFO, a device or a symbolic
 // link in their place is never opened through (opening never blocks and never follows a link).
@@ -18,13 +20,23 @@ public:
     static QString rootPath();
     // Overrides the data folder (the --data-dir option; tests use a temporary folder).
     static void setRoot(const QString &path);
-    // Reads --data-dir DIR from the arguments or NEWSCLIENT_DATA_DIR from the environment.
-    static void configureFromArguments(const QStringList &arguments);
+    // The data folder of this run: dataDir (the --data-dir option) when given, else
+    // NEWSCLIENT_DATA_DIR, else AppDataLocation.
+    static void configure(const QString &dataDir);
+
+    // The cache folder, created on first use with mode 0700.
+    static QString cacheRoot();
+    static QString cacheRootPath();
+    // Moves the caches that older versions kept in the data folder (ImageCache/, WebEngine/Cache/) to
+    // the cache folder, once: a cache already in its new place stays and the old copy is removed.
+    static void moveCachesToCacheFolder();
 
     static QString documents(); // created on first use, mode 0700
     static QString documentPath(const QString &fileName);
     static QString preferencesFile();
-    static QString imageCache();
+    static QString imageCache();       // in the cache folder
+    static QString webEngineStorage(); // the web engine's persistent profile, in the data folder
+    static QString webEngineCache();   // the web engine's HTTP cache, in the cache folder
 
     // Writes data atomically with mode 0600: a new temporary file beside the target is written,
     // flushed to the disk and renamed over the target. Any failed step (a full disk, a missing

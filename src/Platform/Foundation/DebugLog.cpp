@@ -3,11 +3,11 @@
 #include <QDebug>
 #include <QFileInfo>
 
-Q_LOGGING_CATEGORY(lcClient, "newsclient")
-Q_LOGGING_CATEGORY(lcFoundation, "newsclient.foundation")
-Q_LOGGING_CATEGORY(lcUI, "newsclient.ui")
-Q_LOGGING_CATEGORY(lcNetwork, "newsclient.network")
-Q_LOGGING_CATEGORY(lcServices, "newsclient.services")
+Q_LOGGING_CATEGORY(lcClient, "newsclient", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFoundation, "newsclient.foundation", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUI, "newsclient.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNetwork, "newsclient.network", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcServices, "newsclient.services", QtInfoMsg)
 
 namespace {
 DebugLog::Sink &sink()
@@ -19,12 +19,10 @@ DebugLog::Sink &sink()
 void write(const QLoggingCategory &category, const char *file, int line, const char *function,
            const QString &text)
 {
-    if (!category.isInfoEnabled())
-        return;
     if (sink())
         sink()(text);
-    else
-        QMessageLogger(file, line, function, category.categoryName()).info().noquote() << text;
+    else if (category.isDebugEnabled())
+        QMessageLogger(file, line, function, category.categoryName()).debug().noquote() << text;
 }
 } // namespace
 

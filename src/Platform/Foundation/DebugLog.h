@@ -6,17 +6,17 @@
 #include <functional>
 
 // The log areas of the platform library; each area of the client declares its own next to its code
-// (e.g. lcCommon in Common/Log.h). All are named "newsclient.<area>", so a logging rule such as
-// QT_LOGGING_RULES="newsclient.services.info=false" silences one area.
+// (e.g. lcCommon in Common/Log.h), debug off by default (QtInfoMsg). All are "newsclient.<area>": a rule
+// turns debug on for all (QT_LOGGING_RULES="newsclient*.debug=true") or one area; warnings stay on.
 Q_DECLARE_LOGGING_CATEGORY(lcClient) // "newsclient": messages that name no area
 Q_DECLARE_LOGGING_CATEGORY(lcFoundation)
 Q_DECLARE_LOGGING_CATEGORY(lcUI)
 Q_DECLARE_LOGGING_CATEGORY(lcNetwork)
 Q_DECLARE_LOGGING_CATEGORY(lcServices)
 
-// The client's debug messages, the one path to the log: every message goes out as an info message of
-// its area's logging category (warnings use qCWarning with the same categories). Most are written as
-// a box naming the source file, the function and the line before the message; a few are plain lines.
+// The client's debug messages, the one path to the log: every message goes out as a debug message of
+// its area's category, so a healthy run writes nothing (warnings, one line each, use qCWarning with the
+// same categories). Most are boxes naming the source file, function and line; a few are plain lines.
 class DebugLog
 {
 public:
@@ -31,7 +31,7 @@ public:
     // The text of a box, as written by box().
     static QString boxText(const char *file, const char *function, int line, const QString &message);
 
-    // Tests capture what is written (of the categories that are enabled); an empty sink restores the
+    // Tests capture every message, whatever the logging rules say; an empty sink restores the
     // Qt log.
     using Sink = std::function<void(const QString &)>;
     static void setSink(Sink sink);

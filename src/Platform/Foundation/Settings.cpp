@@ -168,18 +168,12 @@ Settings::KeyFileStatus Settings::loadExchangeKeyFile(const QString &path)
     return KeyFileStatus::Loaded;
 }
 
-void Settings::configureFromArguments(const QStringList &arguments)
+void Settings::useExchangeKeyFile(const QString &path)
 {
-    const qsizetype index = arguments.indexOf(QStringLiteral("--exchange-key-file"));
-    if (index < 0)
+    if (path.isEmpty())
         return;
-    if (index + 1 >= arguments.size()) {
-        DebugLog::line(lcFoundation(),
-                       QStringLiteral("exchange key file: no path given; the build's key stays"));
-        return;
-    }
     const char *fault = nullptr;
-    switch (loadExchangeKeyFile(arguments.at(index + 1))) {
+    switch (loadExchangeKeyFile(path)) {
     case KeyFileStatus::Loaded:
         return;
     case KeyFileStatus::Missing:

@@ -42,9 +42,9 @@ public:
     // status leaves the key as it was. Neither the key nor the file's text is ever logged.
     enum class KeyFileStatus { Loaded, Missing, NotRegular, Unreadable, WrongLength, NotText };
     static KeyFileStatus loadExchangeKeyFile(const QString &path);
-    // Loads the key file named by "--exchange-key-file PATH" in the arguments, when given; a file that
+    // Loads the key file the command line names (--exchange-key-file), when one is named; a file that
     // cannot be used is logged by the kind of its fault only.
-    static void configureFromArguments(const QStringList &arguments);
+    static void useExchangeKeyFile(const QString &path);
     static QString des3Key();
     static QString wapsAppId();
     static QString mopanProduct();

@@ -3,7 +3,12 @@
 #include "Foundation/DebugLog.h"
 #include "Foundation/Settings.h"
 
+#include "UI/ProgressHUD.h"
+#include "UI/Window.h"
+
 #include <QDesktopServices>
+
+const QString LinkOpener::kCannotOpenText = QStringLiteral("无法打开链接");
 
 bool LinkOpener::isAllowed(const QUrl &url)
 {
@@ -23,5 +28,15 @@ bool LinkOpener::open(const QUrl &url)
                        QStringLiteral("link refused: scheme \"%1\"").arg(url.scheme().left(32)));
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Nothing on this desktop opens the link (no web browser): the reader is told on the window.
+    qCWarning(lcServices, "link: no program opens %s links", qPrintable(url.scheme().left(32)));
+    if (Window *window = Window::current()) {
+        ProgressHUD *hud = ProgressHUD::showHUDAddedTo(window, true);
+        hud->setMode(ProgressHUD::Text);
+        hud->setText(kCannotOpenText);
+        hud->hide(true, kCannotOpenMs);
+    }
+    return false;
 }

@@ -7,7 +7,12 @@
 class LinkOpener
 {
 public:
+    // Shown on the window for a link that nothing on the desktop opens (no web browser).
+    static const QString kCannotOpenText;
+    static constexpr qint64 kCannotOpenMs = 2000;
+
     static bool isAllowed(const QUrl &url);
-    // True when the link was handed to the desktop; a refused link is logged (its scheme only).
+    // True when the link was handed to the desktop; a refused link is logged (its scheme only), and
+    // a link that nothing opens is said on the window.
     static bool open(const QUrl &url);
 };

@@ -137,6 +137,9 @@ void ViewController::endAppearanceTransition()
     const QList<ViewController *> children = childViewControllersForAppearance();
     for (ViewController *child : children)
         child->endAppearanceTransition();
+    // The window's title follows the screen on top.
+    if (auto *window = m_view ? qobject_cast<Window *>(m_view->window()) : nullptr)
+        window->updateWindowTitle();
 }
 
 void ViewController::updateAutomaticAppearance()
@@ -215,6 +218,8 @@ void ViewController::setTitle(const QString &title)
     if (m_tabBarItem)
         m_tabBarItem->setTitle(title);
     emit titleChanged();
+    if (auto *window = isOnScreen() && m_view ? qobject_cast<Window *>(m_view->window()) : nullptr)
+        window->updateWindowTitle();
 }
 
 NavigationItem *ViewController::navigationItem()

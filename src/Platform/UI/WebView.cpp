@@ -8,19 +8,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QVBoxLayout>
 
 namespace {
 const char *const pluginBaseName = "newsclient_webengine";
 
-// Where the plugin may be: next to the executable (plugins/), the install layout
-// (../lib/newsclient/plugins) and the build tree.
+// Where the plugin may be: next to the executable (plugins/), the install layout (the plugin folder
+// relative to the installed executable) and the build tree.
 QStringList pluginDirectories()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    QStringList dirs{appDir + QStringLiteral("/plugins"),
-                     appDir + QStringLiteral("/../lib/newsclient/plugins")};
+    QStringList dirs{appDir + QStringLiteral("/plugins")};
+#ifdef NEWSCLIENT_INSTALLED_PLUGIN_DIR
+    dirs << appDir + QStringLiteral("/" NEWSCLIENT_INSTALLED_PLUGIN_DIR);
+#endif
 #ifdef NEWSCLIENT_PLUGIN_DIR
     dirs << QStringLiteral(NEWSCLIENT_PLUGIN_DIR);
 #endif
@@ -65,7 +68,7 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     if (WebViewBackendFactory *factory = engineFactory()) {
         m_backend.reset(
-            factory->createBackend(this, this, DataFolder::root() + QStringLiteral("/WebEngine")));
+            factory->createBackend(this, this, DataFolder::webEngineStorage(), DataFolder::webEngineCache()));
         layout->addWidget(m_backend->widget());
     } else {
         m_unavailableLabel = new QLabel(tr("网页无法显示"), this);
@@ -84,6 +87,10 @@ WebView::~WebView()
 void WebView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its graphics context at debug level when it starts; a healthy run of the
+    // client writes nothing. QT_LOGGING_RULES still turns the report on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
+                                                    "qt.webenginecontext.info=false"));
 }
 
 bool WebView::isEngineAvailable()

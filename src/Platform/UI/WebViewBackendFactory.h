@@ -14,10 +14,10 @@ class WebViewBackendFactory
 public:
     virtual ~WebViewBackendFactory() = default;
     // A backend whose widget is a child of parent. storagePath holds the engine's persistent profile
-    // (cookies, local storage, HTTP cache).
+    // (cookies, local storage), cachePath its HTTP cache.
     virtual WebViewBackend *createBackend(QWidget *parent, WebViewBackendClient *client,
-                                          const QString &storagePath) = 0;
+                                          const QString &storagePath, const QString &cachePath) = 0;
 };
 
-#define WebViewBackendFactory_iid "org.newsclient.WebViewBackendFactory/1.0"
+#define WebViewBackendFactory_iid "org.newsclient.WebViewBackendFactory/1.1"
 Q_DECLARE_INTERFACE(WebViewBackendFactory, WebViewBackendFactory_iid)

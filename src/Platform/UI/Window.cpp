@@ -2,13 +2,13 @@
 
 #include "Animation.h"
 #include "Font.h"
+#include "NavigationItem.h"
 #include "StatusBar.h"
+#include "TabBarItem.h"
 #include "ViewController.h"
 
-#include "Foundation/Scheduler.h"
-
 #include <QChildEvent>
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -22,8 +22,9 @@ QPointer<Window> &keyWindow()
     return window;
 }
 
-// The 20 px band at the top: the time and a battery in the recorded status bar style, over whatever
-// the screens draw beneath.
+// The 20 px band at the top, in the status bar style's colour over whatever the screens draw beneath,
+// with the network activity mark at its left while requests run. Every screen's layout counts its
+// height; the desktop shows its own clock and battery, so the band draws none.
 class StatusBarView : public QWidget
 {
 public:
@@ -36,48 +37,25 @@ public:
         QObject::connect(StatusBar::instance(), &StatusBar::hiddenChanged, this,
                          [this](bool hidden) { setVisible(!hidden); });
         setObjectName(QStringLiteral("statusBar"));
-        scheduleClock();
-    }
-
-private:
-    // The clock shows hours and minutes: it is drawn again at the start of every minute.
-    void scheduleClock()
-    {
-        const QDateTime now = Scheduler::now();
-        const qint64 intoMinute = (now.time().second() * 1000 + now.time().msec());
-        Scheduler::after(
-            60'000 - intoMinute,
-            [this] {
-                update();
-                scheduleClock();
-            },
-            this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!StatusBar::isNetworkActivityIndicatorVisible())
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor ink = StatusBar::style() == StatusBar::Light ? QColor(Qt::white) : QColor(Qt::black);
-        painter.setPen(ink);
-        painter.setFont(Font::bold(12));
-        painter.drawText(rect(), Qt::AlignCenter, Scheduler::now().toString(QStringLiteral("HH:mm")));
-        const QRectF battery(width() - 32, 6, 22, 9);
-        painter.drawRoundedRect(battery, 2, 2);
-        painter.fillRect(battery.adjusted(2, 2, -2, -2), ink);
-        painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), ink);
-        if (StatusBar::isNetworkActivityIndicatorVisible()) {
-            // The network activity mark: eight spokes, fading round the circle.
-            const QPointF centre(14, 10);
-            for (int i = 0; i < 8; ++i) {
-                QColor spoke = ink;
-                spoke.setAlphaF(0.25 + 0.75 * i / 7.0);
-                painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
-                const qreal angle = i * M_PI / 4;
-                const QPointF direction(std::cos(angle), std::sin(angle));
-                painter.drawLine(centre + direction * 2.5, centre + direction * 5.5);
-            }
+        // The network activity mark: eight spokes, fading round the circle.
+        const QPointF centre(14, 10);
+        for (int i = 0; i < 8; ++i) {
+            QColor spoke = ink;
+            spoke.setAlphaF(0.25 + 0.75 * i / 7.0);
+            painter.setPen(QPen(spoke, 1.5, Qt::SolidLine, Qt::RoundCap));
+            const qreal angle = i * M_PI / 4;
+            const QPointF direction(std::cos(angle), std::sin(angle));
+            painter.drawLine(centre + direction * 2.5, centre + direction * 5.5);
         }
     }
 };
@@ -127,6 +105,9 @@ private:
 
 Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
 {
+    // A phone-sized window of a fixed size: minimize and close, no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -169,23 +150,35 @@ QSize Window::sizeForAvailableSpace(const QSize &available)
     return chosen;
 }
 
-QSize Window::sizeFromArguments(const QStringList &arguments, const QSize &available, QString *error)
+void Window::updateWindowTitle()
 {
-    const int index = arguments.indexOf(QStringLiteral("--window-size"));
-    if (index < 0)
-        return sizeForAvailableSpace(available);
-    const QString text = index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
-    for (const QSize &size : kPhoneSizes) {
-        if (text == QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
-            return size;
+    const QString application = QCoreApplication::applicationName();
+    const QString title = topScreenTitle();
+    setWindowTitle(title.isEmpty() ? application : title + QStringLiteral(" - ") + application);
+}
+
+QString Window::topScreenTitle() const
+{
+    const auto titleOf = [](const ViewController *screen) {
+        if (!screen->m_title.isEmpty())
+            return screen->m_title;
+        if (screen->m_navigationItem && !screen->m_navigationItem->title().isEmpty())
+            return screen->m_navigationItem->title();
+        return screen->m_tabBarItem ? screen->m_tabBarItem->title() : QString();
+    };
+    QString title;
+    const ViewController *screen = topPresentedViewController();
+    while (screen) {
+        if (const QString own = titleOf(screen); !own.isEmpty())
+            title = own;
+        const ViewController *next = nullptr;
+        for (const ViewController *child : screen->childViewControllersForAppearance()) {
+            if (child->isOnScreen())
+                next = child;
+        }
+        screen = next;
     }
-    if (error) {
-        QStringList names;
-        for (const QSize &size : kPhoneSizes)
-            names << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        *error = QStringLiteral("--window-size takes one of %1").arg(names.join(QStringLiteral(", ")));
-    }
-    return sizeForAvailableSpace(available);
+    return title;
 }
 
 ViewController *Window::rootViewController() const

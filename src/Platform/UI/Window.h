@@ -10,8 +10,10 @@ class Animation;
 class ViewController;
 
 // The phone-sized top-level window. From bottom to top it holds the root screen's view, the views of
-// presented screens, the 20 px status bar area (drawn over the screens, as the bars of the screens reach
+// presented screens, the 20 px status bar band (drawn over the screens, as the bars of the screens reach
 // up under it) and the overlay layer for pop-up windows, alerts and HUDs that float above everything.
+// Its size is fixed, so it offers no maximize button; its title names the screen on top
+// ("资讯 - newsclient").
 //
 // The window owns its root screen. Its screens appear when the window is shown and disappear when it is
 // hidden. Window::current() is the key window: the last one made key (the first one made is key until
@@ -26,10 +28,6 @@ public:
                                                       QSize(414, 736)};
     // The largest phone size that fits the available space (the smallest when none fits).
     static QSize sizeForAvailableSpace(const QSize &available);
-    // The size "--window-size WxH" names (one of kPhoneSizes), else sizeForAvailableSpace(); an
-    // option naming another size sets error and is ignored.
-    static QSize sizeFromArguments(const QStringList &arguments, const QSize &available,
-                                   QString *error = nullptr);
 
     explicit Window(const QSize &size = kDefaultSize, QWidget *parent = nullptr);
     ~Window() override;
@@ -51,6 +49,13 @@ public:
     // The layer above everything. It is shown only while it holds a visible child, so that it takes no
     // taps otherwise; its children are laid out by their owners.
     QWidget *overlayLayer() const { return m_overlay; }
+
+    // Titles the window after the screen on top: "<title> - <application name>", or the application
+    // name alone when that screen has no title. Screens call it when they appear or change title.
+    void updateWindowTitle();
+    // The title of the screen on top: the deepest on-screen screen with a title (its own, its
+    // navigation item's or its tab item's), looking down from the topmost presented screen.
+    QString topScreenTitle() const;
 
     // Used by modal presentation.
     void addPresentedView(QWidget *view);

@@ -15,11 +15,11 @@ class WebEnginePlugin : public QObject, public WebViewBackendFactory
     Q_PLUGIN_METADATA(IID WebViewBackendFactory_iid)
     Q_INTERFACES(WebViewBackendFactory)
 public:
-    WebViewBackend *createBackend(QWidget *parent, WebViewBackendClient *client,
-                                  const QString &storagePath) override;
+    WebViewBackend *createBackend(QWidget *parent, WebViewBackendClient *client, const QString &storagePath,
+                                  const QString &cachePath) override;
 
 private:
-    QWebEngineProfile *profile(const QString &storagePath);
+    QWebEngineProfile *profile(const QString &storagePath, const QString &cachePath);
 
     QHash<QString, QWebEngineProfile *> m_profiles;
 };

@@ -40,6 +40,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -228,6 +229,36 @@ private slots:
         // The share and help rows never show one.
         auto *share = qobject_cast<MineCell *>(cell(2, 0));
         QVERIFY(!share->badgeLabel() || !share->badgeLabel()->isVisibleTo(share));
+    }
+
+    // Badges follow the session: after a restart that finds no credential store (so no token), the
+    // signed-out tab shows none of the former reader's counts, which stay in the session.
+    void signedOutAfterRestartShowsNoBadges()
+    {
+        signIn();
+        QXUser *user = QXUser::sharedInstance();
+        user->setNewOrderMessageCount(2);
+        user->setNewTaskMessageCount(1);
+        QVERIFY(user->save());
+        QVERIFY(mineCell(0)->badgeLabel()->isVisibleTo(mineCell(0)));
+
+        auto keychain = std::make_unique<FakeKeychain>();
+        keychain->available = false;
+        Services::setKeychain(std::move(keychain));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no credential store can be reached"));
+        QXUser::resetSharedInstance();
+        screen = qobject_cast<MineViewController *>(Storyboard::instantiate("Main", "MineViewController"));
+        navigation = new NavigationController(screen);
+        window->setRootViewController(navigation);
+        clock->advance(500);
+        user = QXUser::sharedInstance();
+        QVERIFY(!user->getIsLoged());
+        QCOMPARE(user->newOrderMessageCount(), qint64(2));
+        QCOMPARE(table()->numberOfSections(), 3);
+        for (int row : {0, 1}) {
+            Label *badge = mineCell(row)->badgeLabel();
+            QVERIFY(!badge || !badge->isVisibleTo(mineCell(row)));
+        }
     }
 
     void historyRowsClearTheirCount_data()

@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(hudTexts(form->view()).last(), QString("签名无效"));
         QCOMPARE(portal->portal().points(kUid), 1500);
 
-        Settings::configureFromArguments({"newsclient", "--exchange-key-file", path});
+        Settings::useExchangeKeyFile(path);
         QCOMPARE(Settings::exchangeKey(), QString("4f9c2e7a1b8d3f60a5e4c7b2d91f0e38"));
         form->exchange();
         settle();

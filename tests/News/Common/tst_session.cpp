@@ -4,6 +4,7 @@
 #include "Common/LOLWindow.h"
 #include "Common/QXUser.h"
 #include "PortalFixture.h"
+#include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 #include "Wait.h"
 
@@ -317,21 +318,49 @@ private slots:
         QVERIFY(!user->getIsLoged());
     }
 
-    void unreachableStoreKeepsTheTokenForTheRunOnly()
+    // A credential store that fails (or whose prompt the reader cancels) is asked no more in that run:
+    // each ask may raise the desktop's keyring prompt again. The token stays in memory for the run,
+    // never in the clear, and the window says so once.
+    void storeThatRefusesOnceIsAskedNoMore_data()
     {
-        keychain()->available = false;
-        QXUser *user = QXUser::sharedInstance();
+        QTest::addColumn<bool>("refusesAtRestore");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("refuses the first write")
+            << false << QStringList{"read session-token", "write session-token"};
+        QTest::newRow("refuses the restore") << true << QStringList{"read session-token"};
+    }
+    void storeThatRefusesOnceIsAskedNoMore()
+    {
+        QFETCH(bool, refusesAtRestore);
+        QFETCH(QStringList, calls);
+        // One line says what failed.
         QTest::ignoreMessage(
             QtWarningMsg,
             "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        keychain()->available = !refusesAtRestore;
+        QXUser *user = QXUser::sharedInstance();
+        keychain()->available = false;
         user->setToken("t0ken");
         QVERIFY(user->save());
-        QVERIFY(user->save()); // warned once
+        // The store would answer now; the run keeps to its decision (the shop, an exchange and a like
+        // each save the session).
+        keychain()->available = true;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(user->save());
+        QCOMPARE(keychain()->calls, calls);
         QCOMPARE(user->token(), QString("t0ken"));
-        QCOMPARE(archive().value("token"), QVariant(QString()));
+        QVERIFY(keychain()->secrets.isEmpty());
         QFile file(QXUser::archivePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("t0ken"));
+
+        QCOMPARE(ScreenTestHelpers::hudTexts(&*window), QStringList{QXUser::kTokenKeptForRunText});
+        clock->advance(qint64(QXUser::kTokenKeptForRunSeconds * 1000) + 1000);
+        ScreenTestHelpers::flushDeletes();
+        user->logout();
+        QVERIFY(user->save());
+        QCOMPARE(ScreenTestHelpers::hudTexts(&*window), QStringList());
+        QCOMPARE(keychain()->calls, calls);
     }
 
     void refreshEvery300Seconds()
