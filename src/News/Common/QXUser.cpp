@@ -76,7 +76,7 @@ const QString QXUser::kTokenKey = QStringLiteral("session-token");
 
 QString QXUser::archivePath()
 {
-    return DataFolder::documentPath(QStringLiteral("userinfo.xml"));
+    return DataFolder::filePath(DataFolder::ClientFile::UserArchive);
 }
 
 QXUser *QXUser::sharedInstance()
