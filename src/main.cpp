@@ -48,11 +48,20 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(NEWSCLIENT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(NEWSCLIENT_APP_ID));
 
+    // A data folder another user owns or can write is never used: files and the push channel in it
+    // would be theirs to replace or to listen on.
+    if (const QString problem = DataFolder::prepareRoot(); !problem.isEmpty()) {
+        QTextStream(stderr) << "newsclient: the data folder " << DataFolder::rootPath()
+                            << " cannot be used: " << problem << '\n';
+        return 1;
+    }
+
     // One client per data folder: a second start hands its arguments to the running client, which
     // raises its window, and ends.
     InstanceLock lock;
     switch (lock.acquire()) {
     case InstanceLock::Result::Acquired:
+        DataFolder::removeStaleTemporaryFiles();
         break;
     case InstanceLock::Result::HeldByAnother: {
         QString error;

@@ -1,6 +1,7 @@
 #include "Foundation/AttachedObject.h"
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
+#include "Foundation/InstanceLock.h"
 #include "Foundation/Json.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Settings.h"
@@ -18,8 +19,10 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -284,6 +287,145 @@ private slots:
         QCOMPARE(DataFolder::readRegularFile(target, 1024, data), DataFolder::ReadStatus::Read);
         QCOMPARE(data, QByteArray("target"));
         QCOMPARE(DataFolder::readRegularFile("/dev/zero", 1024, data), DataFolder::ReadStatus::NotRegular);
+    }
+
+    // Another user's file is not opened either, not even for reading.
+    void anotherUsersFileIsNotOpened()
+    {
+        TestDataFolder folder;
+        const QString path = DataFolder::filePath(DataFolder::ClientFile::DeviceIdentifiers);
+        QVERIFY(DataFolder::writeFileAtomically(path, "{}"));
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        QByteArray data;
+        QCOMPARE(DataFolder::readRegularFile(path, 1024, data), DataFolder::ReadStatus::NotRegular);
+        QCOMPARE(DataFolder::openRegularFile(path, O_RDWR), -1);
+    }
+
+    // The lock is the kernel's: whatever the file holds, or whatever stands in its place, the first
+    // lock is taken and a second one (another open file) is refused while the first is held.
+    void lockDependsOnItsHolderOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("unreadable") << "unreadable";
+        QTest::newRow("another process id") << "pid";
+        QTest::newRow("binary") << "binary";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link") << "link";
+    }
+    void lockDependsOnItsHolderOnly()
+    {
+        QFETCH(QString, kind);
+        TestDataFolder folder;
+        const QString path = InstanceLock::lockFilePath();
+        const QByteArray name = QFile::encodeName(path);
+        const QString target = folder.path() + "/target";
+        if (kind == "empty" || kind == "unreadable")
+            QVERIFY(DataFolder::writeFileAtomically(path, ""));
+        if (kind == "unreadable")
+            QVERIFY(::chmod(name.constData(), 0) == 0);
+        if (kind == "pid")
+            QVERIFY(DataFolder::writeFileAtomically(path, "1\nlocalhost\n"));
+        if (kind == "binary")
+            QVERIFY(DataFolder::writeFileAtomically(path, QByteArray(5000, '\xff')));
+        if (kind == "folder")
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        if (kind == "link") {
+            QVERIFY(DataFolder::writeFileAtomically(target, "target"));
+            QVERIFY(QFile::link(target, path));
+        }
+
+        auto first = std::make_unique<InstanceLock>();
+        QCOMPARE(first->acquire(), InstanceLock::Result::Acquired);
+        QVERIFY(DataFolder::isRegularFile(path));
+        QByteArray content;
+        QCOMPARE(DataFolder::readRegularFile(path, 64, content), DataFolder::ReadStatus::Read);
+        QCOMPARE(content, QByteArray::number(qint64(::getpid())) + '\n');
+        if (kind == "link") {
+            QCOMPARE(DataFolder::readRegularFile(target, 64, content), DataFolder::ReadStatus::Read);
+            QCOMPARE(content, QByteArray("target"));
+        }
+        InstanceLock second;
+        QCOMPARE(second.acquire(), InstanceLock::Result::HeldByAnother);
+        first.reset();
+        InstanceLock third;
+        QCOMPARE(third.acquire(), InstanceLock::Result::Acquired);
+    }
+
+    // The data folder is this user's alone: made 0700, and refused when another user owns it or
+    // can write it; one only others may read is made 0700.
+    void dataFolderBelongsToItsUser_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("new") << -1 << false << "";
+        QTest::newRow("readable by all") << 0755 << false << "";
+        QTest::newRow("writable by all") << 0777 << false << "other users can write it (mode 0777)";
+        QTest::newRow("writable by the group") << 0770 << false << "other users can write it (mode 0770)";
+        QTest::newRow("another user's") << 0700 << true << "it belongs to another user (uid 65534)";
+    }
+    void dataFolderBelongsToItsUser()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QString, problem);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        TestDataFolder folder;
+        const QString root = folder.path() + "/data";
+        DataFolder::setRoot(root);
+        if (mode >= 0) {
+            QVERIFY(QDir().mkpath(root));
+            QVERIFY(::chmod(QFile::encodeName(root).constData(), mode_t(mode)) == 0);
+        }
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(root).constData(), 65534, 65534) == 0);
+        QCOMPARE(DataFolder::prepareRoot(), problem);
+        struct stat info
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(root).constData(), &info) == 0);
+        if (problem.isEmpty())
+            QCOMPARE(info.st_mode & 0777, 0700u);
+
+        // A folder the client makes in it is checked the same way.
+        if (problem.isEmpty()) {
+            QVERIFY(::chmod(QFile::encodeName(DataFolder::documents()).constData(), 0777) == 0);
+            QCOMPARE(DataFolder::prepareRoot(),
+                     QStringLiteral("Documents: other users can write it (mode 0777)"));
+        }
+    }
+
+    // What an atomic write leaves when the client is killed in its middle is removed at the next
+    // start; set-aside copies and other files stay.
+    void staleTemporaryCopiesAreRemoved()
+    {
+        TestDataFolder folder;
+        QStringList stale;
+        for (const DataFolder::ClientFile file : DataFolder::clientFiles())
+            stale << DataFolder::filePath(file) + ".Ab12Z9";
+        stale << DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img.q1W2e3";
+        const QStringList kept = {DataFolder::preferencesFile() + ".unreadable-20260101T000000",
+                                  DataFolder::documentPath("userinfo.xml.ab"),
+                                  DataFolder::documentPath("notes.Ab12Z9"),
+                                  DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img"};
+        for (const QString &path : stale + kept)
+            QVERIFY(DataFolder::writeFileAtomically(path, "copy"));
+        // A folder of such a name is no copy of ours.
+        const QString folderCopy = DataFolder::documentPath("userinfo.xml.Zz9Yy8");
+        QVERIFY(QDir().mkpath(folderCopy));
+        DataFolder::removeStaleTemporaryFiles();
+        for (const QString &path : stale)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QVERIFY2(DataFolder::isRegularFile(path), qPrintable(path));
+        QVERIFY(QFileInfo(folderCopy).isDir());
     }
 
     // Each set-aside copy has its own time stamp; the newest few stay and other files are left alone.

@@ -1,11 +1,18 @@
 #include "Foundation/DataFolder.h"
 #include "Services/PushClient.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 // Whether a client listens on the channel of the current data folder.
@@ -15,6 +22,30 @@ bool channelAnswers()
     probe.connectToServer(PushClient::socketPath());
     return probe.waitForConnected(100);
 }
+
+bool channelAnswers(const QString &dataFolder)
+{
+    DataFolder::setRoot(dataFolder);
+    const bool answers = channelAnswers();
+    DataFolder::setRoot(QString());
+    return answers;
+}
+
+QProcessEnvironment clientEnvironment(const QString &runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+// A client started on its own data folder.
+struct Started
+{
+    QString name;
+    std::unique_ptr<QTemporaryDir> data = std::make_unique<QTemporaryDir>();
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+};
 } // namespace
 
 // One client per data folder, with real client processes.
@@ -71,8 +102,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((firstOutput += first.readAll()).contains("payload received (orderMessage)"),
                                  20000);
 
-        // Once the first client has ended, a new start is the data folder's client.
-        first.terminate();
+        // Once the first client has been killed (kill -9: nothing of it removes its files), the
+        // kernel has released its lock and a new start is the data folder's client.
+        first.kill();
         QVERIFY(first.waitForFinished(30000));
         QProcess third;
         third.setProcessEnvironment(environment);
@@ -83,6 +115,94 @@ private slots:
         third.terminate();
         QVERIFY(third.waitForFinished(30000));
         DataFolder::setRoot(QString());
+    }
+
+    // A FIFO, a link (to a file elsewhere) or a folder under any name the client keeps in its data
+    // folder: the client still starts (nothing blocks), and nothing is written through the link.
+    void specialFilesUnderEveryNameDoNotStopAStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+    void specialFilesUnderEveryNameDoNotStopAStart()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("target");
+        QVERIFY(DataFolder::writeFileAtomically(target, "elsewhere"));
+
+        // One client per name at once, each on its own data folder.
+        std::vector<Started> clients;
+        for (const DataFolder::ClientFile file : DataFolder::clientFiles()) {
+            Started &client = clients.emplace_back();
+            client.name = DataFolder::relativePath(file);
+            DataFolder::setRoot(client.data->path());
+            const QString path = DataFolder::filePath(file);
+            DataFolder::setRoot(QString());
+            if (kind == "fifo")
+                QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            else if (kind == "link")
+                QVERIFY(QFile::link(target, path));
+            else
+                QVERIFY(QDir().mkpath(path));
+            client.process->setProcessEnvironment(clientEnvironment(runtime.path()));
+            client.process->setProcessChannelMode(QProcess::MergedChannels);
+            client.process->start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", client.data->path()});
+            QVERIFY(client.process->waitForStarted());
+        }
+        for (Started &client : clients) {
+            QTRY_VERIFY2_WITH_TIMEOUT(channelAnswers(client.data->path()) ||
+                                          client.process->state() != QProcess::Running,
+                                      qPrintable(client.name), 60000);
+            QVERIFY2(client.process->state() == QProcess::Running,
+                     qPrintable(client.name + ": " + client.process->readAll()));
+        }
+        for (Started &client : clients) {
+            client.process->terminate();
+            QVERIFY(client.process->waitForFinished(30000));
+        }
+        QByteArray content;
+        QCOMPARE(DataFolder::readRegularFile(target, 64, content), DataFolder::ReadStatus::Read);
+        QCOMPARE(content, QByteArray("elsewhere"));
+    }
+
+    // A data folder that another user owns or can write is refused, with the reason and exit code 1.
+    void anotherUsersDataFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("mode 0777") << false << QByteArray("other users can write it (mode 0777)");
+        QTest::newRow("owned by nobody") << true << QByteArray("it belongs to another user (uid 65534)");
+    }
+    void anotherUsersDataFolderIsRefused()
+    {
+        QFETCH(bool, otherOwner);
+        QFETCH(QByteArray, message);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir data;
+        QVERIFY(::chmod(QFile::encodeName(data.path()).constData(), otherOwner ? 0700 : 0777) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(data.path()).constData(), 65534, 65534) == 0);
+        QProcess client;
+        client.setProcessEnvironment(clientEnvironment(runtime.path()));
+        client.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
+        QVERIFY(client.waitForFinished(30000));
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 1);
+        const QByteArray error = client.readAllStandardError();
+        QVERIFY2(error.contains("the data folder " + QFile::encodeName(data.path()) +
+                                " cannot be used: " + message),
+                 error.constData());
+        QVERIFY(
+            QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 };
 

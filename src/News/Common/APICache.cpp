@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("cache.db");
 const QString kConnection = QStringLiteral("APICache");
 
 // SQLite's result codes for a damaged file or one that is not a database.
@@ -86,7 +85,7 @@ public:
         if (root == m_root && (m_open || m_unavailable))
             return m_open;
         close();
-        m_path = DataFolder::documentPath(kFileName);
+        m_path = DataFolder::filePath(DataFolder::ClientFile::OfflineCache);
         m_unavailable = false;
         if (open()) {
             m_root = root;
@@ -370,22 +369,32 @@ private:
     // device); a new one is made with mode 0600.
     bool prepareFile()
     {
-        const QByteArray path = QFile::encodeName(m_path);
-        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        DataFolder::ReadStatus status = DataFolder::ReadStatus::Read;
+        const int fd = DataFolder::openRegularFile(m_path, O_RDWR | O_CREAT, &status);
         if (fd < 0) {
-            m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+            m_lastError = status == DataFolder::ReadStatus::NotRegular
+                              ? QStringLiteral("not a regular file")
+                              : QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         struct stat info
         {
         };
-        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-        if (regular && (info.st_mode & 0077) != 0)
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0)
             ::fchmod(fd, 0600);
         ::close(fd);
-        if (!regular)
-            m_lastError = QStringLiteral("not a regular file");
-        return regular;
+        // SQLite opens the companion files itself, blocking and through links: one that is no regular
+        // file of this user is left alone and the database not opened.
+        for (const QLatin1String ending :
+             {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
+            const QByteArray companion = QFile::encodeName(m_path + ending);
+            if (::lstat(companion.constData(), &info) == 0 &&
+                (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
+                m_lastError = QStringLiteral("%1 is not a regular file").arg(QFile::decodeName(companion));
+                return false;
+            }
+        }
+        return true;
     }
 
     // Records why opening failed. A plain SQL error while laying out the schema means the file is

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,7 @@ JVBannerView::JVBannerView(const QRectF &frame, QWidget *parent) : QWidget(paren
     m_scrollView->setShowsVerticalScrollIndicator(false);
     m_scrollView->setContentOffset(QPointF(0, 0));
     connect(m_scrollView, &ScrollView::didEndDecelerating, this, &JVBannerView::scrollViewDidEndDecelerating);
+    connect(m_scrollView, &ScrollView::contentOffsetChanged, this, &JVBannerView::updatePages);
 }
 
 JVBannerView::~JVBannerView()
@@ -96,40 +98,21 @@ void JVBannerView::bindImages(const QStringList &images, const QStringList &titl
         texts.append(texts.at(1));
     }
     // A second bind replaces the pages of the first.
-    qDeleteAll(m_imageViewArray);
-    m_imageViewArray.clear();
+    qDeleteAll(m_pages);
+    m_pages.clear();
     delete m_titleLabel;
     delete m_pageControl;
     m_pageControl = nullptr;
 
     m_imageNameArray = names;
     m_titles = texts;
+    m_realPictures = m;
     const int n = int(names.size());
     const qreal w = m_scrollView->width();
     const qreal h = m_scrollView->height();
     m_scrollView->setContentSize(QSizeF(n * w, h));
     m_scrollView->setContentOffset(QPointF(m >= 2 ? w : 0, 0));
-
-    for (int k = 0; k < n; ++k) {
-        auto *page = new JVTapableImageView;
-        page->setContentMode(ImageView::ScaleAspectFill);
-        page->setBackgroundColor(QColor(230, 230, 230));
-        // The copies report the picture they copy: the front one the last, the back one the first.
-        int index = m >= 2 ? k - 1 : 0;
-        if (k == 0 && m >= 2)
-            index = m - 1;
-        else if (k == n - 1 && m >= 2)
-            index = 0;
-        ViewTag::set(page, kTagBase + index);
-        page->setTapHandler([this](JVTapableImageView *view) { presseImageAtIndex(view); });
-        const QString &entry = names.at(k);
-        if (isWebAddress(entry))
-            page->setImageWithURL(entry);
-        else
-            page->setImage(resourcePicture(entry));
-        m_scrollView->addSubview(page, QRectF(k * w, 0, w, h));
-        m_imageViewArray.append(page);
-    }
+    updatePages();
 
     m_titleLabel = new Label(this);
     m_titleLabel->setGeometry(QRectF(0, height() - kTitleBarHeight, w, kTitleBarHeight).toRect());
@@ -149,6 +132,56 @@ void JVBannerView::bindImages(const QStringList &images, const QStringList &titl
         m_pageControl->setHidesForSinglePage(true);
         m_pageControl->setCurrentPage(0);
         m_pageControl->show();
+    }
+}
+
+ImageView *JVBannerView::makePage(int k)
+{
+    const int m = m_realPictures;
+    const int n = int(m_imageNameArray.size());
+    auto *page = new JVTapableImageView;
+    page->setContentMode(ImageView::ScaleAspectFill);
+    page->setBackgroundColor(QColor(230, 230, 230));
+    // The copies report the picture they copy: the front one the last, the back one the first.
+    int index = m >= 2 ? k - 1 : 0;
+    if (k == 0 && m >= 2)
+        index = m - 1;
+    else if (k == n - 1 && m >= 2)
+        index = 0;
+    ViewTag::set(page, kTagBase + index);
+    page->setTapHandler([this](JVTapableImageView *view) { presseImageAtIndex(view); });
+    const QString &entry = m_imageNameArray.at(k);
+    if (isWebAddress(entry))
+        page->setImageWithURL(entry);
+    else
+        page->setImage(resourcePicture(entry));
+    const qreal w = m_scrollView->width();
+    m_scrollView->addSubview(page, QRectF(k * w, 0, w, m_scrollView->height()));
+    return page;
+}
+
+void JVBannerView::updatePages()
+{
+    const int n = int(m_imageNameArray.size());
+    const qreal w = m_scrollView->width();
+    if (n == 0 || w <= 0)
+        return;
+    const qreal x = m_scrollView->contentOffset().x();
+    const int first = std::max(0, int(std::floor(x / w)) - kPagesMadeAround);
+    const int last = std::min(n - 1, int(std::ceil((x + w) / w)) - 1 + kPagesMadeAround);
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key() < first || it.key() > last) {
+            // Later: the page may be the one whose tap moved the banner.
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int k = first; k <= last; ++k) {
+        if (!m_pages.contains(k))
+            m_pages.insert(k, makePage(k));
     }
 }
 

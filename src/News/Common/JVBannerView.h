@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ public:
 // right corner. With automatic scrolling the banner moves on by one picture every 8 s, on the
 // Scheduler, until it is bound again or destroyed. Pictures with an http(s) address load through the
 // image loader; any other entry names a picture among the client's resources (":/"), never a file.
+//
+// Only the pages on screen and kPagesMadeAround pages either side of them exist as widgets (made and
+// dropped as the banner scrolls), so a list of thousands of pictures costs what a few do.
 class JVBannerView : public QWidget
 {
     Q_OBJECT
@@ -36,6 +40,7 @@ public:
     static constexpr int kStepAnimationMs = 300;
     static constexpr int kTitleBarHeight = 28;
     static constexpr int kTagBase = 10000;
+    static constexpr int kPagesMadeAround = 3;
 
     explicit JVBannerView(const QRectF &frame, QWidget *parent = nullptr);
     ~JVBannerView() override;
@@ -59,7 +64,10 @@ public:
     ScrollView *scrollView() const { return m_scrollView; }
     QStringList imageNameArray() const { return m_imageNameArray; }
     QStringList titles() const { return m_titles; }
-    const QList<ImageView *> &imageViewArray() const { return m_imageViewArray; }
+    // The pages that exist now, in page order.
+    QList<ImageView *> imageViewArray() const { return m_pages.values(); }
+    // The page at an index (copies included), or null when it is not made now.
+    ImageView *pageAt(int page) const { return m_pages.value(page); }
     bool autoScrollEnable() const { return m_autoScrollEnable; }
     qreal autoScrollTimeInterval() const { return m_autoScrollTimeInterval; }
     // The timer's id while it runs, 0 otherwise.
@@ -72,12 +80,16 @@ public:
 private:
     void stopTimer();
     void showTitle(int page);
+    // Makes the pages near the visible ones and drops the others.
+    void updatePages();
+    ImageView *makePage(int page);
 
     JVBannerViewDelegate *m_delegate = nullptr;
     ScrollView *m_scrollView = nullptr;
     QStringList m_imageNameArray;
     QStringList m_titles;
-    QList<ImageView *> m_imageViewArray;
+    QMap<int, ImageView *> m_pages; // by page index
+    int m_realPictures = 0;
     bool m_autoScrollEnable = false;
     qreal m_autoScrollTimeInterval = 0;
     Scheduler::TimerId m_autoScrollTimer = 0;

@@ -21,7 +21,6 @@
 #include <algorithm>
 
 namespace {
-const QString kFileName = QStringLiteral("launchImage");
 const QString kImageKey = QStringLiteral("img");
 const QString kLinkKey = QStringLiteral("url");
 const QString kAddressKey = QStringLiteral("imageUrl");
@@ -42,7 +41,7 @@ LaunchImageManager *LaunchImageManager::manager()
 
 QString LaunchImageManager::storedPath()
 {
-    return DataFolder::documentPath(kFileName);
+    return DataFolder::filePath(DataFolder::ClientFile::LaunchImage);
 }
 
 QVariantMap LaunchImageManager::storedRecord()

@@ -32,7 +32,6 @@
 #include "UI/Window.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <cmath>
@@ -246,13 +245,12 @@ QVariantMap QXCommon::makeCommentWithData(const QVariantMap &data)
 namespace {
 QString talentPath()
 {
-    return DataFolder::documentPath(QStringLiteral("collectionTalent.db"));
+    return DataFolder::filePath(DataFolder::ClientFile::SavedTalents);
 }
 
 QVariant readTalents()
 {
-    const QFileInfo info(talentPath());
-    const QVariant stored = info.isFile() ? PropertyList::readFile(info.filePath()) : QVariant();
+    const QVariant stored = PropertyList::readFile(talentPath());
     return stored.typeId() == QMetaType::QVariantList ? stored : QVariant();
 }
 } // namespace

@@ -84,7 +84,7 @@ const QString QXUser::kTokenKeptForRunText = QStringLiteral("登录信息未能�
 
 QString QXUser::archivePath()
 {
-    return DataFolder::documentPath(QStringLiteral("userinfo.xml"));
+    return DataFolder::filePath(DataFolder::ClientFile::UserArchive);
 }
 
 QXUser *QXUser::sharedInstance()

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,11 +38,11 @@ WriteFault &writeFault()
     return fault;
 }
 
+// Makes a folder below a checked one with mode 0700; one that exists keeps its mode.
 QString ensureDir(const QString &path)
 {
-    QDir dir(path);
-    if (!dir.exists()) {
-        dir.mkpath(QStringLiteral("."));
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno == ENOENT) {
+        QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return path;
@@ -55,12 +57,21 @@ int openNoFollow(const QString &path, int flags, mode_t mode = 0)
     return fd;
 }
 
-bool isRegular(int fd)
+// "<name>.XXXXXX": the temporary copy an atomic write of name makes (see writeFileAtomically()).
+bool isTemporaryCopyOf(const QString &fileName, const QString &name)
 {
-    struct stat info
-    {
-    };
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    return fileName.size() == name.size() + 7 && fileName.startsWith(name) &&
+           suffix.match(QStringView(fileName).mid(name.size())).hasMatch();
+}
+
+void removeTemporaryCopies(const QDir &folder, const std::function<bool(const QString &)> &isCopy)
+{
+    const QStringList names = folder.entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        if (isCopy(name) && DataFolder::isRegularFile(folder.filePath(name)))
+            QFile::remove(folder.filePath(name));
+    }
 }
 } // namespace
 
@@ -72,6 +83,125 @@ QString DataFolder::rootPath()
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QList<DataFolder::ClientFile> DataFolder::clientFiles()
+{
+    return {ClientFile::InstanceLock, ClientFile::DeviceIdentifiers,    ClientFile::PushToken,
+            ClientFile::AnalyticsLog, ClientFile::PreviousAnalyticsLog, ClientFile::UserDefaults,
+            ClientFile::UserArchive,  ClientFile::LaunchImage,          ClientFile::SavedTalents,
+            ClientFile::OfflineCache, ClientFile::OfflineCacheLog,      ClientFile::OfflineCacheIndex};
+}
+
+QString DataFolder::relativePath(ClientFile file)
+{
+    switch (file) {
+    case ClientFile::InstanceLock:
+        return QStringLiteral("newsclient.lock");
+    case ClientFile::DeviceIdentifiers:
+        return QStringLiteral("device-ids.json");
+    case ClientFile::PushToken:
+        return QStringLiteral("push-token");
+    case ClientFile::AnalyticsLog:
+        return QStringLiteral("analytics.log");
+    case ClientFile::PreviousAnalyticsLog:
+        return QStringLiteral("analytics.log.1");
+    case ClientFile::UserDefaults:
+        return QStringLiteral("Preferences/defaults.plist");
+    case ClientFile::UserArchive:
+        return QStringLiteral("Documents/userinfo.xml");
+    case ClientFile::LaunchImage:
+        return QStringLiteral("Documents/launchImage");
+    case ClientFile::SavedTalents:
+        return QStringLiteral("Documents/collectionTalent.db");
+    case ClientFile::OfflineCache:
+        return QStringLiteral("Documents/cache.db");
+    case ClientFile::OfflineCacheLog:
+        return QStringLiteral("Documents/cache.db-wal");
+    case ClientFile::OfflineCacheIndex:
+        return QStringLiteral("Documents/cache.db-shm");
+    }
+    return {};
+}
+
+QString DataFolder::filePath(ClientFile file)
+{
+    const QString base = root();
+    if (base.isEmpty())
+        return {};
+    const QString relative = relativePath(file);
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        ensureDir(base + QLatin1Char('/') + relative.left(slash));
+    return base + QLatin1Char('/') + relative;
+}
+
+QString DataFolder::checkFolder(const QString &path)
+{
+    struct stat info
+    {
+    };
+    // The folder itself may be reached through a link the user chose; what counts is the folder.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(info.st_uid);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("other users can write it (mode %1)")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    // Nobody else needs to see what is in it.
+    if ((info.st_mode & 0077) != 0)
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+    return {};
+}
+
+QString DataFolder::prepareRoot()
+{
+    const QString path = rootPath();
+    if (path.isEmpty())
+        return QStringLiteral("no data folder");
+    // The folders above are the user's own; the data folder itself is made private.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    // A folder that cannot be made leaves nothing for anybody else to use: the client runs without
+    // its files, as it does on a full or read-only disk.
+    if (!QFileInfo(path).isDir())
+        return {};
+    QString problem = checkFolder(path);
+    // The folders below it are made by the client; one made by anybody else is not used either.
+    for (const QString &sub :
+         {QStringLiteral("Documents"), QStringLiteral("Preferences"), QStringLiteral("ImageCache")}) {
+        const QString subPath = path + QLatin1Char('/') + sub;
+        if (!problem.isEmpty() || !QFileInfo::exists(subPath))
+            continue;
+        if (QFileInfo(subPath).isSymLink())
+            problem = QStringLiteral("%1 is a link").arg(sub);
+        else if (const QString why = checkFolder(subPath); !why.isEmpty())
+            problem = sub + QStringLiteral(": ") + why;
+    }
+    return problem;
+}
+
+void DataFolder::removeStaleTemporaryFiles()
+{
+    if (rootPath().isEmpty())
+        return;
+    const QString base = root();
+    for (const ClientFile file : clientFiles()) {
+        const QFileInfo info(base + QLatin1Char('/') + relativePath(file));
+        const QString name = info.fileName();
+        removeTemporaryCopies(info.dir(),
+                              [&](const QString &candidate) { return isTemporaryCopyOf(candidate, name); });
+    }
+    // Image cache entries are written the same way.
+    const QString cache = imageCache();
+    if (QFileInfo(cache).isDir() && !QFileInfo(cache).isSymLink()) {
+        static const QRegularExpression copy(QStringLiteral("^[0-9a-f]+\\.img\\.[A-Za-z0-9]{6}$"));
+        removeTemporaryCopies(QDir(cache),
+                              [](const QString &candidate) { return copy.match(candidate).hasMatch(); });
+    }
 }
 
 QString DataFolder::root()
@@ -141,7 +271,7 @@ QString DataFolder::documentPath(const QString &fileName)
 
 QString DataFolder::preferencesFile()
 {
-    return ensureDir(root() + QStringLiteral("/Preferences")) + QStringLiteral("/defaults.plist");
+    return filePath(ClientFile::UserDefaults);
 }
 
 QString DataFolder::imageCache()
@@ -159,14 +289,14 @@ QString DataFolder::webEngineCache()
     return ensureDir(cacheRoot() + QStringLiteral("/WebEngine"));
 }
 
-bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data)
+bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data, bool flushToDisk)
 {
     // mkstemp makes the temporary file new (never through a link) with mode 0600.
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = FileWriting::writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = FileWriting::writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     // rename() replaces a link at the target's place by the file and leaves the link's target alone.
     if (ok)
@@ -179,49 +309,77 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     return ok;
 }
 
+int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *status)
+{
+    ReadStatus result = ReadStatus::Read;
+    int fd = openNoFollow(path, flags, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        // ELOOP: a link; ENXIO: a FIFO without reader opened for writing; EISDIR: a folder.
+        result = errno == ENOENT ? ReadStatus::Missing
+                 : errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENOTDIR
+                     ? ReadStatus::NotRegular
+                     : ReadStatus::Failed;
+    } else {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0) {
+            result = ReadStatus::Failed;
+        } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            result = ReadStatus::NotRegular;
+        } else {
+            // A regular file never blocks; reads and writes wait as usual from here on.
+            const int fileFlags = ::fcntl(fd, F_GETFL);
+            if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
+                result = ReadStatus::Failed;
+        }
+        if (result != ReadStatus::Read) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (status)
+        *status = result;
+    return fd;
+}
+
 DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data)
 {
     data.clear();
-    const int fd = openNoFollow(path, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT
-                   ? ReadStatus::Missing
-                   : (errno == ELOOP || errno == ENXIO ? ReadStatus::NotRegular : ReadStatus::Failed);
     ReadStatus status = ReadStatus::Read;
-    if (!isRegular(fd)) {
-        status = ReadStatus::NotRegular;
-    } else {
-        QByteArray content;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                status = ReadStatus::Failed;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (content.size() + n > maxBytes) {
-                status = ReadStatus::TooLarge;
-                break;
-            }
-            content.append(buffer, n);
+    const int fd = openRegularFile(path, O_RDONLY, &status);
+    if (fd < 0)
+        return status;
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            status = ReadStatus::Failed;
+            break;
         }
-        if (status == ReadStatus::Read)
-            data = content;
+        if (n == 0)
+            break;
+        if (content.size() + n > maxBytes) {
+            status = ReadStatus::TooLarge;
+            break;
+        }
+        content.append(buffer, n);
     }
+    if (status == ReadStatus::Read)
+        data = content;
     ::close(fd);
     return status;
 }
 
 bool DataFolder::appendToRegularFile(const QString &path, const QByteArray &data)
 {
-    const int fd = openNoFollow(path, O_WRONLY | O_APPEND | O_CREAT, S_IRUSR | S_IWUSR);
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return false;
-    const bool ok = isRegular(fd) && FileWriting::writeAll(fd, data);
+    const bool ok = FileWriting::writeAll(fd, data);
     ::close(fd);
     return ok;
 }

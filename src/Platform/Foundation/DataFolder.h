@@ -10,11 +10,37 @@
 // HTTP cache): CacheLocation, or Caches/ in a data folder given for the run, so that such a run keeps
 // all of its files in that folder.
 //
-// Files the client reads and writes here are regular files only: a FIFO, a device or a symbolic
-// link in their place is never opened through (opening never blocks and never follows a link).
+// Files the client reads and writes here are regular files of this user only: a FIFO, a device, a
+// folder or a symbolic link in their place, or another user's file, is never opened through (opening
+// never blocks and never follows a link). Every file goes through openRegularFile().
+//
+// The folders are made with mode 0700 and used only when they belong to this user and nobody else
+// can write them (checkFolder()).
 class DataFolder
 {
 public:
+    // The files the client keeps in the data folder. Code takes their paths from filePath(), so that
+    // what is done to every file of the folder (clientFiles()) covers a file as soon as it is added.
+    enum class ClientFile {
+        InstanceLock,
+        DeviceIdentifiers,
+        PushToken,
+        AnalyticsLog,
+        PreviousAnalyticsLog,
+        UserDefaults,
+        UserArchive,
+        LaunchImage,
+        SavedTalents,
+        OfflineCache,
+        OfflineCacheLog,   // SQLite's write-ahead log beside the offline cache
+        OfflineCacheIndex, // and its shared-memory index
+    };
+    static QList<ClientFile> clientFiles();
+    // The file's path below the data folder ("Documents/userinfo.xml").
+    static QString relativePath(ClientFile file);
+    // The file's path, with the folder it is in made (empty when the data folder cannot be made).
+    static QString filePath(ClientFile file);
+
     static QString root(); // created on first use, mode 0700
     // The data folder's path, without looking at or creating anything on disk.
     static QString rootPath();
@@ -41,18 +67,37 @@ public:
     // Writes data atomically with mode 0600: a new temporary file beside the target is written,
     // flushed to the disk and renamed over the target. Any failed step (a full disk, a missing
     // folder) removes the temporary file, keeps the old file as it was and returns false. A link at
-    // the target's place is replaced by the file, its target is never written.
-    static bool writeFileAtomically(const QString &path, const QByteArray &data);
+    // the target's place is replaced by the file, its target is never written. Without flushToDisk
+    // (copies that can be fetched again) the data is not waited for on the disk.
+    static bool writeFileAtomically(const QString &path, const QByteArray &data, bool flushToDisk = true);
 
     enum class ReadStatus { Read, Missing, NotRegular, TooLarge, Failed };
-    // Reads a whole regular file of at most maxBytes. A FIFO, device, folder or symbolic link gives
-    // NotRegular without blocking; data is left empty unless the status is Read.
+    // The one way the client opens a file of its folders: with open(2) flags (O_RDONLY, O_RDWR,
+    // O_WRONLY, O_APPEND, O_CREAT; a new file gets mode 0600), never blocking, never through a link,
+    // and only a regular file owned by this user. Returns the descriptor (close-on-exec, blocking
+    // again), or -1 with status set: Missing, NotRegular (a FIFO, device, folder, link or another
+    // user's file) or Failed.
+    static int openRegularFile(const QString &path, int flags, ReadStatus *status = nullptr);
+    // Reads a whole regular file of at most maxBytes. A FIFO, device, folder, symbolic link or another
+    // user's file gives NotRegular without blocking; data is left empty unless the status is Read.
     static ReadStatus readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data);
     // Appends data to a regular file, made with mode 0600 when missing; false when the file is no
     // regular file (or a link) or the write fails.
     static bool appendToRegularFile(const QString &path, const QByteArray &data);
     // Whether path names a regular file itself (a link to one does not count).
     static bool isRegularFile(const QString &path);
+
+    // Why a folder cannot be used, or empty when it can: it must be a folder (not a link) of this
+    // user that no other user can write. A folder of this user that others may read is made 0700.
+    static QString checkFolder(const QString &path);
+    // The data folder made (mode 0700) and checked as checkFolder() does, with the folders the client
+    // made in it: why another user could reach into it, or empty (also when it cannot be made at all).
+    static QString prepareRoot();
+
+    // Removes what an atomic write left when the client was ended in the middle of it: the temporary
+    // copies "<name>.XXXXXX" beside every client file and in the image cache. Called at start, while
+    // this process holds the data folder.
+    static void removeStaleTemporaryFiles();
 
     // How many set-aside copies of one file are kept.
     static constexpr int kKeptAsideCopies = 3;

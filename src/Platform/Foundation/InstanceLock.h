@@ -2,12 +2,10 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
-// One client per data folder: "newsclient.lock" in the data folder, held while the client runs. A
-// lock left by a client that ended without removing it (its process is gone) is taken over.
+// One client per data folder: an exclusive flock(2) on "newsclient.lock" in the data folder, held
+// while the client runs. The kernel releases it when the process ends in any way (kill -9
+// included), so whatever the file holds never keeps a later start out: its content (the holder's
+// process id) is only information for a reader.
 class InstanceLock
 {
 public:
@@ -19,10 +17,12 @@ public:
 
     InstanceLock();
     ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
 
     Result acquire();
     static QString lockFilePath();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
 };

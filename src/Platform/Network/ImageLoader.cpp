@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -35,12 +34,10 @@ ImageLoader *ImageLoader::shared()
     return loader;
 }
 
-ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)
-    : QObject(parent), m_disk(std::make_unique<QNetworkDiskCache>())
+ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent) : QObject(parent)
 {
-    if (!diskCacheFolder.isEmpty())
-        m_disk->setCacheDirectory(diskCacheFolder);
-    m_disk->setMaximumCacheSize(kDefaultDiskCapacity);
+    m_disk.setFolder(diskCacheFolder);
+    m_disk.setCapacity(kDefaultDiskCapacity);
     m_memory.setMaxCost(kDefaultMemoryCapacity);
     m_decoders.setMaxThreadCount(2);
 }
@@ -354,40 +351,36 @@ void ImageLoader::clearMemory()
 
 QString ImageLoader::diskCacheFolder() const
 {
-    return disk()->cacheDirectory();
+    return disk()->folder();
 }
 
-QNetworkDiskCache *ImageLoader::disk() const
+ImageDiskCache *ImageLoader::disk() const
 {
     // The shared loader finds its folder when it first needs it, so that a loader made before the
     // data folder is chosen (or one that never touches the disk) creates no folder.
-    if (m_disk->cacheDirectory().isEmpty())
-        m_disk->setCacheDirectory(DataFolder::imageCache());
-    return m_disk.get();
+    if (m_disk.folder().isEmpty())
+        m_disk.setFolder(DataFolder::imageCache());
+    return &m_disk;
 }
 
 void ImageLoader::setDiskCacheFolder(const QString &folder)
 {
-    // A new cache object: the running total of the old one belongs to the old folder.
-    const qint64 capacity = m_disk->maximumCacheSize();
-    m_disk = std::make_unique<QNetworkDiskCache>();
-    m_disk->setCacheDirectory(folder);
-    m_disk->setMaximumCacheSize(capacity);
+    m_disk.setFolder(folder);
 }
 
 qint64 ImageLoader::diskCapacity() const
 {
-    return m_disk->maximumCacheSize();
+    return m_disk.capacity();
 }
 
 void ImageLoader::setDiskCapacity(qint64 bytes)
 {
-    m_disk->setMaximumCacheSize(std::max<qint64>(0, bytes));
+    m_disk.setCapacity(std::max<qint64>(0, bytes));
 }
 
 qint64 ImageLoader::diskCacheSize() const
 {
-    return disk()->cacheSize();
+    return disk()->size();
 }
 
 void ImageLoader::clearDisk()
@@ -397,24 +390,10 @@ void ImageLoader::clearDisk()
 
 QByteArray ImageLoader::diskData(const QUrl &url) const
 {
-    std::unique_ptr<QIODevice> device(disk()->data(url));
-    if (!device)
-        return {};
-    return device->readAll();
+    return disk()->data(url);
 }
 
 void ImageLoader::storeOnDisk(const QUrl &url, const QByteArray &bytes)
 {
-    QNetworkCacheMetaData meta;
-    meta.setUrl(url);
-    meta.setSaveToDisk(true);
-    meta.setLastModified(QDateTime::currentDateTimeUtc());
-    QIODevice *device = disk()->prepare(meta);
-    if (!device)
-        return;
-    if (device->write(bytes) != bytes.size()) {
-        m_disk->remove(url);
-        return;
-    }
-    m_disk->insert(device);
+    disk()->insert(url, bytes);
 }

@@ -12,8 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "ImageDiskCache.h"
+
 class QNetworkAccessManager;
-class QNetworkDiskCache;
 class QNetworkReply;
 
 // Loads pictures by address for every image view of the client.
@@ -149,14 +150,14 @@ private:
     void decoded(const QString &key, const QImage &image);
     void fail(const QString &key);
     void finishJob(const QString &key, const QImage &image);
-    QNetworkDiskCache *disk() const;
+    ImageDiskCache *disk() const;
     QByteArray diskData(const QUrl &url) const;
     void storeOnDisk(const QUrl &url, const QByteArray &bytes);
     Job *jobOfToken(Token token, QString *key = nullptr);
 
     QPointer<QNetworkAccessManager> m_network;
     QNetworkAccessManager *m_ownNetwork = nullptr;
-    std::unique_ptr<QNetworkDiskCache> m_disk;
+    mutable ImageDiskCache m_disk;
     QCache<QString, QImage> m_memory;
     QHash<QString, Job> m_jobs; // by address
     Token m_nextToken = 1;

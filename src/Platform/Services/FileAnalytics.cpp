@@ -22,12 +22,12 @@ QString field(QString text)
 
 QString FileAnalytics::logPath()
 {
-    return DataFolder::root() + QStringLiteral("/analytics.log");
+    return DataFolder::filePath(DataFolder::ClientFile::AnalyticsLog);
 }
 
 QString FileAnalytics::previousLogPath()
 {
-    return logPath() + QStringLiteral(".1");
+    return DataFolder::filePath(DataFolder::ClientFile::PreviousAnalyticsLog);
 }
 
 void FileAnalytics::start(const QString &appKey)

@@ -2,7 +2,6 @@
 
 #include "Foundation/DataFolder.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -14,7 +13,7 @@
 namespace {
 QString idsFile()
 {
-    return DataFolder::root() + QStringLiteral("/device-ids.json");
+    return DataFolder::filePath(DataFolder::ClientFile::DeviceIdentifiers);
 }
 
 QString newIdentifier(const QString &key)
@@ -65,12 +64,13 @@ QString LinuxDeviceInfo::deviceIdentifier() const
 QString LinuxDeviceInfo::identifier(const QString &key)
 {
     QJsonObject ids;
-    QFile file(idsFile());
-    if (file.open(QIODevice::ReadOnly))
-        ids = QJsonDocument::fromJson(file.read(4096)).object(); // unreadable: made anew
-    const QString stored = ids.value(key).toString();
-    if (!stored.isEmpty())
-        return stored;
+    QByteArray stored;
+    // Unreadable, too large or not a file: made anew.
+    if (DataFolder::readRegularFile(idsFile(), 4096, stored) == DataFolder::ReadStatus::Read)
+        ids = QJsonDocument::fromJson(stored).object();
+    const QString known = ids.value(key).toString();
+    if (!known.isEmpty())
+        return known;
     const QString made = newIdentifier(key);
     ids.insert(key, made);
     DataFolder::writeFileAtomically(idsFile(), QJsonDocument(ids).toJson(QJsonDocument::Compact));

@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kDot = 7;
 constexpr int kPitch = 16;
@@ -47,7 +50,7 @@ void PageControl::setCurrentPageIndicatorTintColor(const QColor &color)
     update();
 }
 
-void PageControl::paintEvent(QPaintEvent *)
+void PageControl::paintEvent(QPaintEvent *event)
 {
     if (m_numberOfPages == 0 || (m_hidesForSinglePage && m_numberOfPages == 1))
         return;
@@ -57,7 +60,10 @@ void PageControl::paintEvent(QPaintEvent *)
     const int total = m_numberOfPages * kPitch;
     const qreal left = (width() - total) / 2.0 + (kPitch - kDot) / 2.0;
     const qreal top = (height() - kDot) / 2.0;
-    for (int i = 0; i < m_numberOfPages; ++i) {
+    // Only the dots in the part to paint: a control of thousands of pages paints a few.
+    const int from = std::max(0, int(std::floor((event->rect().left() - left) / kPitch)) - 1);
+    const int to = std::min(m_numberOfPages - 1, int(std::ceil((event->rect().right() - left) / kPitch)) + 1);
+    for (int i = from; i <= to; ++i) {
         painter.setBrush(i == m_currentPage ? m_currentColor : m_pageColor);
         painter.drawEllipse(QRectF(left + i * kPitch, top, kDot, kDot));
     }

@@ -14,6 +14,7 @@ WebEngineBackend::WebEngineBackend(QWidget *parent, WebViewBackendClient *client
     m_view = new QWebEngineView(parent);
     m_page = new WebEnginePage(profile, client, m_view);
     m_view->setPage(m_page);
+    m_viewObject = m_view.data();
     m_view->installEventFilter(this);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBackend::loadingChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this,
@@ -127,7 +128,7 @@ void WebEngineBackend::watchInputWidget()
 
 bool WebEngineBackend::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view) {
+    if (watched == m_viewObject.data()) {
         // The view makes a new input widget whenever the page gets a new renderer.
         if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
             watchInputWidget();

@@ -41,6 +41,10 @@ private:
 
     WebViewBackendClient *m_client;
     QPointer<QWebEngineView> m_view;
+    // The same view as a plain object, for telling whose event the filter sees: an event can come
+    // while the view is being destroyed, when it is no longer a QWebEngineView (m_view would have to
+    // cast it to one).
+    QPointer<QObject> m_viewObject;
     WebEnginePage *m_page = nullptr;
     QPointer<QWidget> m_watched;
     bool m_loading = false;

@@ -186,6 +186,49 @@ private slots:
         QCOMPARE(banner.pageControl()->numberOfPages(), 2);
     }
 
+    // Thousands of pictures: only the pages around the one shown are widgets, made and dropped as the
+    // banner moves; steps, landings and taps work as with a few.
+    void manyPicturesMakeOnlyThePagesNearTheScreen()
+    {
+        VirtualClock clock;
+        Taps taps;
+        QStringList images;
+        for (int i = 0; i < 40000; ++i)
+            images << QStringLiteral("p%1").arg(i);
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.setDelegate(&taps);
+        banner.bindImageNameArray(images, true, {});
+        QCOMPARE(banner.scrollView()->contentSize(), QSizeF(40002 * 320, 160));
+        const auto madePages = [&banner] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return banner.scrollView()
+                ->contentView()
+                ->findChildren<ImageView *>(QString(), Qt::FindDirectChildrenOnly)
+                .size();
+        };
+        const int most = 2 * JVBannerView::kPagesMadeAround + 2;
+        QVERIFY(madePages() <= most);
+        clock.advance(8000);
+        clock.advance(400);
+        QCOMPARE(banner.pageControl()->currentPage(), 1);
+        QVERIFY(banner.pageAt(2 + JVBannerView::kPagesMadeAround));
+
+        // A landing far on: the pages there are made, the old ones are gone.
+        banner.scrollView()->setContentOffset(QPointF(30000 * 320, 0));
+        banner.scrollViewDidEndDecelerating();
+        QCOMPARE(banner.pageControl()->currentPage(), 29999);
+        QVERIFY(!banner.pageAt(2));
+        QVERIFY(madePages() <= most);
+        banner.presseImageAtIndex(banner.pageAt(30000));
+        // Through the front copy to the last picture.
+        banner.scrollView()->setContentOffset(QPointF(0, 0));
+        banner.scrollViewDidEndDecelerating();
+        QCOMPARE(banner.pageControl()->currentPage(), 39999);
+        banner.presseImageAtIndex(banner.pageAt(40000));
+        QCOMPARE(taps.indices, QList<int>({29999, 39999}));
+        QVERIFY(madePages() <= most);
+    }
+
     void picturesComeFromThePortalOrTheResourcesOnly()
     {
         PortalFixture portal;
@@ -200,6 +243,8 @@ private slots:
         banner.bindImageNameArray({cache + "/pic/640x350/b1.jpg", upperScheme + "/pic/640x350/b2.png",
                                    "/etc/hostname", "file:///etc/hostname", "tabs/news"},
                                   false, {});
+        // In the middle, all seven pages are near enough to be made.
+        banner.scrollView()->setContentOffset(QPointF(3 * 320, 0));
         const QList<ImageView *> pages = banner.imageViewArray();
         QCOMPARE(pages.size(), 7);
         QTRY_VERIFY(pages.at(1)->hasImage());

@@ -1,6 +1,8 @@
 // The image loader against the stand-in portal over real HTTP: one transfer per address, cancelling,
 // stale pictures, bad pictures (a cut-off JPEG included) failing cleanly, the disk cache standing in
 // when the portal is down.
+#include "Foundation/DataFolder.h"
+#include "Network/ImageDiskCache.h"
 #include "Network/ImageLoader.h"
 #include "Network/Jpeg.h"
 #include "PortalFixture.h"
@@ -9,10 +11,13 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -296,6 +301,46 @@ private slots:
         ImageLoader::shared()->load(address, fourth.completion());
         QTRY_COMPARE(fourth.calls, 1);
         QVERIFY(fourth.image.isNull());
+    }
+
+    // A FIFO, a link or a folder in the place of a picture's disk cache entry: the picture is
+    // fetched (nothing blocks) and nothing is written through the link.
+    void specialFilesInTheDiskCacheAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+    void specialFilesInTheDiskCacheAreNotOpened()
+    {
+        QFETCH(QString, kind);
+        const QString path = "/pic/40x30/special-" + kind + ".png";
+        const QString address = picture(path);
+        ImageDiskCache names;
+        names.setFolder(m_disk->path());
+        const QString entry = names.entryPath(QUrl(address));
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("target");
+        QVERIFY(DataFolder::writeFileAtomically(target, "elsewhere"));
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0);
+        else if (kind == "link")
+            QVERIFY(QFile::link(target, entry));
+        else
+            QVERIFY(QDir().mkpath(entry));
+
+        Result result;
+        ImageLoader::shared()->load(address, result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(result.image.size(), QSize(40, 30));
+        QCOMPARE(result.cacheType, ImageLoader::CacheType::None);
+        QCOMPARE(requestsFor(path), 1);
+        QByteArray content;
+        QCOMPARE(DataFolder::readRegularFile(target, 64, content), DataFolder::ReadStatus::Read);
+        QCOMPARE(content, QByteArray("elsewhere"));
+        // The fetched copy takes the place of a FIFO or a link; a folder is left as it is.
+        QCOMPARE(DataFolder::isRegularFile(entry), kind != "folder");
     }
 
     void largePicturesAreDecodedScaledDown()
