@@ -1,3 +1,4 @@
+#include "PointerDrag.h"
 #include "ScreenTestHelpers.h"
 
 #include "Foundation/Scheduler.h"
@@ -69,29 +70,6 @@ NavigationController *showNavigation(Window &window, ViewController *root)
     return navigation;
 }
 
-// A left-button drag as a real pointer makes it: pressed, moved and released on the widget that the
-// pointer hits where the drag starts, each step `msPerStep` after the one before.
-class PointerDrag
-{
-public:
-    PointerDrag(QWidget *window, const QPoint &start, int msPerStep)
-        : m_widget(hit(window, start)), m_origin(m_widget->mapTo(window, QPoint(0, 0))),
-          m_msPerStep(msPerStep)
-    {
-        QTest::mousePress(m_widget, Qt::LeftButton, {}, start - m_origin);
-    }
-    QWidget *widget() const { return m_widget; }
-    void moveTo(const QPoint &pos) { QTest::mouseMove(m_widget, pos - m_origin, m_msPerStep); }
-    void releaseAt(const QPoint &pos)
-    {
-        QTest::mouseRelease(m_widget, Qt::LeftButton, {}, pos - m_origin, m_msPerStep);
-    }
-
-private:
-    QWidget *m_widget;
-    QPoint m_origin;
-    int m_msPerStep;
-};
 } // namespace
 
 class TestNavigation : public QObject

@@ -11,6 +11,8 @@
 
 namespace {
 const char kOwnEffect[] = "_animationOpacityEffect";
+const char kFadedInert[] = "_fadedInert";
+const char kWasTransparent[] = "_fadedWasTransparent";
 
 QList<Animation *> &liveAnimations()
 {
@@ -22,6 +24,26 @@ QGraphicsOpacityEffect *ownOpacityEffect(const QWidget *widget)
 {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
     return effect;
+}
+
+// A widget faded below Animation::kInertOpacity lets clicks through to what lies beneath it, as a
+// view that can no longer be seen should; it keeps its own setting for when it comes back. An
+// animation sets this from its end value when it starts, as the phone platform's model value changes
+// at once: a fading-out view stops taking clicks at once, a fading-in one takes them at once.
+void followOpacity(QWidget *widget, qreal opacity)
+{
+    const bool inert = opacity < Animation::kInertOpacity;
+    if (inert == widget->property(kFadedInert).toBool())
+        return;
+    widget->setProperty(kFadedInert, inert);
+    if (inert) {
+        widget->setProperty(kWasTransparent, widget->testAttribute(Qt::WA_TransparentForMouseEvents));
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        if (QWidget *focus = widget->focusWidget(); focus && focus->hasFocus())
+            focus->clearFocus();
+    } else {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents, widget->property(kWasTransparent).toBool());
+    }
 }
 
 QGraphicsOpacityEffect *ensureOpacityEffect(QWidget *widget)
@@ -83,6 +105,7 @@ Animation::Target Animation::pos(QWidget *widget, const QPoint &to)
 
 Animation::Target Animation::opacity(QWidget *widget, qreal to)
 {
+    followOpacity(widget, to);
     return {ensureOpacityEffect(widget), "opacity", to};
 }
 
@@ -97,8 +120,18 @@ qreal Animation::opacityOf(const QWidget *widget)
     return effect ? effect->opacity() : 1.0;
 }
 
+bool Animation::isFadedOut(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kFadedInert).toBool())
+            return true;
+    }
+    return false;
+}
+
 void Animation::setOpacity(QWidget *widget, qreal value)
 {
+    followOpacity(widget, value);
     if (value >= 1.0 && !ownOpacityEffect(widget))
         return;
     auto *effect = ensureOpacityEffect(widget);

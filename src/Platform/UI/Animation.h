@@ -84,6 +84,12 @@ public:
     // Opacity of a widget as the opacity targets see it (1 without an effect).
     static qreal opacityOf(const QWidget *widget);
     static void setOpacity(QWidget *widget, qreal value);
+    // Below this opacity (set here, or the end value of an opacity target from the moment it is made)
+    // a widget takes no clicks: they reach what lies beneath it. It loses the focus it holds, and the
+    // window gives no focus to it.
+    static constexpr qreal kInertOpacity = 0.01;
+    // Whether the widget or a widget it lies in is below kInertOpacity.
+    static bool isFadedOut(const QWidget *widget);
 
     static QEasingCurve easingCurve(Curve curve);
     // Where a spring animation of that duration stands at progress t (0 to 1) of its time: 0 at the

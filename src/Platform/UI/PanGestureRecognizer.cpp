@@ -1,7 +1,7 @@
 #include "PanGestureRecognizer.h"
 
-#include <QApplication>
-#include <QMouseEvent>
+#include "GestureArena.h"
+
 #include <QWidget>
 
 #include <cmath>
@@ -12,22 +12,29 @@ PanGestureRecognizer::PanGestureRecognizer(Action action, QObject *parent)
 
 PanGestureRecognizer::~PanGestureRecognizer()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (GestureArena *arena = GestureArena::existing())
+        arena->remove(this);
+}
+
+QWidget *PanGestureRecognizer::view() const
+{
+    return qobject_cast<QWidget *>(m_view.data());
 }
 
 void PanGestureRecognizer::setView(QWidget *view)
 {
-    if (view == m_view)
+    if (view == m_view.data())
         return;
     cancel();
     reset();
     m_view = view;
-    if (!qApp)
+    GestureArena *arena = GestureArena::instance();
+    if (!arena)
         return;
-    qApp->removeEventFilter(this);
     if (view)
-        qApp->installEventFilter(this); // the latest filter hears the events first
+        arena->add(this);
+    else
+        arena->remove(this);
 }
 
 void PanGestureRecognizer::cancel()
@@ -40,9 +47,6 @@ void PanGestureRecognizer::cancel()
 
 void PanGestureRecognizer::reset()
 {
-    m_tracking = false;
-    m_declined = false;
-    m_target = nullptr;
     m_state = State::Possible;
     m_velocity = {};
 }
@@ -57,41 +61,11 @@ bool PanGestureRecognizer::setState(State state)
     return !self.isNull();
 }
 
-bool PanGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
+void PanGestureRecognizer::track(const QPointF &start, qint64 time)
 {
-    if (m_sending || !m_view || !watched->isWidgetType())
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return press(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
-    case QEvent::MouseMove:
-        return move(static_cast<QMouseEvent *>(event));
-    case QEvent::MouseButtonRelease:
-        return release(static_cast<QMouseEvent *>(event));
-    default:
-        return false;
-    }
-}
-
-bool PanGestureRecognizer::press(QWidget *target, QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return false;
-    if (m_tracking && event->globalPosition() == m_press)
-        return isActive(); // the same press reaching a parent
-    if (isActive()) {
-        cancel();
-        return false;
-    }
     reset();
-    if (!m_view->isVisible() || (target != m_view && !m_view->isAncestorOf(target)))
-        return false;
-    m_tracking = true;
-    m_target = target;
-    m_press = m_last = event->globalPosition();
-    m_lastTime = qint64(event->timestamp());
-    return false;
+    m_start = m_last = start;
+    m_lastTime = time;
 }
 
 void PanGestureRecognizer::sample(const QPointF &global, qint64 time)
@@ -102,57 +76,20 @@ void PanGestureRecognizer::sample(const QPointF &global, qint64 time)
     m_lastTime = time;
 }
 
-bool PanGestureRecognizer::move(QMouseEvent *event)
+bool PanGestureRecognizer::matchesDirection(const QPointF &movement) const
 {
-    if (!m_tracking)
-        return false;
-    if (!(event->buttons() & Qt::LeftButton)) {
-        // The release went elsewhere (a grab taken away): the pan is over.
-        const bool active = isActive();
-        if (!active)
-            reset();
-        else if (setState(State::Cancelled))
-            reset();
-        return active;
+    switch (m_direction) {
+    case Direction::Horizontal:
+        return std::abs(movement.x()) > std::abs(movement.y());
+    case Direction::Vertical:
+        return std::abs(movement.y()) > std::abs(movement.x());
+    case Direction::Any:
+        break;
     }
-    if (m_declined)
-        return false;
-    sample(event->globalPosition(), qint64(event->timestamp()));
-    if (isActive()) {
-        setState(State::Changed);
-        return true;
-    }
-    const QPointF d = translation();
-    if (std::hypot(d.x(), d.y()) < kBeginDistance)
-        return false;
-    if (m_shouldBegin && !m_shouldBegin(this)) {
-        m_declined = true;
-        return false;
-    }
-    // Take the touch over: the pressed view lets go far outside itself.
-    if (QWidget *target = m_target) {
-        const QPointF far(-1e6, -1e6);
-        QMouseEvent letGo(QEvent::MouseButtonRelease, far, target->mapToGlobal(far), Qt::LeftButton,
-                          Qt::NoButton, event->modifiers());
-        letGo.setTimestamp(event->timestamp());
-        m_sending = true;
-        QCoreApplication::sendEvent(target, &letGo);
-        m_sending = false;
-    }
-    setState(State::Began);
     return true;
 }
 
-bool PanGestureRecognizer::release(QMouseEvent *event)
+bool PanGestureRecognizer::wantsToBegin()
 {
-    if (!m_tracking || event->button() != Qt::LeftButton)
-        return false;
-    const bool active = isActive();
-    if (active) {
-        sample(event->globalPosition(), qint64(event->timestamp()));
-        if (!setState(State::Ended))
-            return true;
-    }
-    reset();
-    return active;
+    return !m_shouldBegin || m_shouldBegin(this);
 }

@@ -114,7 +114,7 @@ public:
 
     static void install()
     {
-        static ScrollGestureRouter *router = nullptr;
+        static QPointer<ScrollGestureRouter> router;
         if (!router && qApp) {
             router = new ScrollGestureRouter(qApp);
             qApp->installEventFilter(router);
@@ -128,9 +128,13 @@ protected:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
-        if (m_sending || !watched->isWidgetType())
+        if (m_sending)
             return false;
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // qobject_cast and dynamic_cast: an event may reach the filter for an object in its destruction.
+        QWidget *widget = qobject_cast<QWidget *>(watched);
+        auto *mouse = dynamic_cast<QMouseEvent *>(event);
+        if (!widget || !mouse)
+            return false;
         // An event ignored by a child reaches its parents as a copy: handle only the first delivery.
         const Key key{type, mouse->timestamp(), mouse->globalPosition()};
         if (m_hasLast && key == m_last)
@@ -141,7 +145,7 @@ protected:
         switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            return press(static_cast<QWidget *>(watched), mouse);
+            return press(widget, mouse);
         case QEvent::MouseMove:
             return move(mouse);
         default:
@@ -289,6 +293,11 @@ private:
     Key m_last{QEvent::None, 0, {}};
     bool m_hasLast = false;
 };
+
+void ScrollView::installGestureRouter()
+{
+    ScrollGestureRouter::install();
+}
 
 ScrollView::ScrollView(QWidget *parent) : QWidget(parent)
 {
@@ -849,10 +858,16 @@ void ScrollView::finishMotion()
     m_physics = ScrollPhysics();
     if (!setState(isDragging() ? State::Dragging : State::Inactive))
         return;
+    const QPointer<ScrollView> self(this); // an observer may delete this view
     if (fromDrag)
         emit didEndDecelerating();
     else
         emit didEndScrollingAnimation();
+    if (self && m_queuedFlip != 0) {
+        const int step = m_queuedFlip;
+        m_queuedFlip = 0;
+        flipPage(step);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1071,8 +1086,7 @@ void ScrollView::wheelEvent(QWheelEvent *event)
         return;
     }
     if (m_pagingEnabled) {
-        // A wheel step would leave the content between two pages: let an enclosing view have it.
-        event->ignore();
+        wheelPage(event);
         return;
     }
     QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(angle) / 2.0;
@@ -1098,6 +1112,127 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     applyOffset(next, false);
     m_userScroll = false;
     event->accept();
+}
+
+// A paging view turns one page per wheel notch, and one per touchpad swipe (a run of wheel events
+// that ends with its end phase or with a quiet kWheelQuietMs). A vertical wheel turns a horizontal
+// pager's pages unless an enclosing view scrolls vertically, which then has it.
+void ScrollView::wheelPage(QWheelEvent *event)
+{
+    const bool horizontal = pagesHorizontally();
+    const QPoint angle = event->angleDelta();
+    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(angle) / 2.0;
+    const Qt::ScrollPhase phase = event->phase();
+    if (phase == Qt::ScrollBegin || phase == Qt::ScrollEnd) {
+        m_wheelPaging = 0;
+        m_wheelTurned = false;
+        event->accept();
+        return;
+    }
+    if (phase == Qt::ScrollMomentum) {
+        event->accept();
+        return;
+    }
+    qreal along = horizontal ? delta.x() : delta.y();
+    if (horizontal && std::abs(delta.y()) > std::abs(delta.x())) {
+        for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            auto *outer = qobject_cast<ScrollView *>(w);
+            if (outer && outer->isScrollEnabled() && outer->canScrollVertically()) {
+                event->ignore();
+                return;
+            }
+        }
+        along = delta.y();
+    }
+    if (along == 0) {
+        event->ignore();
+        return;
+    }
+    const int step = along < 0 ? 1 : -1;
+    // A notch of a plain mouse wheel is a whole multiple of 120.
+    const bool notch = event->pixelDelta().isNull() && phase == Qt::NoScrollPhase &&
+                       (horizontal ? angle.x() : angle.y()) % 120 == 0 && angle != QPoint();
+    if (notch) {
+        if (isDecelerating() || isAnimating()) {
+            m_queuedFlip = step;
+            event->accept();
+            return;
+        }
+        if (flipPage(step))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    // A touchpad swipe: one page once it has moved far enough, then nothing until it ends.
+    if (phase == Qt::NoScrollPhase) {
+        Scheduler::cancel(m_wheelQuiet);
+        const QPointer<ScrollView> self(this);
+        m_wheelQuiet = Scheduler::after(
+            kWheelQuietMs,
+            [self] {
+                if (!self)
+                    return;
+                self->m_wheelPaging = 0;
+                self->m_wheelTurned = false;
+            },
+            this);
+    }
+    if (m_wheelTurned) {
+        event->accept();
+        return;
+    }
+    m_wheelPaging += along;
+    if (std::abs(m_wheelPaging) < kWheelPageDistance) {
+        event->accept();
+        return;
+    }
+    m_wheelTurned = true;
+    m_wheelPaging = 0;
+    if (flipPage(step))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool ScrollView::pagesHorizontally() const
+{
+    return canScrollHorizontally() || !canScrollVertically();
+}
+
+bool ScrollView::flipPage(int step)
+{
+    if (!m_pagingEnabled || !m_scrollEnabled || isDragging() || step == 0)
+        return false;
+    if (isDecelerating() || isAnimating()) {
+        m_queuedFlip = step > 0 ? 1 : -1;
+        return true;
+    }
+    const bool horizontal = pagesHorizontally();
+    if (horizontal ? !canScrollHorizontally() : !canScrollVertically())
+        return false;
+    step = step > 0 ? 1 : -1;
+    const qreal page = std::max(1, horizontal ? width() : height());
+    const qreal current = horizontal ? m_offset.x() : m_offset.y();
+    const qreal target = (std::round(current / page) + step) * page;
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    if (target < (horizontal ? lo.x() : lo.y()) - kEpsilon ||
+        target > (horizontal ? hi.x() : hi.y()) + kEpsilon)
+        return false;
+    // One point of finger movement in a millisecond: a flick, so the release snaps to the next page.
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QPointF finger = horizontal ? QPointF(-step, 0) : QPointF(0, -step);
+    const qint64 t = Scheduler::elapsed();
+    const QPointer<ScrollView> self(this); // an observer may delete this view
+    beginDrag(centre, t);
+    if (!self || !isDragging())
+        return false;
+    dragTo(centre + finger, t + 1);
+    if (!self)
+        return true;
+    endDrag(centre + finger, t + 1);
+    return true;
 }
 
 void ScrollView::mousePressEvent(QMouseEvent *event)

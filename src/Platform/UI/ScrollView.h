@@ -57,6 +57,10 @@ public:
     static constexpr qreal kDragThreshold = 8;
     // Duration of animated offset and zoom changes, in milliseconds.
     static constexpr int kAnimationDuration = 300;
+    // Wheel paging: the movement of a touchpad swipe that turns a page, and the quiet that ends a swipe
+    // whose events carry no phases.
+    static constexpr qreal kWheelPageDistance = 40;
+    static constexpr int kWheelQuietMs = 150;
 
     explicit ScrollView(QWidget *parent = nullptr);
     ~ScrollView() override;
@@ -123,6 +127,18 @@ public:
     // Whether an animation (deceleration, bounce, animated offset or zoom) moves the content; an
     // animated change started during a drag runs under the finger while the state stays Dragging.
     bool isAnimating() const { return m_motion != nullptr; }
+
+    // Turns one page (step -1: back, +1: on) along the paging axis, as a quick flick of the finger
+    // would: observers hear a drag of one point and its release, then the snap to the page. A step
+    // asked for while a snap runs follows when it has ended. False when paging is off, a drag runs,
+    // or no page lies that way. The wheel, the touchpad and the arrow keys turn pages through it.
+    bool flipPage(int step);
+    // The axis paging turns along: horizontal when the content moves sideways.
+    bool pagesHorizontally() const;
+
+    // The router that turns mouse drags over scroll views into drags; installed with the first scroll
+    // view (the gesture arena installs it before itself, so that the arena hears events first).
+    static void installGestureRouter();
 
     // Dragging, in this view's coordinates with event timestamps in milliseconds.
     void beginDrag(const QPointF &pos, qint64 timestamp);
@@ -237,6 +253,7 @@ private:
     void applyZoomScale(qreal scale);
     void layoutInfiniteScrollingView();
     void checkInfiniteScrolling();
+    void wheelPage(QWheelEvent *event);
     void updateIndicators();
     void flashIndicators();
 
@@ -267,6 +284,12 @@ private:
     QPointF m_lastDragPos;
     QPointF m_dragStartOffset;
     QVector<ScrollPhysics::Sample> m_samples;
+    // Wheel paging: what the current wheel run has moved, whether it has turned its page, and the
+    // step that waits for the running snap.
+    qreal m_wheelPaging = 0;
+    bool m_wheelTurned = false;
+    quint64 m_wheelQuiet = 0;
+    int m_queuedFlip = 0;
 
     ScrollMotion *m_motion = nullptr; // runs m_physics on the animation clock
     ScrollPhysics m_physics;

@@ -1,5 +1,7 @@
 #include "WebView.h"
 
+#include "GestureArena.h"
+
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "UI/WebViewBackend.h"
@@ -63,6 +65,8 @@ WebViewBackendFactory *engineFactory()
 
 WebView::WebView(QWidget *parent) : QWidget(parent)
 {
+    // The page's text and scroll bars take drags themselves; the touchpad's swipe serves over it.
+    GestureArena::setHandlesOwnDrags(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,14 +2,19 @@
 
 #include "Animation.h"
 #include "Font.h"
+#include "KeyCommands.h"
 #include "NavigationItem.h"
 #include "StatusBar.h"
 #include "TabBarItem.h"
 #include "ViewController.h"
 
+#include "Foundation/Scheduler.h"
+
+#include <QApplication>
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -120,6 +125,24 @@ Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
     m_overlay->setGeometry(rect());
     if (!keyWindow())
         keyWindow() = this;
+    // Focus never rests on a control that cannot be seen (faded out or outside the window).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now == this || !isAncestorOf(now))
+            return;
+        const QRect frame(now->mapTo(this, QPoint(0, 0)), now->size());
+        if (Animation::isFadedOut(now) || !frame.intersects(rect()))
+            now->clearFocus();
+    });
+}
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool taken = key == Qt::Key_Escape ? KeyCommands::escape(this) : KeyCommands::turnPage(this, key);
+    if (taken)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 Window::~Window()

@@ -67,6 +67,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The keys no focused widget took: Esc and the arrow keys (KeyCommands).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void restack();

@@ -1,0 +1,306 @@
+// Pointer, wheel and key input as a reader gives it: real events sent to the window reach the gesture
+// recogniser, scroll view, text field, button or screen they belong to.
+#include "PointerDrag.h"
+#include "ScreenTestHelpers.h"
+
+#include "Foundation/Scheduler.h"
+#include "UI/AlertView.h"
+#include "UI/Animation.h"
+#include "UI/Button.h"
+#include "UI/KeyCommands.h"
+#include "UI/NavigationController.h"
+#include "UI/PanGestureRecognizer.h"
+#include "UI/ScrollView.h"
+#include "UI/ViewController.h"
+#include "UI/Window.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using State = PanGestureRecognizer::State;
+Q_DECLARE_METATYPE(PanGestureRecognizer::State)
+
+namespace {
+using ScreenTestHelpers::flushDeletes;
+
+// A recogniser on a view that writes the states it hears and may decline.
+struct Recorded
+{
+    Recorded(QWidget *view, PanGestureRecognizer::Direction direction)
+        : pan([this](PanGestureRecognizer *p) {
+              states << p->state();
+              translation = p->translation();
+          })
+    {
+        pan.setDirection(direction);
+        pan.setShouldBegin([this](PanGestureRecognizer *) { return allow; });
+        pan.setView(view);
+    }
+    PanGestureRecognizer pan;
+    QList<State> states;
+    QPointF translation;
+    bool allow = true;
+};
+
+// A window with a screen whose view holds an outer area, an inner area inside it and a button under
+// both, each a plain widget.
+struct Scene
+{
+    Scene()
+    {
+        screen = new ViewController;
+        window.setRootViewController(screen);
+        window.show();
+        QWidget *root = screen->view();
+        outer = new QWidget(root);
+        outer->setGeometry(0, 100, 375, 400);
+        inner = new QWidget(outer);
+        inner->setGeometry(0, 0, 375, 200);
+        button = new Button(inner);
+        button->setGeometry(0, 0, 375, 100);
+        QObject::connect(button, &Button::clicked, [this] { ++clicks; });
+        outer->show();
+    }
+    Window window;
+    ViewController *screen = nullptr;
+    QWidget *outer = nullptr;
+    QWidget *inner = nullptr;
+    Button *button = nullptr;
+    int clicks = 0;
+};
+
+int pagesOf(const ScrollView &view)
+{
+    return int(std::lround(view.contentOffset().x() / view.width()));
+}
+} // namespace
+
+class TestGestures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { flushDeletes(); }
+
+    // The deepest view's recogniser is asked first; one wins the press, the others fail for it, and a
+    // movement against every recogniser's direction leaves the press to the button.
+    void deepestFirstAndOneWinner_data()
+    {
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<bool>("innerAllows");
+        QTest::addColumn<QString>("winner");
+        QTest::newRow("inner wins") << QPoint(100, 150) << true << "inner";
+        QTest::newRow("inner declines, outer wins") << QPoint(100, 150) << false << "outer";
+        QTest::newRow("vertical: none, no click") << QPoint(300, 250) << true << "";
+    }
+    void deepestFirstAndOneWinner()
+    {
+        QFETCH(QPoint, to);
+        QFETCH(bool, innerAllows);
+        QFETCH(QString, winner);
+        VirtualClock clock;
+        Scene scene;
+        Recorded outer(scene.outer, PanGestureRecognizer::Direction::Horizontal);
+        Recorded inner(scene.inner, PanGestureRecognizer::Direction::Horizontal);
+        inner.allow = innerAllows;
+        PointerDrag pointer(&scene.window);
+        pointer.drag(QPoint(300, 150), to);
+        QCOMPARE(inner.states.isEmpty(), winner != "inner");
+        QCOMPARE(outer.states.isEmpty(), winner != "outer");
+        if (!winner.isEmpty()) {
+            const Recorded &won = winner == "inner" ? inner : outer;
+            QCOMPARE(won.states.first(), State::Began);
+            QCOMPARE(won.states.count(State::Began), 1);
+            QCOMPARE(won.states.last(), State::Ended);
+            QCOMPARE(won.translation, QPointF(to - QPoint(300, 150)));
+        }
+        // A drag never clicks the button it started on.
+        QCOMPARE(scene.clicks, 0);
+        pointer.click(QPoint(100, 150));
+        QCOMPARE(scene.clicks, 1);
+    }
+
+    // Drags that start on content handling the mouse itself stay with it: a text field selects, a
+    // scroll view deeper than the recogniser's view that moves along the drag scrolls.
+    void contentKeepsItsDrags()
+    {
+        VirtualClock clock;
+        Scene scene;
+        Recorded outer(scene.outer, PanGestureRecognizer::Direction::Horizontal);
+        auto *field = new QLineEdit(QStringLiteral("select these words"), scene.inner);
+        field->setGeometry(0, 120, 375, 40);
+        field->show();
+        PointerDrag pointer(&scene.window);
+        pointer.drag(QPoint(10, 240), QPoint(200, 240));
+        QVERIFY(outer.states.isEmpty());
+        QVERIFY(!field->selectedText().isEmpty());
+
+        auto *strip = new ScrollView(scene.outer);
+        strip->setGeometry(0, 250, 375, 100);
+        strip->setContentSize(QSizeF(1000, 100));
+        strip->show();
+        pointer.drag(QPoint(300, 400), QPoint(100, 400));
+        QVERIFY(outer.states.isEmpty());
+        QVERIFY(strip->contentOffset().x() > 150);
+        // Across a list that moves only up and down, the sideways drag is the recogniser's.
+        strip->setContentSize(QSizeF(375, 1000));
+        pointer.drag(QPoint(300, 400), QPoint(100, 400));
+        QCOMPARE(outer.states.last(), State::Ended);
+    }
+
+    // The touchpad's sideways swipe is a pan, also over a text field that takes pointer drags; an up
+    // and down swipe is not.
+    void touchpadSwipeIsAPan()
+    {
+        VirtualClock clock;
+        Scene scene;
+        Recorded outer(scene.outer, PanGestureRecognizer::Direction::Horizontal);
+        auto *field = new QLineEdit(scene.inner);
+        field->setGeometry(0, 120, 375, 40);
+        field->show();
+        PointerDrag pointer(&scene.window);
+        pointer.swipe(QPoint(100, 240), QPoint(0, -10));
+        QVERIFY(outer.states.isEmpty());
+        pointer.swipe(QPoint(100, 240), QPoint(-10, 0));
+        QVERIFY(!outer.states.isEmpty());
+        QCOMPARE(outer.states.first(), State::Began);
+        QCOMPARE(outer.states.last(), State::Ended);
+        QCOMPARE(outer.translation, QPointF(-100, 0));
+
+        // Without an end phase the swipe ends after a quiet moment.
+        outer.states.clear();
+        pointer.wheel(QPoint(100, 240), QPoint(-120, 0));
+        QCOMPARE(outer.states, QList<State>{State::Began});
+        clock.advance(200);
+        QVERIFY(!outer.states.isEmpty());
+        QCOMPARE(outer.states.last(), State::Ended);
+    }
+
+    // A view that goes away during a drag ends the pan; the events after it reach nothing stale.
+    void viewDestroyedDuringADrag()
+    {
+        VirtualClock clock;
+        Scene scene;
+        Recorded inner(scene.inner, PanGestureRecognizer::Direction::Any);
+        PointerDrag pointer(&scene.window);
+        pointer.press(QPoint(300, 250));
+        pointer.moveTo(QPoint(250, 250));
+        QCOMPARE(inner.states, QList<State>{State::Began});
+        delete scene.inner;
+        pointer.moveTo(QPoint(200, 250));
+        pointer.releaseAt(QPoint(200, 250));
+        pointer.click(QPoint(300, 400));
+        QCOMPARE(inner.states, (QList<State>{State::Began, State::Cancelled}));
+    }
+
+    // A control faded below 1 % opacity takes no clicks and no focus: they reach what lies beneath.
+    void fadedControlTakesNoClicks()
+    {
+        VirtualClock clock;
+        Scene scene;
+        auto *cover = new QLineEdit(scene.inner);
+        cover->setGeometry(0, 0, 375, 100);
+        cover->show();
+        cover->setFocus();
+        PointerDrag pointer(&scene.window);
+        pointer.click(QPoint(100, 150));
+        QCOMPARE(scene.clicks, 0);
+        Animation::animate(200, 0, Animation::Linear, {Animation::opacity(cover, 0)});
+        clock.advance(250);
+        QVERIFY(!cover->hasFocus());
+        pointer.click(QPoint(100, 150));
+        QCOMPARE(scene.clicks, 1);
+        // Coming back, it takes them again from the start of its fade.
+        Animation::animate(200, 0, Animation::Linear, {Animation::opacity(cover, 1)});
+        pointer.click(QPoint(100, 150));
+        QCOMPARE(scene.clicks, 1);
+        QCOMPARE(pointer.hit(QPoint(100, 150)), cover);
+    }
+
+    // A paging view turns one page per wheel notch, per touchpad swipe and per arrow key.
+    void wheelTouchpadAndKeysTurnPages()
+    {
+        VirtualClock clock;
+        Scene scene;
+        auto *pager = new ScrollView(scene.screen->view());
+        pager->setGeometry(0, 0, 375, 667);
+        pager->setPagingEnabled(true);
+        pager->setContentSize(QSizeF(375 * 3, 667));
+        pager->show();
+        int ended = 0;
+        QObject::connect(pager, &ScrollView::didEndDecelerating, [&ended] { ++ended; });
+        PointerDrag pointer(&scene.window);
+        pointer.wheel(QPoint(200, 300), QPoint(0, -120));
+        clock.advance(400);
+        QCOMPARE(pagesOf(*pager), 1);
+        QCOMPARE(pager->contentOffset().x(), 375.0);
+        QCOMPARE(ended, 1);
+        pointer.swipe(QPoint(200, 300), QPoint(10, 0), 30); // fingers to the right: back
+        clock.advance(400);
+        QCOMPARE(pagesOf(*pager), 0);
+        pointer.key(Qt::Key_Right);
+        clock.advance(400);
+        pointer.key(Qt::Key_Right);
+        clock.advance(400);
+        QCOMPARE(pagesOf(*pager), 2);
+        pointer.key(Qt::Key_Right); // no page further
+        pointer.wheel(QPoint(200, 300), QPoint(0, -120));
+        clock.advance(400);
+        QCOMPARE(pagesOf(*pager), 2);
+        pointer.key(Qt::Key_Left);
+        clock.advance(400);
+        QCOMPARE(pagesOf(*pager), 1);
+        QCOMPARE(pager->contentOffset().x(), 375.0);
+    }
+
+    // Esc answers an alert with its cancel button (one without waits), closes a presented screen and
+    // goes back one screen.
+    void escapeClosesAndGoesBack()
+    {
+        VirtualClock clock;
+        Window window;
+        auto *nav = new NavigationController(new ViewController);
+        window.setRootViewController(nav);
+        window.show();
+        PointerDrag pointer(&window);
+
+        QList<int> answers;
+        (new AlertView(QStringLiteral("t"), QString(), [&answers](int i) { answers << i; }, QString(),
+                       {QStringLiteral("好")}))
+            ->show();
+        pointer.key(Qt::Key_Escape);
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView::visibleAlerts().first()->tapButton(0);
+        clock.advance(500);
+        flushDeletes();
+        (new AlertView(QStringLiteral("t"), QString(), [&answers](int i) { answers << i; },
+                       QStringLiteral("取消"), {QStringLiteral("好")}))
+            ->show();
+        pointer.key(Qt::Key_Escape);
+        QCOMPARE(answers, (QList<int>{0, 0}));
+        clock.advance(500);
+        flushDeletes();
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+
+        QPointer<ViewController> pushed = new ViewController;
+        nav->pushViewController(pushed, false);
+        QPointer<ViewController> presented = new ViewController;
+        nav->presentViewController(presented, false);
+        pointer.key(Qt::Key_Escape);
+        clock.advance(1000);
+        flushDeletes();
+        QVERIFY(!presented);
+        QVERIFY(pushed);
+        pointer.key(Qt::Key_Escape);
+        clock.advance(1000);
+        flushDeletes();
+        QVERIFY(!pushed);
+        QCOMPARE(nav->viewControllers().size(), 1);
+        pointer.key(Qt::Key_Escape); // nothing to leave
+        clock.advance(1000);
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestGestures)
+#include "tst_gestures.moc"
