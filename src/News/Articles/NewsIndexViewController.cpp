@@ -233,6 +233,10 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     UserDefaults &defaults = UserDefaults::standard();
     const QString key = QStringLiteral("collectedTags");
     const bool stored = defaults.contains(key);
+    // A list that marks no channel as fixed or subscribed would leave the news tab without a page: a
+    // first start then subscribes to the channels in the order listed.
+    if (!stored && m_uneditTags.isEmpty() && subscribedByDefault.isEmpty())
+        subscribedByDefault = m_otherTags;
     m_collectedTags.clear();
     TagsEditView::limitToStrip(m_uneditTags, m_collectedTags);
     const QStringList fixedKeys = TagsEditView::keysOf(m_uneditTags);

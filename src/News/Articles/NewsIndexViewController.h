@@ -58,8 +58,9 @@ public:
     void setTagsResponseObject(const QJsonValue &answer) { m_tagsResponseObject = answer; }
     // Sorts the answer's channels that can have a page by "state" (2 fixed, 1 subscribed by default,
     // others not); the subscriptions are the stored "collectedTags" or, when none are stored, the default
-    // ones (then stored). Both are cut to what the strip holds (TagsEditView::limitToStrip). The pages
-    // become the fixed channels followed by the subscribed ones.
+    // ones (then stored; every channel as listed when the list marks none fixed or subscribed). Both are cut
+    // to what the strip holds (TagsEditView::limitToStrip). The pages become the fixed channels followed by
+    // the subscribed ones.
     void makeNewsListDataArrayWithResponseObject(const QJsonValue &answer);
     // Makes the editor once, binds it and puts it over the strip.
     void makeTagsEditView();

@@ -247,6 +247,18 @@ private slots:
         QCOMPARE(index->newsPageViewController()->viewControllers().value(0), page(2));
     }
 
+    // A list that marks no channel as fixed or subscribed: a first start subscribes to its channels as
+    // listed, so the news tab has their pages.
+    void listWithoutStatesSubscribesToItsChannels()
+    {
+        index->bindResponseObject(
+            answer({QJsonObject{{"key", "头条"}, {"value", kBase + "1"}}, channel("图片", kBase + "5", 0)}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 2);
+        QCOMPARE(index->tagsEditView()->segmentedItems(), QStringList({"头条", "图片"}));
+        QCOMPARE(TagsEditView::keysOf(UserDefaults::standard().arrayForKey("collectedTags")),
+                 QStringList({"头条", "图片"}));
+    }
+
     // A channel list of twenty thousand channels: the reader's channels stay within the 20 the strip
     // holds, so the strip and the pages are made for 20.
     void longChannelListKeepsTheStripToTwenty()
