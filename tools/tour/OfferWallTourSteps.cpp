@@ -9,6 +9,7 @@
 #include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
+#include "Common/UIViewController+Additional.h"
 #include "Portal.h"
 #include "UserService.h"
 #include "Wait.h"
@@ -108,6 +109,8 @@ TourStep offerWallsStep()
                 if (!navigation)
                     return;
                 navigation->popToRootViewControllerAnimated(false);
+                // The gallery steps' picture set, pushed on this tab, left its bar light.
+                BarStyle::makeNavigationBarDark(navigation->topViewController());
                 if (!tapRightBarButton(navigation))
                     return;
                 tour.clock.advance(600);

@@ -20,7 +20,8 @@ struct Line
     qreal width = 0;
 };
 
-// Lays text out in lines of at most width; maxLines 0 for no limit. Sets cut when text is left over.
+// Lays text out in lines of at most width; maxLines 0 for no limit. Sets cut when text is left over. A
+// line break ("\n") ends a line.
 QList<Line> layOut(const QString &text, const QFont &font, qreal width, qreal spacing, int maxLines,
                    bool *cut, qreal *height)
 {
@@ -29,30 +30,36 @@ QList<Line> layOut(const QString &text, const QFont &font, qreal width, qreal sp
     *height = 0;
     if (text.isEmpty() || width <= 0)
         return lines;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
     qreal y = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setLeadingIncluded(true);
-        if (maxLines > 0 && lines.size() == maxLines) {
-            *cut = true;
-            break;
+    qsizetype offset = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setLeadingIncluded(true);
+            if (maxLines > 0 && lines.size() == maxLines) {
+                *cut = true;
+                break;
+            }
+            if (!lines.isEmpty())
+                y += spacing;
+            lines.append({paragraph.mid(line.textStart(), line.textLength()), offset + line.textStart(), y,
+                          line.naturalTextWidth()});
+            y += LineSpacedLabel::linePitch(font);
         }
-        if (!lines.isEmpty())
-            y += spacing;
-        lines.append(
-            {text.mid(line.textStart(), line.textLength()), line.textStart(), y, line.naturalTextWidth()});
-        y += LineSpacedLabel::linePitch(font);
+        layout.endLayout();
+        if (*cut)
+            break;
+        offset += paragraph.size() + 1;
     }
-    layout.endLayout();
     *height = y;
     return lines;
 }

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(card->titleLabel()->text(), QString("每天签到领积分\n积分可以兑换QB"));
         QCOMPARE(card->titleLabel()->lineSpacing(), 5.0);
         QCOMPARE(card->titleLabel()->alignment(), Qt::Alignment(Qt::AlignHCenter));
-        QCOMPARE(card->titleLabel()->displayedLines().size(), 2);
+        QCOMPARE(card->titleLabel()->displayedLines(), (QStringList{"每天签到领积分", "积分可以兑换QB"}));
         QVERIFY(card->titleLabel()->isVisible());
         // Corners of radius 3: the corner pixel is not the button's colour, the edge 3 px below it is.
         const QImage drawn = card->view()->grab().toImage();
