@@ -6,9 +6,9 @@
 #include "PortalFixture.h"
 #include "UI/ImageView.h"
 
-#include <QNetworkAccessManager>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
