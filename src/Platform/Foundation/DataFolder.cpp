@@ -48,12 +48,13 @@ QString ensureDir(const QString &path)
 }
 
 // Writes all of data to fd, retrying interrupted and partial writes; false with errno set on failure.
-bool writeAll(int fd, const QByteArray &data)
+// Only a write that may fail as injected (see failWritesForTesting()) takes the injected fault.
+bool writeAll(int fd, const QByteArray &data, bool injectable = true)
 {
     const char *at = data.constData();
     qint64 left = data.size();
     WriteFault &fault = writeFault();
-    if (fault.errorCode != 0) {
+    if (injectable && fault.errorCode != 0) {
         // The injected fault: the bytes before it are written, then the write fails.
         const qint64 allowed = std::min(left, fault.bytesBefore);
         const int code = fault.errorCode;
@@ -277,7 +278,8 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
+    // An injected fault is meant for the user's data, not for a copy that is fetched again.
+    bool ok = writeAll(fd, data, flushToDisk) && (!flushToDisk || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     // rename() replaces a link at the target's place by the file and leaves the link's target alone.
     if (ok)

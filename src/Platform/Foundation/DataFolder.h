@@ -98,8 +98,8 @@ public:
     // The set-aside copies of path with that tag, oldest first.
     static QStringList asideCopies(const QString &path, const QString &tag);
 
-    // Makes the next write of writeFileAtomically() and appendToRegularFile() fail with the system
-    // error code errorCode after bytesBefore bytes (0 turns it off). For tests where no full file
-    // system can be mounted; the failing call takes the same path as a real full disk.
+    // Makes the next write of user data (writeFileAtomically() with flushToDisk, appendToRegularFile())
+    // fail with the system error code errorCode after bytesBefore bytes (0 turns it off). For tests where no
+    // full file system can be mounted; the failing call takes the same path as a real full disk.
     static void failWritesForTesting(int errorCode, qint64 bytesBefore = 0);
 };
