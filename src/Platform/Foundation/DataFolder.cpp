@@ -292,7 +292,7 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     return ok;
 }
 
-int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *status)
+int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *status, Owner owner)
 {
     ReadStatus result = ReadStatus::Read;
     int fd = openNoFollow(path, flags, S_IRUSR | S_IWUSR);
@@ -308,7 +308,7 @@ int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *stat
         };
         if (::fstat(fd, &info) != 0) {
             result = ReadStatus::Failed;
-        } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        } else if (!S_ISREG(info.st_mode) || (owner == Owner::ThisUser && info.st_uid != ::geteuid())) {
             result = ReadStatus::NotRegular;
         } else {
             // A regular file never blocks; reads and writes wait as usual from here on.
@@ -326,11 +326,12 @@ int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *stat
     return fd;
 }
 
-DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data)
+DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data,
+                                                   Owner owner)
 {
     data.clear();
     ReadStatus status = ReadStatus::Read;
-    const int fd = openRegularFile(path, O_RDONLY, &status);
+    const int fd = openRegularFile(path, O_RDONLY, &status, owner);
     if (fd < 0)
         return status;
     QByteArray content;
