@@ -35,7 +35,13 @@
 #include <QUrlQuery>
 #include <QtConcurrent>
 
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // A private runtime folder for the push socket, as XDG_RUNTIME_DIR.
@@ -198,15 +204,30 @@ private slots:
             QVERIFY(!client.isListening());
             QVERIFY(!PushClient::deliver("/dev/null"));
         }
-        {
-            // A path too long for a socket address: a short private name, and the channel works.
+        // A path too long for a socket address: a short private name, and the channel works. When
+        // another user holds the short folder's name, the data folder is reached through the
+        // process's own descriptor of it.
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        for (const bool squatted : {false, true}) {
+            if (squatted && ::geteuid() != 0)
+                QSKIP("making a folder of another user needs root");
+            QTemporaryDir temporary;
+            qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+            const QString shortFolder = temporary.path() + QStringLiteral("/newsclient-%1").arg(::geteuid());
+            if (squatted) {
+                QVERIFY(QDir().mkpath(shortFolder));
+                QVERIFY(::chown(QFile::encodeName(shortFolder).constData(), 65534, 65534) == 0);
+            }
             TestDataFolder folder;
             const QString deep = folder.path() + "/" + QString(60, 'a') + "/" + QString(60, 'b');
             QVERIFY(QDir().mkpath(deep));
             DataFolder::setRoot(deep);
+            QCOMPARE(DataFolder::prepareRoot(), QString()); // as a start does: made private
             qputenv("XDG_RUNTIME_DIR", "");
             const QString path = PushClient::socketPath();
             QVERIFY(!path.isEmpty());
+            QCOMPARE(path.startsWith("/proc/self/fd/"), squatted);
+            QCOMPARE(QFileInfo(shortFolder).ownerId(), squatted ? 65534u : uint(::geteuid()));
             QVERIFY(QFile::encodeName(path).size() < 108);
             QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() &
                          (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
@@ -223,7 +244,45 @@ private slots:
             WAIT_COMPARE(received.count(), 1);
             WAIT_VERIFY(delivered.isFinished());
             QVERIFY2(delivered.result(), qPrintable(error));
+            if (squatted)
+                QVERIFY(QFileInfo::exists(deep + "/" + QFileInfo(path).fileName()));
         }
+        qputenv("TMPDIR", oldTemporary);
+    }
+
+    // Payloads and a second start's arguments go only to a client of this user: a channel another
+    // user listens on is refused before anything is sent.
+    void theChannelsListenerMustBeThisUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("listening as another user needs root");
+        TestDataFolder folder;
+        RuntimeDir runtime;
+        const QByteArray path = QFile::encodeName(PushClient::socketPath());
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(server >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QVERIFY(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        // The listener's user is the one that calls listen(): another user, answering "OK" to all.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0 ||
+                ::listen(server, 4) != 0)
+                ::_exit(1);
+            for (;;) {
+                const int connection = ::accept(server, nullptr, nullptr);
+                if (connection >= 0 && ::write(connection, "OK\n", 3) < 0)
+                    ::_exit(1);
+            }
+        }
+        ::close(server);
+        QString error;
+        QVERIFY(!PushClient::activateRunningClient({"--window-size", "320x480"}, &error, 10000));
+        QVERIFY2(error.contains("belongs to another user"), qPrintable(error));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
     }
 
     // A FIFO or a link in the place of the token or the analytics log: nothing blocks, nothing is

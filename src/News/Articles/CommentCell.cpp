@@ -17,6 +17,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -128,8 +129,11 @@ void CommentCell::bindData(const QVariantMap &data)
                          QXCommon::dateStringWithTimeIntervalSince1970(double(createtime)));
     m_likeNumberLabel->setText(NewsCell::text(data, QStringLiteral("ext2")));
     m_contentLabel->setText(NewsCell::text(data, QStringLiteral("body")));
+    // As tall as its measured row allows: the whole text, however long.
     const qreal contentHeight =
-        Text::boundingRectWithSize(m_contentLabel, QSizeF(m_contentLabel->width(), 100000)).height();
+        Text::boundingRectWithSize(m_contentLabel,
+                                   QSizeF(m_contentLabel->width(), std::numeric_limits<int>::max()))
+            .height();
     m_contentLabel->resize(m_contentLabel->width(), int(std::ceil(contentHeight)));
 
     if (m_replayArray.isEmpty()) {

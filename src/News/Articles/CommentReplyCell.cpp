@@ -87,7 +87,8 @@ void CommentReplyCell::layoutSubviews()
     m_storeyLabel->setGeometry(width() - 50, m_nickLabel->y() - 5, 40, m_nickLabel->height());
     const int contentWidth = Window::screenSize().width() - 42;
     const qreal contentHeight =
-        Text::boundingRectWithSize(m_contentLabel, QSizeF(contentWidth, 100000)).height();
+        Text::boundingRectWithSize(m_contentLabel, QSizeF(contentWidth, std::numeric_limits<int>::max()))
+            .height();
     m_contentLabel->setGeometry(10, m_nickLabel->y() + m_nickLabel->height() + 9, contentWidth,
                                 int(std::ceil(contentHeight)));
 }

@@ -296,7 +296,8 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = FileWriting::writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
+    // An injected fault is meant for the user's data, not for a copy that is fetched again.
+    bool ok = FileWriting::writeAll(fd, data, flushToDisk) && (!flushToDisk || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     // rename() replaces a link at the target's place by the file and leaves the link's target alone.
     if (ok)
@@ -309,7 +310,7 @@ bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data
     return ok;
 }
 
-int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *status)
+int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *status, Owner owner)
 {
     ReadStatus result = ReadStatus::Read;
     int fd = openNoFollow(path, flags, S_IRUSR | S_IWUSR);
@@ -325,7 +326,7 @@ int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *stat
         };
         if (::fstat(fd, &info) != 0) {
             result = ReadStatus::Failed;
-        } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        } else if (!S_ISREG(info.st_mode) || (owner == Owner::ThisUser && info.st_uid != ::geteuid())) {
             result = ReadStatus::NotRegular;
         } else {
             // A regular file never blocks; reads and writes wait as usual from here on.
@@ -343,11 +344,12 @@ int DataFolder::openRegularFile(const QString &path, int flags, ReadStatus *stat
     return fd;
 }
 
-DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data)
+DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data,
+                                                   Owner owner)
 {
     data.clear();
     ReadStatus status = ReadStatus::Read;
-    const int fd = openRegularFile(path, O_RDONLY, &status);
+    const int fd = openRegularFile(path, O_RDONLY, &status, owner);
     if (fd < 0)
         return status;
     QByteArray content;
@@ -449,12 +451,12 @@ QString DataFolder::setAside(const QString &path, const QString &tag, const QStr
     return aside;
 }
 
-bool FileWriting::writeAll(int fd, const QByteArray &data)
+bool FileWriting::writeAll(int fd, const QByteArray &data, bool injectable)
 {
     const char *at = data.constData();
     qint64 left = data.size();
     WriteFault &fault = writeFault();
-    if (fault.errorCode != 0) {
+    if (injectable && fault.errorCode != 0) {
         // The injected fault: the bytes before it are written, then the write fails.
         const qint64 allowed = std::min(left, fault.bytesBefore);
         const int code = fault.errorCode;

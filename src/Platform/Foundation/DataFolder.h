@@ -72,15 +72,20 @@ public:
     static bool writeFileAtomically(const QString &path, const QByteArray &data, bool flushToDisk = true);
 
     enum class ReadStatus { Read, Missing, NotRegular, TooLarge, Failed };
+    // Whose regular files are opened: the client's own files are this user's; a picture the reader
+    // picks from the user's folders may belong to anyone.
+    enum class Owner { ThisUser, Anyone };
     // The one way the client opens a file of its folders: with open(2) flags (O_RDONLY, O_RDWR,
     // O_WRONLY, O_APPEND, O_CREAT; a new file gets mode 0600), never blocking, never through a link,
     // and only a regular file owned by this user. Returns the descriptor (close-on-exec, blocking
     // again), or -1 with status set: Missing, NotRegular (a FIFO, device, folder, link or another
     // user's file) or Failed.
-    static int openRegularFile(const QString &path, int flags, ReadStatus *status = nullptr);
+    static int openRegularFile(const QString &path, int flags, ReadStatus *status = nullptr,
+                               Owner owner = Owner::ThisUser);
     // Reads a whole regular file of at most maxBytes. A FIFO, device, folder, symbolic link or another
     // user's file gives NotRegular without blocking; data is left empty unless the status is Read.
-    static ReadStatus readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data);
+    static ReadStatus readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data,
+                                      Owner owner = Owner::ThisUser);
     // Appends data to a regular file, made with mode 0600 when missing; false when the file is no
     // regular file (or a link) or the write fails.
     static bool appendToRegularFile(const QString &path, const QByteArray &data);
@@ -110,8 +115,8 @@ public:
     // The set-aside copies of path with that tag, oldest first.
     static QStringList asideCopies(const QString &path, const QString &tag);
 
-    // Makes the next write of writeFileAtomically() and appendToRegularFile() fail with the system
-    // error code errorCode after bytesBefore bytes (0 turns it off). For tests where no full file
-    // system can be mounted; the failing call takes the same path as a real full disk.
+    // Makes the next write of user data (writeFileAtomically() with flushToDisk, appendToRegularFile())
+    // fail with the system error code errorCode after bytesBefore bytes (0 turns it off). For tests where no
+    // full file system can be mounted; the failing call takes the same path as a real full disk.
     static void failWritesForTesting(int errorCode, qint64 bytesBefore = 0);
 };

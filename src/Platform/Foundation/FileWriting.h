@@ -7,6 +7,7 @@
 // full disk does.
 namespace FileWriting {
 // Writes all of data to an open file, retrying interrupted and partial writes; false, with errno set,
-// on failure.
-bool writeAll(int fd, const QByteArray &data);
+// on failure. Only a write that may fail as injected (see DataFolder::failWritesForTesting()) takes
+// the injected fault.
+bool writeAll(int fd, const QByteArray &data, bool injectable = true);
 } // namespace FileWriting

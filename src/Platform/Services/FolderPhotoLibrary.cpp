@@ -77,8 +77,8 @@ QStringList visibleEntries(const QString &folder)
 QImage decodeFile(const QString &path, int maxSide)
 {
     QByteArray bytes;
-    if (DataFolder::readRegularFile(path, FolderPhotoLibrary::kMaximumFileBytes, bytes) !=
-        DataFolder::ReadStatus::Read)
+    if (DataFolder::readRegularFile(path, FolderPhotoLibrary::kMaximumFileBytes, bytes,
+                                    DataFolder::Owner::Anyone) != DataFolder::ReadStatus::Read)
         return {};
     return ImageLoader::decode(bytes, maxSide > 0 ? QSize(maxSide, maxSide) : QSize());
 }

@@ -13,9 +13,6 @@
 #include <QLocalSocket>
 #include <QRandomGenerator>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 constexpr qint64 maxPayloadBytes = PushClient::kMaxPayloadBytes;
 constexpr int tokenBytes = 32;
@@ -23,18 +20,7 @@ constexpr qint64 connectionTimeoutMs = 5000;
 
 QString tokenFile()
 {
-    return DataFolder::root() + QStringLiteral("/push-token");
-}
-
-bool peerIsThisUser(QLocalSocket *socket)
-{
-    struct ucred credentials
-    {
-    };
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::geteuid();
+    return DataFolder::filePath(DataFolder::ClientFile::PushToken);
 }
 
 void answer(QLocalSocket *socket, const QByteArray &reply)
@@ -87,9 +73,10 @@ bool LocalPushClient::listen(QString *error)
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &LocalPushClient::acceptConnections);
     }
-    const QString path = socketPath();
+    QString why;
+    const QString path = socketPath(&why);
     if (path.isEmpty()) {
-        *error = QStringLiteral("no push channel: the data folder cannot be made");
+        *error = QStringLiteral("no push channel: %1").arg(why);
         return false;
     }
     // Listening replaces a socket file that is already there, so look first whose it is.
@@ -97,7 +84,9 @@ bool LocalPushClient::listen(QString *error)
         QLocalSocket probe;
         probe.connectToServer(path);
         if (probe.waitForConnected(500)) {
-            *error = QStringLiteral("another client already receives the payloads of this data folder");
+            *error = peerIsThisUser(probe.socketDescriptor())
+                         ? QStringLiteral("another client already receives the payloads of this data folder")
+                         : QStringLiteral("another user listens at %1").arg(path);
             return false;
         }
         // Left behind by a client that ended without closing it.
@@ -113,7 +102,7 @@ void LocalPushClient::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket)) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
             DebugLog::line(lcServices(), QStringLiteral("push: refused a connection of another user"));
             socket->abort();
             socket->deleteLater();

@@ -7,12 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,14 +41,45 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
+
+// A descriptor of the data folder kept open for the whole process, so that a socket in it has a short
+// name however long the folder's path is. One per folder, never closed: a channel named through it
+// must keep meaning the same folder.
+int folderDescriptor(const QString &folder)
+{
+    static QMutex mutex;
+    static QHash<QString, int> descriptors;
+    const QMutexLocker locker(&mutex);
+    auto found = descriptors.find(folder);
+    if (found == descriptors.end()) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        found = descriptors.insert(folder, fd);
+    }
+    return *found;
+}
 } // namespace
 
-QString PushClient::socketPath()
+bool PushClient::peerIsThisUser(qintptr socketDescriptor)
+{
+    struct ucred credentials
+    {
+    };
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
+
+QString PushClient::socketPath(QString *error)
 {
     const QString root = QDir(DataFolder::root()).canonicalPath();
     // A data folder that cannot be made has no channel (never one in "/").
-    if (root.isEmpty())
+    if (root.isEmpty()) {
+        setError(error, QStringLiteral("the data folder cannot be made"));
         return {};
+    }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString folder = isPrivateFolder(runtime) ? runtime : root;
     // One socket per data folder, so that clients on other data folders do not meet.
@@ -54,26 +89,33 @@ QString PushClient::socketPath()
     if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
         return path;
     // Too long for a socket address: a short name in a private folder of this user.
-    const QString shortFolder = QStringLiteral("/tmp/newsclient-%1").arg(::geteuid());
+    const QString shortFolder = QDir::tempPath() + QStringLiteral("/newsclient-%1").arg(::geteuid());
     ::mkdir(QFile::encodeName(shortFolder).constData(), 0700);
     struct stat info
     {
     };
-    if (::lstat(QFile::encodeName(shortFolder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0)
+    if (::lstat(QFile::encodeName(shortFolder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0)
+        return shortFolder + QStringLiteral("/p-") + id;
+    // Another user's folder (or anything else) of that name is never used: the data folder itself,
+    // private to this user, through a short name of this process's own.
+    const int fd = folderDescriptor(root);
+    if (fd < 0) {
+        setError(error, QStringLiteral("no socket name short enough: %1 is not this user's private "
+                                       "folder and the data folder cannot be opened")
+                            .arg(shortFolder));
         return {};
-    return shortFolder + QStringLiteral("/p-") + id;
+    }
+    return QStringLiteral("/proc/self/fd/%1/newsclient-push-%2").arg(fd).arg(id);
 }
 
 namespace {
 // Sends one line over the channel and reads the one-line answer; true when it is "OK".
 bool exchange(const QByteArray &line, QString *error, int retryForMs)
 {
-    const QString path = PushClient::socketPath();
-    if (path.isEmpty()) {
-        setError(error, QStringLiteral("the data folder cannot be made"));
+    const QString path = PushClient::socketPath(error);
+    if (path.isEmpty())
         return false;
-    }
     QLocalSocket socket;
     const QDeadlineTimer deadline(retryForMs);
     for (;;) {
@@ -89,6 +131,11 @@ bool exchange(const QByteArray &line, QString *error, int retryForMs)
         }
         socket.abort();
         QThread::msleep(50);
+    }
+    // Payloads and arguments go only to a client of this user.
+    if (!PushClient::peerIsThisUser(socket.socketDescriptor())) {
+        setError(error, QStringLiteral("the channel at %1 belongs to another user").arg(path));
+        return false;
     }
     socket.write(line);
     if (!socket.waitForBytesWritten(3000)) {

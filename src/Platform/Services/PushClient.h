@@ -58,10 +58,15 @@ public:
     virtual void setAutoAlert(bool enabled) = 0;
 
     // The local socket of the client of the current data folder: in XDG_RUNTIME_DIR when that is a
-    // private folder of this user, else in the data folder; a short name in a private folder of this
-    // user under /tmp when that path is too long for a socket. Empty (no push) when the data folder
-    // cannot be made.
-    static QString socketPath();
+    // private folder of this user, else in the data folder. When that path is too long for a socket:
+    // a short name in the private folder "newsclient-<uid>" of this user in the temporary folder (TMPDIR
+    // or /tmp), or, when that folder
+    // is not this user's own, the data folder reached through this process's descriptor of it
+    // ("/proc/self/fd/<n>/..."). Empty (no push, and why in error) when the data folder cannot be
+    // made. Both ends of the channel talk only to a process of this user (SO_PEERCRED).
+    static QString socketPath(QString *error = nullptr);
+    // Whether the process at the other end of a connected local socket runs as this user.
+    static bool peerIsThisUser(qintptr socketDescriptor);
     // Hands the arguments of a second start to the client running on the current data folder, which
     // raises its window (activationRequested()); false (and why in error) when no client takes them.
     // Waits up to waitMs for a client that is still starting.

@@ -1,10 +1,14 @@
 #include "Label.h"
 
 #include "Font.h"
+#include "WrappedText.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 Label::Label(QWidget *parent) : Label(QString(), parent) {}
 
@@ -70,6 +74,11 @@ QSize Label::minimumSizeHint() const
 
 QString Label::displayedText() const
 {
+    return displayedLines().join(QLatin1Char('\n'));
+}
+
+QStringList Label::displayedLines() const
+{
     const QString full = text();
     const QRect area = contentsRect();
     if (full.isEmpty() || area.width() <= 0)
@@ -78,7 +87,7 @@ QString Label::displayedText() const
     if (m_numberOfLines == 1) {
         QString line = full;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return metrics.elidedText(line, Qt::ElideRight, area.width());
+        return {metrics.elidedText(line, Qt::ElideRight, area.width())};
     }
     // Wrap at word boundaries (anywhere in a word longer than the line), keep the lines that the
     // number of lines and the height allow, and cut the last one off with "…" when text remains.
@@ -88,34 +97,24 @@ QString Label::displayedText() const
     int maxLines = std::max(1, int((area.height() + std::max<qreal>(0, exact.leading()) + 1) / spacing));
     if (m_numberOfLines > 0)
         maxLines = std::min(maxLines, m_numberOfLines);
-    QString laidOut = full;
-    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laidOut, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    const auto layout = WrappedText::wrap(full, font(), area.width());
+    const QString &laidOut = layout->text();
+    const qsizetype count = std::min<qsizetype>(maxLines, layout->lines().size());
     QStringList lines;
-    int lastStart = 0;
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(area.width());
-        lastStart = line.textStart();
-        consumed = line.textStart() + line.textLength();
-        lines << laidOut.mid(line.textStart(), line.textLength()).trimmed();
+    for (qsizetype i = 0; i < count; ++i)
+        lines << layout->lineText(i);
+    if (count > 0 && count < layout->lines().size()) {
+        const qsizetype lastStart = layout->lines().at(count - 1).start;
+        const WrappedText::Line &next = layout->lines().at(count);
+        if (!laidOut.mid(next.start).trimmed().isEmpty()) {
+            QString rest = laidOut.mid(lastStart);
+            const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+            if (lineBreak >= 0) // the line ends at a line break: its own text, then "…"
+                rest = rest.left(lineBreak).trimmed() + QChar(0x2026);
+            lines.last() = metrics.elidedText(rest, Qt::ElideRight, area.width());
+        }
     }
-    layout.endLayout();
-    if (consumed < laidOut.size() && !lines.isEmpty() && !laidOut.mid(consumed).trimmed().isEmpty()) {
-        QString rest = laidOut.mid(lastStart);
-        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
-        if (lineBreak >= 0) // the line ends at a line break: its own text, then "…"
-            rest = rest.left(lineBreak).trimmed() + QChar(0x2026);
-        lines.last() = metrics.elidedText(rest, Qt::ElideRight, area.width());
-    }
-    return lines.join(QLatin1Char('\n'));
+    return lines;
 }
 
 void Label::paintEvent(QPaintEvent *event)
@@ -126,7 +125,35 @@ void Label::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     drawFrame(&painter);
-    const QString shown = displayedText();
-    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
-                          foregroundRole());
+    const QStringList lines = displayedLines();
+    if (lines.size() <= kLinesDrawnWhole) {
+        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                              lines.join(QLatin1Char('\n')), foregroundRole());
+        return;
+    }
+    // A long text: only its lines in the part to paint, one line spacing apart (as it was measured).
+    const QRect area = contentsRect();
+    const QFontMetricsF metrics(font());
+    const qreal pitch = std::max<qreal>(1, metrics.lineSpacing());
+    const qreal total = lines.size() * pitch;
+    qreal top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - total) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - total;
+    const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor((event->rect().top() - top) / pitch)),
+                                                  0, lines.size() - 1);
+    const qsizetype last = std::clamp<qsizetype>(qsizetype(std::ceil((event->rect().bottom() - top) / pitch)),
+                                                 0, lines.size() - 1);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    for (qsizetype i = first; i <= last; ++i) {
+        const QString &line = lines.at(i);
+        qreal x = area.left();
+        if (alignment() & Qt::AlignRight)
+            x = area.right() + 1 - metrics.horizontalAdvance(line);
+        else if (alignment() & Qt::AlignHCenter)
+            x = area.left() + (area.width() - metrics.horizontalAdvance(line)) / 2;
+        painter.drawText(QPointF(x, top + i * pitch + metrics.ascent()), line);
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 // A label of plain text (outside text is never read as markup), a font in
 // pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off at its end
 // with "…"; 0 wraps over as many lines as the label's height holds, n over at most n of them; text
-// that does not fit cuts the last line drawn off with "…".
+// that does not fit cuts the last line drawn off with "…". The text is laid out once per width (see
+// WrappedText), and a text of many lines paints only the lines in the part to paint, so a very long
+// text costs what is shown.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
     // The text as drawn at the label's current size: the lines that fit, joined by "\n", the last
     // one cut off with "…" when text is left over.
     QString displayedText() const;
+    QStringList displayedLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,5 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Up to this many lines are drawn by the style in one go.
+    static constexpr int kLinesDrawnWhole = 64;
+
     int m_numberOfLines = 1;
 };

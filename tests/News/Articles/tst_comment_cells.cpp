@@ -6,9 +6,14 @@
 #include "UI/Label.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
+#include "UI/WrappedText.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -126,6 +131,39 @@ private slots:
     }
 
     // Wrong types from the service show empty texts and no floors, never a crash.
+    // A comment of 200,000 characters is laid out once for its height, its row and its painting, and
+    // painting a part of it draws the lines there.
+    void longCommentIsLaidOutOnce()
+    {
+        Window window(QSize(375, 667));
+        window.makeKeyAndVisible();
+        QString body;
+        for (int i = 0; body.size() < 200000; ++i)
+            body += QStringLiteral("第%1条很长的评论内容，").arg(i);
+        QVariantMap data = comment();
+        data.insert("body", body);
+        const qreal height = CommentCell::cellHeightWithData(data);
+        CommentCell cell;
+        cell.resize(375, int(std::ceil(height)));
+        cell.bindData(data);
+        Label *label = cell.contentLabel();
+        const auto layout = WrappedText::wrap(body, label->font(), label->contentsRect().width());
+        QVERIFY(layout->lines().size() > 1000);
+        QCOMPARE(label->height(),
+                 int(std::ceil(layout->lines().size() * QFontMetricsF(label->font()).lineSpacing())));
+        QCOMPARE(int(std::ceil(height - 66)), label->height());
+
+        // A part far down: its lines are drawn there, and nothing is laid out anew.
+        const QImage part = label->grab(QRect(0, label->height() / 2, label->width(), 60)).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                colours.insert(part.pixel(x, y));
+        QVERIFY(colours.size() > 2);
+        QCOMPARE(label->displayedLines().size(), layout->lines().size());
+        QCOMPARE(WrappedText::wrap(body, label->font(), label->contentsRect().width()), layout);
+    }
+
     void badCommentData()
     {
         CommentCell cell;

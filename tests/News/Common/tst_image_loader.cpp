@@ -9,10 +9,10 @@
 #include "UI/ImageView.h"
 
 #include <QBuffer>
-#include <QImageWriter>
-#include <QNetworkAccessManager>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 

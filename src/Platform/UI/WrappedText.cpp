@@ -1,0 +1,68 @@
+#include "WrappedText.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+struct Kept
+{
+    QString text;
+    QString fontKey;
+    qreal width = 0;
+    std::shared_ptr<const WrappedText> layout;
+};
+
+// How many layouts are kept, and how many characters of text they may hold together.
+constexpr std::size_t kKeptLayouts = 32;
+constexpr qsizetype kKeptCharacters = 8 * 1024 * 1024;
+} // namespace
+
+std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const QFont &font, qreal width)
+{
+    static std::deque<Kept> kept; // most recently used first
+    const QString fontKey = font.key();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->width == width && it->fontKey == fontKey && it->text == text) {
+            Kept found = std::move(*it);
+            kept.erase(it);
+            kept.push_front(std::move(found));
+            return kept.front().layout;
+        }
+    }
+
+    auto layout = std::make_shared<WrappedText>();
+    layout->m_text = text;
+    layout->m_text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout textLayout(layout->m_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    textLayout.setTextOption(option);
+    textLayout.beginLayout();
+    for (;;) {
+        QTextLine line = textLayout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        layout->m_lines.append({line.textStart(), line.textLength(), line.naturalTextWidth()});
+    }
+    textLayout.endLayout();
+
+    kept.push_front({text, fontKey, width, layout});
+    qsizetype characters = 0;
+    std::size_t keep = 0;
+    while (keep < kept.size() && keep < kKeptLayouts &&
+           characters + kept[keep].text.size() <= kKeptCharacters) {
+        characters += kept[keep].text.size();
+        ++keep;
+    }
+    kept.resize(std::max<std::size_t>(keep, 1));
+    return layout;
+}
+
+QString WrappedText::lineText(qsizetype index) const
+{
+    const Line &line = m_lines.at(index);
+    return m_text.mid(line.start, line.length).trimmed();
+}
