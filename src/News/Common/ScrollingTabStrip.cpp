@@ -31,13 +31,7 @@ qreal ScrollingTabStrip::naturalWidth(const QString &title)
 
 QFont ScrollingTabStrip::titleFont(const QString &title, qreal buttonWidth)
 {
-    QFont font = Font::system(kTitleFontSize);
-    for (int size = kTitleFontSize; size > 8; --size) {
-        font.setPixelSize(size);
-        if (QFontMetricsF(font).horizontalAdvance(title) <= buttonWidth)
-            break;
-    }
-    return font;
+    return Font::fitting(title, buttonWidth, kTitleFontSize);
 }
 
 QRectF ScrollingTabStrip::titleLabelFrame(const Button *button)
