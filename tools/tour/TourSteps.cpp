@@ -548,8 +548,7 @@ QList<TourStep> tourSteps()
              NavigationController *nav = newsNavigation(tour);
              auto *special = new SpecialTableViewController;
              special->bindData({{"aid", "5001"}, {"type", "special"}});
-             nav->pushViewController(special, false);
-             PullToRefresh::triggerPullToRefresh(special->tableView());
+             nav->pushViewController(special, false); // it loads as it opens
              tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
              waitFor([special] { return !special->list().isEmpty(); });
              tour.clock.advance(1000);
