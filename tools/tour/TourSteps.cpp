@@ -439,6 +439,18 @@ QList<TourStep> tourSteps()
              nav->pushViewController(album, false);
              const QPointer<CosDetailViewController> shown = album;
              waitFor([shown] { return !shown || (shown->hasNewsData() && shown->likeCount() >= 0); });
+             // The pictures on screen come in before the picture is taken.
+             tour.clock.advance(100);
+             waitFor(
+                 [shown] {
+                     if (!shown)
+                         return true;
+                     for (const ImageView *image : shown->view()->findChildren<ImageView *>())
+                         if (image->isVisible() && image->isLoadingImage())
+                             return false;
+                     return true;
+                 },
+                 8000);
              tour.clock.advance(1000);
          },
          1500},
