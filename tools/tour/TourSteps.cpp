@@ -452,6 +452,18 @@ QList<TourStep> tourSteps()
              nav->pushViewController(album, false);
              const QPointer<CosDetailViewController> shown = album;
              waitFor([shown] { return !shown || (shown->hasNewsData() && shown->likeCount() >= 0); });
+             // The pictures on screen come in before the picture is taken.
+             tour.clock.advance(100);
+             waitFor(
+                 [shown] {
+                     if (!shown)
+                         return true;
+                     for (const ImageView *image : shown->view()->findChildren<ImageView *>())
+                         if (image->isVisible() && image->isLoadingImage())
+                             return false;
+                     return true;
+                 },
+                 8000);
              tour.clock.advance(1000);
          },
          1500},
@@ -561,8 +573,7 @@ QList<TourStep> tourSteps()
              NavigationController *nav = newsNavigation(tour);
              auto *special = new SpecialTableViewController;
              special->bindData({{"aid", "5001"}, {"type", "special"}});
-             nav->pushViewController(special, false);
-             PullToRefresh::triggerPullToRefresh(special->tableView());
+             nav->pushViewController(special, false); // it loads as it opens
              tour.clock.advance(HTTPTableViewController::kPullDelayMs + 100);
              waitFor([special] { return !special->list().isEmpty(); });
              tour.clock.advance(1000);

@@ -2,22 +2,11 @@
 // stand-in portal at the screen widths 320, 375 and 414 and writes one PNG per step of tourSteps() to
 // the folder given as argument (default: build/tour).
 #include "TourContext.h"
+#include "TourRun.h"
 #include "TourStep.h"
 
-#include "AppDelegate.h"
-#include "Common/QXCommon.h"
-#include "Common/QXTabBarViewController.h"
-#include "Common/QXUser.h"
 #include "PortalFixture.h"
-#include "TestDataFolder.h"
 
-#include "Foundation/Scheduler.h"
-#include "Foundation/UserDefaults.h"
-#include "Services/FakeAnalytics.h"
-#include "Services/FakeKeychain.h"
-#include "Services/FakePushClient.h"
-#include "Services/FakeSocialClient.h"
-#include "Services/Services.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
 
@@ -28,17 +17,7 @@
 #include <QScreen>
 #include <QTextStream>
 
-#include <memory>
-
 namespace {
-struct Screen
-{
-    int width;
-    int height;
-};
-constexpr Screen kScreens[] = {{320, 568}, {375, 667}, {414, 736}};
-constexpr int kSettleMs = 1000;
-
 // The window as shown. On a real display (xcb, e.g. under Xvfb) the screen is read back, so pages
 // that the web engine composites itself are in the picture; offscreen the widgets paint themselves
 // (web pages stay blank there).
@@ -54,48 +33,6 @@ QImage snapshot(Window *window)
         return window->screen()->grabWindow(window->winId()).toImage();
     }
     return window->grab().toImage();
-}
-
-bool runAtWidth(const Screen &screen, const QString &folder, Portal &portal)
-{
-    TestDataFolder data;
-    VirtualClock clock;
-    auto push = std::make_unique<FakePushClient>();
-    FakePushClient &pushClient = *push;
-    Services::setPush(std::move(push));
-    Services::setSocial(std::make_unique<FakeSocialClient>());
-    Services::setAnalytics(std::make_unique<FakeAnalytics>());
-    Services::setKeychain(std::make_unique<FakeKeychain>());
-    // A new session for each width, read from its own data folder.
-    QXUser::resetSharedInstance();
-    // This reader has answered the rating prompt already, so it does not come up over a later step.
-    UserDefaults::standard().setValue(QStringLiteral("LastVersionKey"), QXCommon::bundleVersion());
-
-    bool ok = true;
-    {
-        AppDelegate app;
-        app.didFinishLaunching();
-        Window *window = app.window();
-        window->setScreenSize(QSize(screen.width, screen.height));
-        clock.advance(kSettleMs);
-        auto *tabs = qobject_cast<QXTabBarViewController *>(window->rootViewController());
-        TourContext context{app, clock, pushClient, *tabs, portal, screen.width};
-        for (const TourStep &step : tourSteps()) {
-            step.run(context);
-            clock.advance(step.settleMs);
-            const QString file = QStringLiteral("%1/%2-%3.png").arg(folder).arg(screen.width).arg(step.name);
-            if (!snapshot(window).save(file)) {
-                QTextStream(stderr) << "tour: cannot write " << file << '\n';
-                ok = false;
-            } else {
-                QTextStream(stdout) << file << '\n';
-            }
-        }
-    }
-    clock.advance(kSettleMs);
-    QXUser::resetSharedInstance();
-    Services::reset();
-    return ok;
 }
 } // namespace
 
@@ -123,15 +60,23 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Slow answers wait on the virtual clock of the width being shown, not in real time.
-    portal->setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-        Scheduler::after(ms, std::move(send), context);
-    });
+    runPortalDelaysOnVirtualClock(portal.portal());
 
     bool ok = true;
-    for (const Screen &screen : kScreens) {
-        ok = runAtWidth(screen, QDir(folder).absolutePath(), portal.portal()) && ok;
-        portal->clearFailures();
+    const QString target = QDir(folder).absolutePath();
+    for (const QSize &screen : kTourScreens) {
+        ok = runTour(screen, portal.portal(),
+                     [&target](const TourStep &step, TourContext &tour, Window *window) {
+                         const QString file =
+                             QStringLiteral("%1/%2-%3.png").arg(target).arg(tour.width).arg(step.name);
+                         if (!snapshot(window).save(file)) {
+                             QTextStream(stderr) << "tour: cannot write " << file << '\n';
+                             return false;
+                         }
+                         QTextStream(stdout) << file << '\n';
+                         return true;
+                     }) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "Foundation/Settings.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
+#include "UI/Font.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
@@ -42,6 +43,8 @@ const QColor kOrange(255, 59, 0);
 const QColor kGreyText(176, 176, 174);
 const QColor kBorder(232, 232, 234);
 constexpr int kButtonHeight = 40;
+constexpr int kTitleFontSize = 15;
+constexpr int kTitleInset = 4; // least room beside an amount's name
 constexpr int kExchangeBarHeight = 64;
 
 // The grid button's normal look: white with a 1 pt border.
@@ -62,6 +65,8 @@ Label *makeLabel(QWidget *parent, const QRect &frame, const QColor &color, const
     label->setGeometry(frame);
     label->setFontSize(14);
     label->setTextColor(color);
+    // The grid's labels are made when its view is already on screen: shown explicitly.
+    label->show();
     return label;
 }
 } // namespace
@@ -252,8 +257,11 @@ void ExchangeViewController::setQBBtns()
             button->setTitleColor(Qt::black, Button::Normal);
             button->setTitleColor(Qt::white, Button::Selected);
             button->setTitleColor(kGreyText, Button::Disabled);
-            button->setTitle(
-                Json::string(QJsonValue::fromVariant(item.toMap().value(QStringLiteral("Name")))));
+            const QString name =
+                Json::string(QJsonValue::fromVariant(item.toMap().value(QStringLiteral("Name"))));
+            button->setTitle(name);
+            // A long name takes a smaller font rather than being cut.
+            button->setFont(Font::fitting(name, buttonWidth - 2 * kTitleInset, kTitleFontSize));
             QPointer<Button> guard(button);
             button->setHandler([this, guard] {
                 if (guard)

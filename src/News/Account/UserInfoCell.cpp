@@ -39,6 +39,7 @@ UserInfoCell::UserInfoCell(QWidget *parent)
     m_loginBtn->setObjectName(QStringLiteral("loginBtn"));
     m_loginBtn->setTitle(QStringLiteral("登录/注册"));
     m_loginBtn->setTitleColor(QColor(40, 32, 73));
+    m_loginBtn->setContentLeftInset(0); // the title starts at the button's left edge, under the name
     m_loginBtn->setHandler([this] { login(); });
     layoutSubviews();
 }

@@ -187,7 +187,8 @@ void CommentClient::fetchCount(QObject *sender, const QString &aid,
                                std::function<void(const QJsonValue &)> show)
 {
     RetriedRequest::start(sender, kCountRequest, countUrl(aid), [show](const QJsonValue &answer) {
-        if (answer.isObject() && show)
+        // An answer that is not an object carries no count: it reaches `show` as a missing one.
+        if (show)
             show(answer.toObject().value(QStringLiteral("count")));
     });
 }

@@ -87,9 +87,9 @@ public:
     static HTTPTask *report(const QVariant &cid, Success success, Failure failure);
 
     // Asks for the item's comment count and hands the answer's "count" to `show` (as the answer
-    // carries it; an answer that is not an object shows nothing). A failure with nothing stored asks
-    // again 5 s later, until an answer comes. Each sender has at most one count request or pending
-    // retry: a new call for the same sender replaces it, and everything stops when the sender is
+    // carries it; undefined for an answer without one, or one that is not an object). A failure with nothing
+    // stored asks again 5 s later, until an answer comes. Each sender has at most one count request or
+    // pending retry: a new call for the same sender replaces it, and everything stops when the sender is
     // destroyed (`show` is never called after that).
     static void fetchCount(QObject *sender, const QString &aid, std::function<void(const QJsonValue &)> show);
     // Whether the sender has a retry waiting (for tests).

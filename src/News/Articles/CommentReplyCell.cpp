@@ -18,6 +18,7 @@ const QColor kNameColor(40, 32, 73);
 const QColor kContentColor(51, 51, 51);
 constexpr int kContentFontSize = 17;
 
+constexpr int kContentTop = 11 + 16 + 9;
 } // namespace
 
 CommentReplyCell::CommentReplyCell(const QString &reuseIdentifier, QWidget *parent)
@@ -89,6 +90,7 @@ void CommentReplyCell::layoutSubviews()
     const qreal contentHeight =
         Text::boundingRectWithSize(m_contentLabel, QSizeF(contentWidth, std::numeric_limits<int>::max()))
             .height();
-    m_contentLabel->setGeometry(10, m_nickLabel->y() + m_nickLabel->height() + 9, contentWidth,
-                                int(std::ceil(contentHeight)));
+    // The content stays where the name's first layout (16 tall) put it: 9 below the name's bottom then,
+    // at y 36; the later 20-tall name does not move it down.
+    m_contentLabel->setGeometry(10, kContentTop, contentWidth, int(std::ceil(contentHeight)));
 }

@@ -16,6 +16,7 @@
 #include "Services/SocialClient.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
+#include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/StatusBar.h"
@@ -131,6 +132,13 @@ void ItemPageViewController::setupBottomBar()
     QPalette palette = m_bottomBar->palette();
     palette.setColor(QPalette::Window, kBarBackground);
     m_bottomBar->setPalette(palette);
+    // The bar's ground picture, stretched over the whole bar: it is the same in every column, so
+    // stretching it keeps its top line and shading as drawn.
+    m_bottomBarBackground = new ImageView(m_bottomBar);
+    m_bottomBarBackground->setObjectName(QStringLiteral("toolbar_background"));
+    m_bottomBarBackground->setContentMode(ImageView::ScaleToFill);
+    m_bottomBarBackground->setImage(
+        QIcon(QStringLiteral(":/article/toolbar_background.svg")).pixmap(QSize(40, kBottomBarHeight)));
 
     const QPointer<ItemPageViewController> self = this;
     m_commentButton = new Button(Button::Custom, m_bottomBar);
@@ -157,6 +165,7 @@ void ItemPageViewController::layoutBottomBar(int top)
     const QSize size = view()->size();
     if (m_bottomBar) {
         m_bottomBar->setGeometry(0, top, size.width(), kBottomBarHeight);
+        m_bottomBarBackground->setGeometry(0, 0, size.width(), kBottomBarHeight);
         m_shareButton->setGeometry(size.width() - 24 - 18, 10, 24, 24);
     }
     if (m_newsCommentViewController && !isSettling())

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class ImageView;
+
 // What the pages showing one item in a web view (the article page, the video page) have in common: the
 // item answer, the comment count as a button in the navigation bar, a bottom bar with the comment input
 // and the share button, the item's comment screen embedded to the right of the page with the swipe that
@@ -83,6 +85,7 @@ public:
     Button *replyNumberButton() const { return m_replyNumberButton; }
     WebView *newsWebView() const { return m_newsWebView; }
     QWidget *bottomBar() const { return m_bottomBar; }
+    ImageView *bottomBarBackground() const { return m_bottomBarBackground; }
     Button *commentButton() const { return m_commentButton; }
     Button *shareButton() const { return m_shareButton; }
     bool isCollected() const { return m_isCollected; }
@@ -148,6 +151,7 @@ private:
     QPointer<Button> m_replyNumberButton;
     QPointer<WebView> m_newsWebView;
     QPointer<QWidget> m_bottomBar;
+    ImageView *m_bottomBarBackground = nullptr; // "toolbar_background", a child of m_bottomBar
     QPointer<Button> m_commentButton;
     QPointer<Button> m_shareButton;
     QPointer<NewsCommentViewController> m_newsCommentViewController;

@@ -109,6 +109,8 @@ void NewsIndexViewController::retry()
 void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObject)
 {
     if (!responseObject.isObject()) {
+        // The tab is not left blank: the retry view stays when the message has gone.
+        ScreenCover::showEmptyWithAction(this, &NewsIndexViewController::retry);
         Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
         return;
     }

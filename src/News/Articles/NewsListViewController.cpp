@@ -192,9 +192,11 @@ void NewsListViewController::showRecommendAnimate(const QVariantList &items)
     if (count == 0)
         return;
     if (!m_recommendLabel) {
-        auto *label = new Label(tableView());
-        label->setGeometry(7, 6, Window::screenSize().width() - 14, 30);
+        // At the top of the table's content, over the banner: it scrolls away with the rows.
+        auto *label = new Label;
+        tableView()->addSubview(label, QRectF(7, 6, Window::screenSize().width() - 14, 30));
         label->setTextColor(Qt::white);
+        label->setCornerRadius(3);
         label->setBackgroundColor(QColor(197, 20, 30, int(0.7 * 255)));
         label->setFontSize(13, QFont::Bold);
         label->setAlignment(Qt::AlignCenter);
@@ -286,13 +288,15 @@ void NewsListViewController::didSelectRowAtIndexPath(TableView *tableView, const
 {
     const QVariantMap item = list().value(indexPath.row).toMap();
     const QVariant aid = item.value(QStringLiteral("aid"));
-    // The read mark is set on the tap, before the item's screen opens, whether or not it loads.
-    ScanManager::saveAid(aid, m_key);
-    ReadNewsManager::manager()->addAid(aid);
-    setCellRead(tableView->cellForRowAtIndexPath(indexPath));
+    // The read mark is set on the tap, before the item's screen opens, whether or not it loads; a row
+    // without an id records nothing, so its title stays as it was.
     const QString id = NewsRouter::itemId(aid);
-    if (!id.isEmpty())
+    if (!id.isEmpty()) {
+        ScanManager::saveAid(aid, m_key);
+        ReadNewsManager::manager()->addAid(aid);
+        setCellRead(tableView->cellForRowAtIndexPath(indexPath));
         QXCommon::cacheNewsID(id);
+    }
     openNewsWithData(item);
     tableView->deselectRowAtIndexPath(indexPath, true);
 }

@@ -60,6 +60,9 @@ void SpecialTableViewController::viewDidLoad()
 {
     HTTPTableViewController::viewDidLoad();
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
+    // A reader expects the special's title, picture and rows without pulling: the page pulls once as
+    // it opens.
+    PullToRefresh::triggerPullToRefresh(tableView());
 }
 
 void SpecialTableViewController::viewDidLayoutSubviews()
@@ -207,11 +210,13 @@ void SpecialTableViewController::didSelectRowAtIndexPath(TableView *tableView, c
         return;
     const QVariantMap item = list().at(indexPath.row).toMap();
     const QVariant aid = item.value(QStringLiteral("aid"));
-    ReadNewsManager::manager()->addAid(aid);
-    NewsListViewController::setCellRead(tableView->cellForRowAtIndexPath(indexPath));
+    // A row without an id records nothing, so its title stays as it was.
     const QString id = NewsRouter::itemId(aid);
-    if (!id.isEmpty())
+    if (!id.isEmpty()) {
+        ReadNewsManager::manager()->addAid(aid);
+        NewsListViewController::setCellRead(tableView->cellForRowAtIndexPath(indexPath));
         QXCommon::cacheNewsID(id);
+    }
     NewsRouter::openNewsWithData(this, navigationController(), item, NewsRouter::Variant::SpecialPage);
     tableView->deselectRowAtIndexPath(indexPath, true);
 }

@@ -4,8 +4,6 @@
 #include "UI/Label.h"
 
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace {
 const QColor kBrandColor(40, 32, 73);
@@ -13,33 +11,6 @@ const QColor kRowColor(239, 239, 244);
 const QColor kLoadingColor(128, 128, 128);
 constexpr qreal kTitleCornerRadius = 4;
 constexpr int kTitleVerticalInset = 5;
-
-// A label whose background colour is drawn with rounded corners.
-class RoundedLabel : public Label
-{
-public:
-    explicit RoundedLabel(QWidget *parent) : Label(parent) {}
-
-    void setRoundedBackground(const QColor &color)
-    {
-        setBackgroundColor(color);
-        setAutoFillBackground(false); // drawn below, rounded
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), kTitleCornerRadius, kTitleCornerRadius);
-            painter.fillPath(path, palette().color(QPalette::Window));
-        }
-        Label::paintEvent(event);
-    }
-};
 } // namespace
 
 ButtonTableViewCell::ButtonTableViewCell(const QString &reuseIdentifier, QWidget *parent)
@@ -51,8 +22,9 @@ ButtonTableViewCell::ButtonTableViewCell(const QString &reuseIdentifier, QWidget
     contentView()->setPalette(palette);
     contentView()->setAutoFillBackground(true);
 
-    auto *title = new RoundedLabel(contentView());
-    title->setRoundedBackground(kBrandColor);
+    auto *title = new Label(contentView());
+    title->setCornerRadius(kTitleCornerRadius);
+    title->setBackgroundColor(kBrandColor);
     title->setAlignment(Qt::AlignCenter);
     title->setTextColor(Qt::white);
     m_titleLabel = title;
@@ -70,7 +42,7 @@ void ButtonTableViewCell::startLoading()
     m_actitity->raise();
     m_actitity->startAnimating();
     m_titleLabel->setText(QString());
-    static_cast<RoundedLabel *>(m_titleLabel)->setRoundedBackground(kLoadingColor);
+    m_titleLabel->setBackgroundColor(kLoadingColor);
 }
 
 void ButtonTableViewCell::stopLoading(const QString &title)
@@ -78,7 +50,7 @@ void ButtonTableViewCell::stopLoading(const QString &title)
     m_actitity->stopAnimating();
     m_actitity->hide();
     m_loading = false;
-    static_cast<RoundedLabel *>(m_titleLabel)->setRoundedBackground(kBrandColor);
+    m_titleLabel->setBackgroundColor(kBrandColor);
     m_titleLabel->setText(title);
 }
 

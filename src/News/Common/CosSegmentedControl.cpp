@@ -1,9 +1,11 @@
 #include "CosSegmentedControl.h"
 
+#include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/Window.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 const QColor kGreyTitle(144, 144, 144);
@@ -63,9 +65,25 @@ QRectF CosSegmentedControl::indicatorFrame(int index) const
 
 void CosSegmentedControl::markSelection(int previous, int index)
 {
-    if (previous >= 0)
-        buttonArray().at(previous)->setTitleColor(kGreyTitle);
-    buttonArray().at(index)->setTitleColor(Qt::white);
+    Button *selected = buttonArray().at(index);
+    if (previous < 0) {
+        selected->setTitleColor(Qt::white); // the first title, at creation
+        return;
+    }
+    // The old title turns grey at once; the new one turns white while the pill moves to it. A title
+    // that is no longer the selected one by then is left grey.
+    buttonArray().at(previous)->setTitleColor(kGreyTitle);
+    const QPointer<CosSegmentedControl> self = this;
+    const QPointer<Button> button = selected;
+    const auto paint = [self, button, index](qreal progress) {
+        if (!self || !button || self->selectedIndex() != index)
+            return;
+        const auto channel = [progress](int from) { return int(from + (255 - from) * progress + 0.5); };
+        button->setTitleColor(
+            QColor(channel(kGreyTitle.red()), channel(kGreyTitle.green()), channel(kGreyTitle.blue())));
+    };
+    Animation::animate(
+        kMarkAnimationMs, 0, Animation::EaseInOut, paint, [paint](bool) { paint(1); }, selected);
 }
 
 qreal CosSegmentedControl::neighbourWidth() const

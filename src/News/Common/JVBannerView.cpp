@@ -132,6 +132,8 @@ void JVBannerView::bindImages(const QStringList &images, const QStringList &titl
         m_pageControl->setHidesForSinglePage(true);
         m_pageControl->setCurrentPage(0);
         m_pageControl->show();
+        // The title's text ends where the dots begin, so a long title never runs under them.
+        m_titleLabel->setContentsMargins(0, 0, std::max(0, int(std::ceil(w)) - m_pageControl->x()), 0);
     }
 }
 

@@ -42,6 +42,7 @@ const QColor kBadge(255, 127, 2);
 const QColor kBarWhite(255, 255, 255, int(0.95 * 255 + 0.5));
 constexpr int kButtonSide = 31; // the bar's 24-pt icons drawn 1.3 times as large
 constexpr int kLikeSide = 36;
+constexpr int kSaveImagesMargin = 6; // least room beside the save-pictures button
 constexpr int kBadgeFontSize = 10;
 constexpr int kBadgeHeight = 14;
 constexpr qreal kLikeBaseScale = 1.3;
@@ -246,9 +247,11 @@ void CosDetailViewController::makeBottomBar()
     m_likeCountLabel->setAlignment(Qt::AlignCenter);
 
     m_replyCountLabel = new Label(m_cosDetailBottomView);
+    m_replyCountLabel->setObjectName(QStringLiteral("replyCountLabel"));
     m_replyCountLabel->setFontSize(kBadgeFontSize);
     m_replyCountLabel->setTextColor(Qt::white);
     m_replyCountLabel->setAlignment(Qt::AlignCenter);
+    m_replyCountLabel->setCornerRadius(kBadgeHeight / 2.0); // rounded by 7, clipped
     m_replyCountLabel->setBackgroundColor(kBadge);
     m_cosDetailBottomView->show();
 }
@@ -259,8 +262,11 @@ void CosDetailViewController::viewDidLayoutSubviews()
     if (m_tableView)
         m_tableView->setGeometry(0, 0, size.width(), size.height());
     if (m_infoView) {
+        // Below the navigation bar, which lies over the pictures while the album is shown.
+        NavigationController *nav = navigationController();
+        const int top = nav && nav->navigationBar()->extendsContentUnder() ? NavigationBar::kTotalHeight : 0;
         const int w = std::max(0, size.width() - 16);
-        m_infoView->setGeometry(8, 8, w, 88);
+        m_infoView->setGeometry(8, top + 8, w, 88);
         m_cosTitleLabel->setGeometry(10, 6, std::max(0, w - 20), 22);
         int y = 30;
         for (Label *line : {m_cnLabel.data(), m_syLabel.data(), m_hzLabel.data()}) {
@@ -283,9 +289,21 @@ void CosDetailViewController::layoutBottomBar()
     const int top = bandMiddle - kButtonSide / 2;
     m_backButton->setGeometry(12, top, kButtonSide, kButtonSide);
     m_commentButton->setGeometry(int(12 + kButtonSide + spacing), top, kButtonSide, kButtonSide);
-    m_shareButton->setGeometry(w - 12 - kButtonSide, top, kButtonSide, kButtonSide);
-    m_collectButton->setGeometry(int(w - 12 - 2 * kButtonSide - spacing), top, kButtonSide, kButtonSide);
-    m_saveImagesButton->setGeometry(int(w / 2.0 + kDiscRadius + 6), top, kButtonSide, kButtonSide);
+    // Right of the disc: favourite and share with the width's spacing, the save-pictures button in
+    // the room between the disc and the favourite. Where that room cannot take it with a margin (the
+    // narrow widths), the three are spread evenly over the band right of the disc instead.
+    const qreal roomLeft = w / 2.0 + kDiscRadius + 6;
+    const qreal shareX = w - 12 - kButtonSide;
+    qreal collectX = shareX - kButtonSide - spacing;
+    qreal saveX = roomLeft + (collectX - roomLeft - kButtonSide) / 2;
+    if (collectX - roomLeft < kButtonSide + 2 * kSaveImagesMargin) {
+        const qreal gap = (w - 12 - roomLeft - 3 * kButtonSide) / 2;
+        collectX = roomLeft;
+        saveX = roomLeft + kButtonSide + gap;
+    }
+    m_shareButton->setGeometry(int(shareX), top, kButtonSide, kButtonSide);
+    m_collectButton->setGeometry(qRound(collectX), top, kButtonSide, kButtonSide);
+    m_saveImagesButton->setGeometry(qRound(saveX), top, kButtonSide, kButtonSide);
     m_likeButton->setGeometry(w / 2 - kLikeSide / 2, kBandTop - kLikeSide / 2 - 4, kLikeSide, kLikeSide);
     m_likeCountLabel->setGeometry(w / 2 - 30, kBandTop + 18, 60, 16);
     m_replyCountLabel->setGeometry(m_commentButton->x() + kButtonSide - 8, top - 4,
@@ -298,8 +316,11 @@ void CosDetailViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     BarStyle::makeNavigationBarLight(this);
     if (NavigationController *nav = navigationController()) {
+        // The pictures show through a clear bar.
         m_barWasTranslucent = nav->navigationBar()->isTranslucent();
         nav->navigationBar()->setTranslucent(true);
+        nav->navigationBar()->setBackgroundImage(
+            purityColorImageWithSize(QSize(100, NavigationBar::kTotalHeight), Qt::transparent).toImage());
     }
     m_isCollected = !QXCommon::getCollectDataForId(m_aid).isEmpty();
     showCollectState();
@@ -313,6 +334,7 @@ void CosDetailViewController::viewWillDisappear(bool animated)
     if (NavigationController *nav = navigationController()) {
         nav->setNavigationBarHidden(false, true);
         nav->navigationBar()->setTranslucent(m_barWasTranslucent);
+        nav->navigationBar()->setBackgroundImage(QImage());
     }
     if (Analytics *analytics = Services::analytics())
         analytics->endLogPageView(kPageName);

@@ -2,7 +2,9 @@
 
 #include "Gallery/CosTableViewCell.h"
 
+#include "Common/EWPullToRefreshView.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
+#include "Common/UIViewController+AAAHUD.h"
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
@@ -55,7 +57,11 @@ void CosListViewController::viewDidLoad()
 void CosListViewController::pullToRefresh()
 {
     if (URLString().isEmpty()) {
+        // Nothing to ask: the header stops at once and the reader hears that the section is unusable.
         DebugLog::line(lcClient(), QStringLiteral("CosListViewController: the section has no list address"));
+        if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(tableView()))
+            header->stopAnimating();
+        Feedback::showMessageHUD(this, QStringLiteral("数据错误"), 1.0);
         return;
     }
     HTTPTableViewController::pullToRefresh();

@@ -45,6 +45,7 @@ PicBottomView::PicBottomView(int screenWidth, QWidget *parent)
     resize(screenWidth, layout.height);
 
     m_titleTextLabel = new Label(this);
+    m_titleTextLabel->setObjectName(QStringLiteral("titleTextLabel"));
     m_titleTextLabel->setFont(Font::bold(16));
     m_titleTextLabel->setTextColor(Qt::white);
     m_titleTextLabel->setGeometry(5, 8, layout.titleWidth, 24);
@@ -57,6 +58,7 @@ PicBottomView::PicBottomView(int screenWidth, QWidget *parent)
     m_progressLabel->setGeometry(screenWidth - 85, 6, 80, 28);
 
     m_descriptionLabel = new Label(this);
+    m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
     m_descriptionLabel->setFont(Font::system(14));
     m_descriptionLabel->setTextColor(Qt::white);
     m_descriptionLabel->setNumberOfLines(0);
@@ -73,8 +75,11 @@ PicBottomView::PicBottomView(int screenWidth, QWidget *parent)
     m_collectButton = new Button(this);
     m_collectButton->setGeometry(screenWidth - 3 * side - 24, y, side, side);
     m_collectButton->hide();
-    for (Button *button : {m_downloadButton, m_shareButton})
+    // Titles of 14 px: two characters fit the narrow bar's 32 pt buttons whole.
+    for (Button *button : {m_downloadButton, m_shareButton}) {
         button->setTitleColor(Qt::white);
+        button->setFont(Font::system(14));
+    }
 }
 
 void PicBottomView::setProgress(qsizetype current, qsizetype count)

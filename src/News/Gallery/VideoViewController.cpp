@@ -170,32 +170,40 @@ void VideoViewController::bindResponseObject(const QJsonValue &answer)
     else if (!relevant.isNull())
         m_videoRelevantData = objectsOf(relevant.toArray());
     m_videoTitleLabel->setText(m_titleText);
+    // The episodes and the player belong to the video now shown: without a list of episodes the
+    // former video's ones go, and the player is emptied rather than left playing the former video.
     const QJsonValue content = item.value(QStringLiteral("content"));
-    if (content.isArray()) {
-        m_videoSeriesData = objectsOf(content.toArray());
-        if (!m_videoSeriesData.isEmpty())
-            play(m_videoSeriesData.first().toMap().value(QStringLiteral("video")));
+    m_videoSeriesData = content.isArray() ? objectsOf(content.toArray()) : QVariantList();
+    const QVariant firstVideo = m_videoSeriesData.isEmpty()
+                                    ? QVariant()
+                                    : m_videoSeriesData.first().toMap().value(QStringLiteral("video"));
+    if (!play(firstVideo) && !m_playerUrl.isEmpty()) {
+        m_playerUrl.clear();
+        newsWebView()->loadHtml(QString());
     }
     m_tableView->reloadData();
 }
 
-void VideoViewController::play(const QVariant &address)
+bool VideoViewController::play(const QVariant &address)
 {
     if (address.typeId() != QMetaType::QString)
-        return;
+        return false;
     const QUrl url(address.toString().trimmed(), QUrl::StrictMode);
     // Only a web address plays.
     if (!WebAddress::isWebAddress(url))
-        return;
+        return false;
     m_playerUrl = url;
     newsWebView()->load(url);
+    return true;
 }
 
 // --- List ------------------------------------------------------------------------------------------
 
 bool VideoViewController::showsEpisodes() const
 {
-    return (!m_segMade || m_segSelectedIndex == 0) && m_videoSeriesData.size() >= 2;
+    // The strip's choice counts only while the strip is shown (both lists in use).
+    const bool stripShown = m_videoSeriesData.size() >= 2 && !m_videoRelevantData.isEmpty();
+    return (!stripShown || m_segSelectedIndex == 0) && m_videoSeriesData.size() >= 2;
 }
 
 QString VideoViewController::headerLabelText() const

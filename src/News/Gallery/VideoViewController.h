@@ -81,7 +81,8 @@ protected:
 
 private:
     void setupVideoNewsView();
-    void play(const QVariant &address);
+    // Loads a player page given as a web address; false (and nothing loaded) for anything else.
+    bool play(const QVariant &address);
 
     QPointer<Label> m_videoTitleLabel;
     QPointer<QWidget> m_header;

@@ -169,6 +169,13 @@ QSize Button::sizeHint() const
     return QSize(std::max(width, background.width()), std::max(height, background.height()));
 }
 
+QString Button::displayedTitle() const
+{
+    const QSize imageSize = naturalSize(image(currentState()), size());
+    const int available = std::max(0, width() - imageSize.width() - std::max(0, m_contentLeftInset));
+    return QFontMetrics(font()).elidedText(currentTitle(), Qt::ElideMiddle, available);
+}
+
 void Button::setContentLeftInset(int inset)
 {
     m_contentLeftInset = inset;
@@ -202,11 +209,9 @@ void Button::paintEvent(QPaintEvent *)
     }
 
     const QIcon icon = image(state);
-    const QString text = title(state);
     const QSize imageSize = naturalSize(icon, bounds.size());
     const QFontMetrics metrics(font());
-    const int available = std::max(0, bounds.width() - imageSize.width() - std::max(0, m_contentLeftInset));
-    const QString shown = metrics.elidedText(text, Qt::ElideMiddle, available);
+    const QString shown = displayedTitle();
     const int textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     const int contentWidth = imageSize.width() + textWidth;
     int x = m_contentLeftInset >= 0 ? bounds.left() + m_contentLeftInset

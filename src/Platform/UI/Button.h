@@ -41,6 +41,9 @@ public:
     State currentState() const;
     QString currentTitle() const { return title(currentState()); }
     QColor currentTitleColor() const { return titleColor(currentState()); }
+    // The current title as drawn at the button's size: cut in the middle with "…" when it does not fit
+    // beside the image.
+    QString displayedTitle() const;
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 QFont Font::system(int pixelSize, QFont::Weight weight)
 {
     QFont font = QGuiApplication::font();
@@ -11,13 +13,20 @@ QFont Font::system(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-QFont Font::fitting(const QFont &font, const QString &text, qreal width)
+QFont Font::fitting(const QFont &font, const QString &text, qreal width, int smallest)
 {
     QFont fitted = font;
-    for (int size = font.pixelSize(); size > 8; --size) {
+    const int largest = font.pixelSize();
+    for (int size = largest; size > smallest; --size) {
         fitted.setPixelSize(size);
         if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
-            break;
+            return fitted;
     }
+    fitted.setPixelSize(std::min(largest, smallest));
     return fitted;
+}
+
+QFont Font::fitting(const QString &text, qreal width, int largest, int smallest, QFont::Weight weight)
+{
+    return fitting(system(largest, weight), text, width, smallest);
 }

@@ -41,10 +41,19 @@ void Label::setTextColor(const QColor &color)
 
 void Label::setBackgroundColor(const QColor &color)
 {
+    m_backgroundColor = color;
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);
-    setAutoFillBackground(color.isValid() && color.alpha() > 0);
+    // A rounded background is painted by the label itself, inside its corners.
+    setAutoFillBackground(color.isValid() && color.alpha() > 0 && m_cornerRadius <= 0);
+    update();
+}
+
+void Label::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = std::max<qreal>(0, radius);
+    setBackgroundColor(m_backgroundColor);
 }
 
 void Label::setNumberOfLines(int lines)
@@ -119,6 +128,13 @@ QStringList Label::displayedLines() const
 
 void Label::paintEvent(QPaintEvent *event)
 {
+    if (m_cornerRadius > 0 && m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0) {
+        QPainter background(this);
+        background.setRenderHint(QPainter::Antialiasing);
+        background.setPen(Qt::NoPen);
+        background.setBrush(m_backgroundColor);
+        background.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    }
     if (text().isEmpty()) {
         QLabel::paintEvent(event); // a picture, or nothing
         return;

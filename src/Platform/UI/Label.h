@@ -21,6 +21,10 @@ public:
     void setTextColor(const QColor &color);
     // Invalid or transparent leaves the background undrawn (the default).
     void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    // Rounds the background's corners by the radius (0, the default: square corners).
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return m_cornerRadius; }
 
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines);
@@ -41,4 +45,6 @@ private:
     static constexpr int kLinesDrawnWhole = 64;
 
     int m_numberOfLines = 1;
+    QColor m_backgroundColor;
+    qreal m_cornerRadius = 0;
 };

@@ -39,6 +39,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -147,6 +148,16 @@ private slots:
         auto *header = qobject_cast<UserInfoCell *>(cell(0, 0));
         QVERIFY(header);
         QVERIFY(header->loginBtn()->isVisibleTo(header));
+        // "登录/注册" is drawn from the button's left edge, not centred in it.
+        const QImage drawn = header->loginBtn()->grab().toImage();
+        int firstInk = drawn.width();
+        for (int x = 0; x < drawn.width() && firstInk == drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qGray(drawn.pixel(x, y)) < 160 && qAlpha(drawn.pixel(x, y)) > 128) {
+                    firstInk = x;
+                    break;
+                }
+        QVERIFY2(firstInk <= 3, qPrintable(QString::number(firstInk)));
         QVERIFY(!header->nameLabel()->isVisibleTo(header));
         QVERIFY(!header->pointsLabel()->isVisibleTo(header));
         QCOMPARE(mineCell(0)->textLabel()->text(), QString("兑换记录"));

@@ -745,6 +745,12 @@ private slots:
         QVERIFY(!buttons.at(2)->isEnabled());
         QCOMPARE(page->costLabel()->text(), QString("花费: 1000积分   "));
         QCOMPARE(page->pointLabel()->text(), QString("   当前积分: 2500"));
+        // The prompt and the price show under the grid.
+        for (Label *label : {page->PSLabel(), page->costLabel()}) {
+            QVERIFY(label->isVisible());
+            QVERIFY(label->geometry().top() >= buttons.last()->geometry().bottom());
+        }
+        QCOMPARE(page->PSLabel()->text(), QString("   请选择要兑换的QB数值"));
         // A lower balance disables everything and clears the choice.
         QXUser::sharedInstance()->setPoints(500);
         QCOMPARE(page->selectedIndex(), -1);

@@ -15,6 +15,7 @@
 #include "TestDataFolder.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
+#include "UI/ImageView.h"
 #include "UI/InteractivePopGestureDelegate.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -183,6 +184,13 @@ private slots:
         auto *back = qobject_cast<Button *>(page->navigationItem()->leftBarButtonItem()->customView());
         QVERIFY(back);
         QCOMPARE(back->objectName(), QStringLiteral("item_back"));
+        // The bottom bar's ground is its picture over the whole bar, under the comment and share
+        // buttons: the top line drawn in grey, the rest lighter.
+        ImageView *ground = page->bottomBarBackground();
+        QVERIFY(ground && ground->isVisible());
+        QCOMPARE(ground->geometry(), page->bottomBar()->rect());
+        const QImage bar = page->bottomBar()->grab().toImage();
+        QVERIFY(qGray(bar.pixel(bar.width() / 2 + 20, 0)) < qGray(bar.pixel(bar.width() / 2 + 20, 20)));
     }
 
     void emptyAnswerShowsDataError()

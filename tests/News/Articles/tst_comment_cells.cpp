@@ -82,6 +82,9 @@ private slots:
             QVERIFY(floorCell);
             QCOMPARE(floorCell->storeyLabel()->text(), QString::number(row + 1));
             QCOMPARE(floorCell->nickLabel()->text(), floors.at(row).toMap().value("author").toString());
+            // The floor's text starts 11 + 16 + 9 below the top, whole within the floor's row.
+            QCOMPARE(floorCell->contentLabel()->y(), 36);
+            QVERIFY(floorCell->contentLabel()->geometry().bottom() < floorCell->height());
         }
         // Bound again without floors, the floor table goes.
         cell.bindData(comment());

@@ -193,7 +193,11 @@ private slots:
         QVERIFY(index->needFetchData());
         QCOMPARE(index->newsListViewControllerArray().size(), 0);
         QCOMPARE(hudTexts(index->view()).contains("数据错误"), message);
-        QCOMPARE(ViewTag::find(index->view(), ScreenCover::kEmptyViewTag) != nullptr, !message);
+        // Every such answer leaves the retry view on screen, not a blank tab.
+        QWidget *retry = ViewTag::find(index->view(), ScreenCover::kEmptyViewTag);
+        QVERIFY(retry && retry->isVisible());
+        clock->advance(1500);
+        QVERIFY(retry->isVisible());
         // A good answer later builds the pages and removes the retry view.
         index->bindResponseObject(answer({channel("头条", kBase + "1")}));
         QCOMPARE(index->newsListViewControllerArray().size(), 1);

@@ -200,7 +200,13 @@ private slots:
         Label *toast = list->recommendLabel();
         QVERIFY(toast);
         QCOMPARE(toast->text(), "为您推荐3条新闻");
+        QCOMPARE(toast->cornerRadius(), 3.0);
         QCOMPARE(Animation::opacityOf(toast), 0.0);
+        // It lies at the top of the content and scrolls away with the rows.
+        QCOMPARE(list->tableView()->contentFrame(toast), QRectF(7, 6, Window::screenSize().width() - 14, 30));
+        list->tableView()->setContentOffset(QPointF(0, 40));
+        QCOMPARE(toast->geometry().top(), 6 - 40);
+        list->tableView()->setContentOffset(QPointF(0, 0));
         clock->advance(450);
         QCOMPARE(Animation::opacityOf(toast), 0.0);
         clock->advance(500); // 0.95 s
@@ -253,6 +259,38 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "3"}, {"type", "news"}}));
         QVERIFY(opened->hidesBottomBarWhenPushed());
+    }
+
+    // A tapped row without an id records nothing and keeps its title's colour; "数据错误" says why
+    // nothing opens.
+    void rowWithoutIdStaysUnread_data()
+    {
+        QTest::addColumn<QJsonValue>("aid");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("empty") << QJsonValue("");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void rowWithoutIdStaysUnread()
+    {
+        QFETCH(QJsonValue, aid);
+        NewsListViewController *list = makeList(QString());
+        navigation->pushViewController(list, false);
+        QJsonArray page = rows(3);
+        QJsonObject row = page.at(1).toObject();
+        row.remove("aid");
+        if (!aid.isUndefined())
+            row.insert("aid", aid);
+        page.replace(1, row);
+        list->bindResponseObject(answer(page), true);
+        clock->advance(100);
+        auto *cell = qobject_cast<NewsCell *>(list->tableView()->cellForRowAtIndexPath({0, 1}));
+        QVERIFY(cell && cell->isVisible());
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        clock->advance(500);
+        QCOMPARE(cell->newsTitleLabel()->textColor(), NewsCell::kUnreadTitleColor);
+        QVERIFY(ScanManager::getAidsforKey("头条").isEmpty());
+        QCOMPARE(navigation->topViewController(), static_cast<ViewController *>(list));
+        QVERIFY(hudTexts(list->view()).contains("数据错误"));
     }
 
     void headerShowsTheDateStoredForTheRequest()

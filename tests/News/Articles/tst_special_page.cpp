@@ -13,6 +13,7 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
+#include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
@@ -179,11 +180,13 @@ private slots:
         PortalFixture portal;
         QVERIFY(portal.isRunning());
         SpecialTableViewController *special = pushSpecial("5001");
-        // The page asks for nothing until it is pulled.
-        QCOMPARE(inFlight(), 0);
-        special->pullToRefresh();
+        // The page loads as it opens: title, header picture and the first rows, without a pull.
+        clock->advance(HTTPTableViewController::kPullDelayMs);
         WAIT_VERIFY(special->list().size() == 10 && inFlight() == 0);
         QCOMPARE(special->navigationItem()->title(), "夏季职业联赛全程报道");
+        QVERIFY(special->descriptionLabel() && special->descriptionLabel()->isVisible());
+        QVERIFY(!special->descriptionLabel()->text().isEmpty());
+        QCOMPARE(special->tableView()->visibleCells().isEmpty(), false);
         special->infiniteScroll();
         WAIT_VERIFY(special->list().size() == 12 && inFlight() == 0);
         const Portal::Request last = portal->requests(Portal::Service::Api, "/app/").last();

@@ -47,6 +47,25 @@ private slots:
         QCOMPARE(banner.autoScrollTimeInterval(), 8.0);
     }
 
+    // A long title is cut off before the page dots instead of running under them; a single picture
+    // has no dots and its title has the whole bar.
+    void longTitleEndsBeforeTheDots()
+    {
+        VirtualClock clock;
+        const int width = Window::screenSize().width();
+        const QString longTitle =
+            QStringLiteral("英雄联盟全球总决赛八强赛前瞻：各支战队的状态与看点全面分析");
+        JVBannerView banner(QRectF(0, 0, width, 160));
+        banner.bindImageNameArray({"a", "b", "c"}, false, {longTitle, longTitle, longTitle});
+        Label *title = banner.titleLabel();
+        QVERIFY(title->displayedText().endsWith(QChar(0x2026)));
+        QVERIFY(title->geometry().left() + title->contentsRect().right() <
+                banner.pageControl()->geometry().left());
+        JVBannerView single(QRectF(0, 0, width, 160));
+        single.bindImageNameArray({"a"}, false, {longTitle});
+        QCOMPARE(single.titleLabel()->contentsRect().width(), width);
+    }
+
     void autoScrollingComesBackToTheFirstAfter24Seconds()
     {
         VirtualClock clock;

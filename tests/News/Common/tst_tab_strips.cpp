@@ -182,6 +182,19 @@ private slots:
             QCOMPARE(pill.center().x(), button.center().x());
             QCOMPARE(pill.y(), 5.0);
         }
+        // During the 0.2 s move the old title is grey at once and the new one turns white gradually;
+        // a tap on another title meanwhile leaves the interrupted one grey.
+        const QColor grey(144, 144, 144);
+        tap(strip.buttonArray().at(2));
+        QCOMPARE(strip.buttonArray().at(9)->currentTitleColor(), grey);
+        clock.advance(100);
+        const QColor halfway = strip.buttonArray().at(2)->currentTitleColor();
+        QVERIFY2(halfway.red() > grey.red() && halfway.red() < 255, qPrintable(halfway.name()));
+        tap(strip.buttonArray().at(4));
+        QCOMPARE(strip.buttonArray().at(2)->currentTitleColor(), grey);
+        clock.advance(250);
+        QCOMPARE(whiteTitles(), QList<int>({4}));
+        QCOMPARE(strip.buttonArray().at(2)->currentTitleColor(), grey);
     }
 
     void rankStripSelectsAndTells()

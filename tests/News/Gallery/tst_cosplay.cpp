@@ -11,8 +11,10 @@
 
 #include "Articles/CommentClient.h"
 #include "Articles/NewsCommentViewController.h"
+#include "Common/EWPullToRefreshView.h"
 #include "Common/QXCommon.h"
 #include "Common/RetriedRequest.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
 #include "Foundation/Scheduler.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
@@ -24,7 +26,9 @@
 #include "UI/CollectionView.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/PageViewController.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
@@ -230,6 +234,35 @@ private slots:
         QCOMPARE(CosDetailViewController::rowHeightForPicture(picture, width), expected);
     }
 
+    // A section whose list address is missing or not a web address asks nothing: its header stops at
+    // once and "数据错误" says why the page stays empty.
+    void sectionWithoutWebAddress_data()
+    {
+        QTest::addColumn<QVariant>("url");
+        QTest::newRow("ftp") << QVariant("ftp://127.0.0.1/list");
+        QTest::newRow("missing") << QVariant();
+        QTest::newRow("a number") << QVariant(7);
+    }
+    void sectionWithoutWebAddress()
+    {
+        QFETCH(QVariant, url);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        auto *list = new CosListViewController;
+        QVariantMap data;
+        if (url.isValid())
+            data.insert("url", url);
+        list->bindData(data);
+        Shown shown(list);
+        clock.advance(1000);
+        QCOMPARE(PullToRefresh::pullToRefreshView(list->tableView())->state(),
+                 uint(EWPullToRefreshView::Stopped));
+        QVERIFY(hudTexts(list->view()).contains("数据错误"));
+        QVERIFY(portal->requests().isEmpty());
+        QVERIFY(list->list().isEmpty());
+    }
+
     void barMeasures()
     {
         QCOMPARE(CosDetailViewController::buttonSpacing(320), 32.0);
@@ -274,6 +307,12 @@ private slots:
         QCOMPARE(album->domain(), QStringLiteral("cos"));
         QCOMPARE(album->replyCountLabel()->text(),
                  CosDetailViewController::replyCountText(album->replyCount()));
+        QCOMPARE(album->replyCountLabel()->cornerRadius(), 7.0);
+        // The pictures show through a clear bar.
+        NavigationBar *bar = pushed.nav->navigationBar();
+        QVERIFY(bar->isTranslucent());
+        QVERIFY(!bar->backgroundImage().isNull());
+        QCOMPARE(bar->backgroundImage().pixelColor(0, 0).alpha(), 0);
 
         // A tap on a picture hides the bars and the card; another shows them again.
         album->tapHandler();

@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 QJsonArray pictures(int count)
 {
@@ -68,8 +70,11 @@ QJsonArray related(int count)
 
 struct Screen
 {
-    explicit Screen(const QVariant &aid = 42)
+    // `prepare` sets the portal up before the pager asks for anything.
+    explicit Screen(const QVariant &aid = 42, const std::function<void(PortalFixture &)> &prepare = {})
     {
+        if (prepare)
+            prepare(portal);
         window.makeKeyAndVisible();
         Services::setAnalytics(std::make_unique<FakeAnalytics>());
         auto social = std::make_unique<FakeSocialClient>();
@@ -129,6 +134,8 @@ private slots:
     void positionWithBoldNumber();
     void tapHidesBothBars();
     void countButtonColours();
+    void countAnswerNotAnObject_data();
+    void countAnswerNotAnObject();
     void savingNeedsAPicture();
     void setAddress();
     void opensASetFromThePortalAndSavesItsPicture();
@@ -267,6 +274,25 @@ void TestPicturePager::countButtonColours()
     screen.clock.advance(PicturePageViewController::kRecolourDelayMs);
     QCOMPARE(screen.pager->replyNumberButton()->backgroundColor(),
              PicturePageViewController::kCountReturnedColor);
+}
+
+// A count answer without a count, or one that is not an object at all, is bad data; no button comes.
+void TestPicturePager::countAnswerNotAnObject_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("array") << QByteArray("[7]");
+    QTest::newRow("object without count") << QByteArray(R"({"total": 7})");
+}
+
+void TestPicturePager::countAnswerNotAnObject()
+{
+    QFETCH(QByteArray, answer);
+    // A set the portal has: the only bad data is the count's.
+    Screen screen("2001", [&answer](PortalFixture &portal) {
+        portal->setFailure("/comment2/api/count.ashx", Portal::Failure::custom(answer));
+    });
+    QVERIFY(ScreenTestHelpers::hudTexts(screen.pager->view()).contains("数据错误"));
+    QVERIFY(!screen.pager->replyNumberButton());
 }
 
 void TestPicturePager::savingNeedsAPicture()

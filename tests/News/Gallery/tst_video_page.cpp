@@ -9,6 +9,7 @@
 #include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
+#include "UI/Button.h"
 #include "UI/NavigationController.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
@@ -300,6 +301,61 @@ private slots:
             WAIT_VERIFY(page->newsWebView()->title() == QStringLiteral("第五周五杀时刻（下）"));
         QCOMPARE(portal->requests(Portal::Service::Cache, "/video/4001-2.html").size() > 0,
                  WebView::isEngineAvailable());
+    }
+
+    // The strip's choice lasts only as long as the strip: after "为您推荐" and two recommended videos
+    // (the second with two episodes and no recommendations) the episode is listed under "系列视频:".
+    void stripChoiceEndsWithTheStrip()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown("4001");
+        VideoViewController *page = shown.page;
+        WAIT_VERIFY(page->hasNewsData() && inFlight() == 0);
+        WAIT_VERIFY(page->seg());
+        clock.advance(100);
+        Button *recommended = page->seg()->buttonArray().at(1);
+        QTest::mouseClick(recommended, Qt::LeftButton, {}, recommended->rect().center());
+        QCOMPARE(page->numberOfRowsInSection(page->tableView(), 0), 4);
+        for (const QString &next : {QStringLiteral("4002"), QStringLiteral("4003")}) {
+            page->openNewsWithData({{"aid", next}, {"type", "video"}});
+            WAIT_VERIFY(page->aid() == next && page->titleText() != QString() && inFlight() == 0 &&
+                        page->newsData().value("aid").toString() == next);
+        }
+        QCOMPARE(page->headerLabelText(), QStringLiteral("系列视频:"));
+        QVERIFY(page->showsEpisodes());
+        QCOMPARE(page->tableView()->numberOfRowsInSection(0), 1);
+    }
+
+    // An answer without a list of episodes leaves none of the former video's: no rows, no player.
+    void answerWithoutEpisodes_data()
+    {
+        QTest::addColumn<QJsonValue>("content");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a text") << QJsonValue("第一集");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void answerWithoutEpisodes()
+    {
+        QFETCH(QJsonValue, content);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown("4001");
+        VideoViewController *page = shown.page;
+        WAIT_VERIFY(page->hasNewsData() && inFlight() == 0);
+        QVERIFY(!page->playerUrl().isEmpty());
+        QJsonObject item = videoAnswer(0, QJsonArray(), QStringLiteral("另一个视频")).first().toObject();
+        item.remove("content");
+        if (!content.isUndefined())
+            item.insert("content", content);
+        page->bindResponseObject(QJsonArray{item});
+        QCOMPARE(page->videoTitleLabel()->text(), QStringLiteral("另一个视频"));
+        QVERIFY(page->videoSeriesData().isEmpty());
+        QCOMPARE(page->tableView()->numberOfRowsInSection(0), 0);
+        QVERIFY(page->playerUrl().isEmpty());
+        QCOMPARE(page->headerLabelText(), QString());
     }
 };
 
