@@ -297,6 +297,20 @@ private slots:
         QVERIFY(!app.window()->isMinimized());
     }
 
+    // The window shows the client's icon and is titled after the screen on top: the news tab first.
+    void windowTitleFollowsTheTabOnTop()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("newsclient"));
+        AppDelegate &delegate = launch();
+        Window *window = delegate.window();
+        QVERIFY(!window->windowIcon().isNull());
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("资讯 - newsclient"));
+        auto *tabs = qobject_cast<QXTabBarViewController *>(window->rootViewController());
+        QVERIFY(tabs);
+        tabs->setSelectedIndex(1);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("图集 - newsclient"));
+    }
+
     // The window takes a phone size that fits the screen, or the one the command line names.
     void windowSizeFollowsTheScreenOrTheCommandLine()
     {

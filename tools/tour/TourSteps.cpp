@@ -251,9 +251,7 @@ QList<TourStep> tourSteps()
         tab("tabs-more", 3),
         {"tabs-mine",
          [](TourContext &tour) {
-             // New order and task messages give the last tab its badge.
-             QXUser::sharedInstance()->setNewOrderMessageCount(2);
-             QXUser::sharedInstance()->setNewTaskMessageCount(3);
+             // Signed out: the tab and its rows show no message badges (see mine-signed-in).
              tour.tabs.setSelectedIndex(4);
          }},
         {"push-news-alert",

@@ -40,6 +40,8 @@ protected:
     void viewDidLoad() override;
     // Makes the form's rows with addField() and addButton(); the table asks for them only afterwards.
     virtual void buildForm() = 0;
+    // Whether buildForm() has run: the table, made with the view before it, shows no rows until then.
+    bool isFormBuilt() const { return !m_fields.isEmpty(); }
 
     // Whether the QQ sign-in is offered: the QQ application is installed and no QQ account is bound.
     bool offersQQLogin() const;

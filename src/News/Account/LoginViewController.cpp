@@ -55,6 +55,8 @@ void LoginViewController::buildForm()
 
 int LoginViewController::numberOfSections(TableView *)
 {
+    if (!isFormBuilt())
+        return 0;
     return offersQQLogin() ? 3 : 2;
 }
 

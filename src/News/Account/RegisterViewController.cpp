@@ -56,6 +56,8 @@ void RegisterViewController::buildForm()
 
 int RegisterViewController::numberOfSections(TableView *)
 {
+    if (!isFormBuilt())
+        return 0;
     return offersQQLogin() ? 2 : 1;
 }
 
