@@ -445,8 +445,8 @@ void QXUser::updateOrderMessages()
         QStringLiteral("/app/?class=umeng&type=get"),
         {{QStringLiteral("uid"), uid},
          {QStringLiteral("abc"), static_cast<double>(Scheduler::now().toMSecsSinceEpoch()) / 1000.0}},
-        [self, uid](HTTPTask *, const QJsonValue &answer) {
-            if (!self || !answer.isObject() || self->m_uid != uid)
+        [self](HTTPTask *, const QJsonValue &answer) {
+            if (!answer.isObject())
                 return;
             const QJsonObject object = answer.toObject();
             const QJsonValue order = object.value(QStringLiteral("orderMessage"));
@@ -458,10 +458,11 @@ void QXUser::updateOrderMessages()
                 self->setNewTaskMessageCount(saturatingAdd(self->m_newTaskMessageCount, Json::integer(task)));
             self->save();
         },
-        [self](HTTPTask *, const HTTPError &error) {
-            if (self)
-                DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: %1").arg(error.description));
-        });
+        [](HTTPTask *, const HTTPError &error) {
+            DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: %1").arg(error.description));
+        },
+        // Counts of a reader who has since signed out (or another reader) are neither added nor kept.
+        APIClient::NoOption, {}, AnswerScope(this).sameUser());
 }
 
 void QXUser::qiandao()
