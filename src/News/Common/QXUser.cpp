@@ -474,17 +474,17 @@ void QXUser::qiandao()
             // A session signed out within the second sends no check-in.
             if (!self || !self->getIsLoged())
                 return;
-            const QString uid = self->m_uid;
-            // No offline copy: an earlier day's stored success must not count as today's.
-            PointsClient::checkInReward(uid,
-                                        [self, uid](HTTPTask *, const QJsonValue &answer) {
-                                            if (!self || !answer.isObject() || self->m_uid != uid ||
-                                                PointsClient::code(answer) != 1)
+            // No offline copy: an earlier day's stored success must not count as today's. The reward
+            // belongs to the reader who checked in.
+            const AnswerScope reader = AnswerScope(self.data()).sameUser();
+            PointsClient::checkInReward(self->m_uid,
+                                        reader.bind([self](HTTPTask *, const QJsonValue &answer) {
+                                            if (!answer.isObject() || PointsClient::code(answer) != 1)
                                                 return;
                                             self->addReward(PointsClient::rewardOf(answer),
                                                             QStringLiteral("您已经成功签到,请收下%1点积分"),
                                                             QStringLiteral("天天签到,天天拿QB"));
-                                        },
+                                        }),
                                         {});
         },
         this);
