@@ -6,6 +6,7 @@
 #include "Account/ExchangeDetailVC.h"
 #include "Account/ExchangeHistoryViewController.h"
 #include "Account/ExchangeViewController.h"
+#include "Account/MineViewController.h"
 #include "Account/ShopCell.h"
 #include "Account/ShopViewController.h"
 #include "Articles/ColumnListTableViewController.h"
@@ -73,6 +74,7 @@ constexpr int kDeadlineMs = 10000;
 
 enum Scenario {
     CheckInAfterASlowBalance,
+    ShareRewardWhileARefreshRuns,
     OrderWhileARefreshRuns,
     FormLeftBeforeTheAnswer,
     QBOrderAnsweredToTheNextReader,
@@ -194,6 +196,23 @@ class TestLateAnswers : public QObject
         clock->advance(kLate);
         // The balance asked for after the reward is sent once the sign-in's has ended.
         received("point", 2);
+        clock->advance(kLate);
+    }
+
+    void shareRewardWhileARefreshRuns()
+    {
+        signIn(kUid, 200);
+        LOLWindow::sharedWindow()->hide();
+        stand().setFailure(kBalance, Portal::Failure::delay(kLate));
+        const int balances = requestsOf("point");
+        // A refresh under way (the 300 s tick) holds the balance before the reward.
+        QXUser::sharedInstance()->updatePoints();
+        received("point", balances + 1);
+        // The social client reports the share as done.
+        MineViewController::shareFinished(SocialClient::Success);
+        WAIT_VERIFY(LOLWindow::sharedWindow()->isVisible());
+        clock->advance(kLate);
+        received("point", balances + 2);
         clock->advance(kLate);
     }
 
@@ -457,6 +476,9 @@ private slots:
         QTest::newRow("1 check-in after a slow sign-in balance")
             << int(CheckInAfterASlowBalance) << "已有积分: 205积分"
             << "" << qint64(205) << 205 << QByteArray();
+        QTest::newRow("1 share reward while a refresh runs")
+            << int(ShareRewardWhileARefreshRuns) << "已有积分: 210积分"
+            << "" << qint64(210) << 210 << QByteArray();
         QTest::newRow("2 order while a refresh runs") << int(OrderWhileARefreshRuns) << ""
                                                       << "" << qint64(1350) << 1350 << QByteArray();
         QTest::newRow("3 form left before the answer")
@@ -495,6 +517,7 @@ private slots:
 
         const std::function<void()> scenarios[] = {
             [this] { checkInAfterASlowBalance(); },
+            [this] { shareRewardWhileARefreshRuns(); },
             [this] { orderWhileARefreshRuns(); },
             [this] { formLeftBeforeTheAnswer(); },
             [this] { qbOrderAnsweredToTheNextReader(); },

@@ -229,17 +229,14 @@ void MineViewController::shareFinished(int responseCode)
     QXUser *user = QXUser::sharedInstance();
     if (!user->getIsLoged() || responseCode != SocialClient::Success)
         return;
-    const QString uid = user->uid();
-    PointsClient::shareReward(
-        uid,
-        [uid](HTTPTask *, const QJsonValue &answer) {
-            QXUser *session = QXUser::sharedInstance();
-            // A reward belongs to the user it was asked for.
-            if (PointsClient::code(answer) != 1 || session->uid() != uid || !session->getIsLoged())
-                return;
-            session->addReward(PointsClient::rewardOf(answer),
-                               QStringLiteral("您已经成功分享,请收下%1点积分"),
-                               QStringLiteral("天天分享,天天拿QB"));
-        },
-        [](HTTPTask *, const HTTPError &) {});
+    // A reward belongs to the reader it was asked for: another reader's session never gets it.
+    const AnswerScope reader = AnswerScope().sameUser();
+    PointsClient::shareReward(user->uid(), reader.bind([](HTTPTask *, const QJsonValue &answer) {
+        if (PointsClient::code(answer) != 1)
+            return;
+        QXUser::sharedInstance()->addReward(PointsClient::rewardOf(answer),
+                                            QStringLiteral("您已经成功分享,请收下%1点积分"),
+                                            QStringLiteral("天天分享,天天拿QB"));
+    }),
+                              [](HTTPTask *, const HTTPError &) {});
 }

@@ -23,14 +23,11 @@ QString describe(const HTTPError &error)
 
 OfferWallLoader::OfferWallLoader(QObject *parent) : QObject(parent) {}
 
-bool OfferWallLoader::isCurrent(quint64 generation, const QString &uid) const
-{
-    return generation == m_generation && uid == QXUser::sharedInstance()->uid();
-}
-
 void OfferWallLoader::reset()
 {
-    ++m_generation;
+    // Answers of the set-ups and wall lists asked before are no longer waited for.
+    m_setUps.advance();
+    m_lists.advance();
     m_userTag.clear();
     m_uid.clear();
     m_wapsList.clear();
@@ -46,32 +43,25 @@ void OfferWallLoader::pullToRefresh()
         emit setUpFinished();
         return;
     }
-    const quint64 generation = m_generation;
     QPointer<OfferWallLoader> self(this);
-    // Only the newest set-up of the reader signed in now ends the load: a former reader's, or an
-    // earlier one, would stop the header while the newest still runs.
+    // Only the newest set-up of the reader signed in now ends the load and sets the walls up: a
+    // former reader's, or an earlier one, would stop the header while the newest still runs, or load
+    // that reader's walls.
     PointsClient::initialize(
         uid,
-        [self, generation, uid](HTTPTask *, const QJsonValue &answer) {
-            if (!self)
-                return;
+        [self, uid](HTTPTask *, const QJsonValue &answer) {
             emit self->setUpFinished();
-            self->takeSetUp(answer, generation, uid);
+            self->takeSetUp(answer, uid);
         },
         [self](HTTPTask *, const HTTPError &error) {
-            if (!self)
-                return;
             emit self->setUpFinished();
             DebugLog::line(lcCommon(), QStringLiteral("加载失败,请下拉重试 (%1)").arg(describe(error)));
         },
         AnswerScope(this).sameUser().newest(m_setUps));
 }
 
-void OfferWallLoader::takeSetUp(const QJsonValue &answer, quint64 generation, const QString &uid)
+void OfferWallLoader::takeSetUp(const QJsonValue &answer, const QString &uid)
 {
-    // A set-up sent for a former user neither changes the shared values nor loads that user's walls.
-    if (!isCurrent(generation, uid))
-        return;
     AdManager *manager = AdManager::sharedInstance();
     if (!manager->applySetUp(answer))
         return;
@@ -151,18 +141,14 @@ void OfferWallLoader::loadWall(const QString &url, const QVariantMap &parameters
     // The walls know the user only by the tag of a set-up.
     if (m_userTag.isEmpty())
         return;
-    const quint64 generation = m_generation;
-    const QString uid = m_uid;
     QPointer<OfferWallLoader> self(this);
+    // A list for a former reader (or one asked before a reset) is neither shown nor kept.
     APIClient::sharedClient()->GET(
-        url, parameters,
-        [self, generation, uid, take](HTTPTask *, const QJsonValue &answer) {
-            if (self && self->isCurrent(generation, uid))
-                (self.data()->*take)(answer);
-        },
+        url, parameters, [self, take](HTTPTask *, const QJsonValue &answer) { (self.data()->*take)(answer); },
         [failureLine](HTTPTask *, const HTTPError &error) {
             DebugLog::line(lcCommon(), failureLine.arg(describe(error)));
-        });
+        },
+        APIClient::NoOption, {}, AnswerScope(this).sameUser().current(m_lists));
 }
 
 void OfferWallLoader::takeWAPS(const QJsonValue &answer)

@@ -57,9 +57,7 @@ signals:
     void listsChanged();
 
 private:
-    // Whether an answer of a request sent at generation for uid may still change the lists.
-    bool isCurrent(quint64 generation, const QString &uid) const;
-    void takeSetUp(const QJsonValue &answer, quint64 generation, const QString &uid);
+    void takeSetUp(const QJsonValue &answer, const QString &uid);
     // A wall's list request with the user tag; a current answer goes to take, a failure to the log.
     void loadWall(const QString &url, const QVariantMap &parameters,
                   void (OfferWallLoader::*take)(const QJsonValue &), const QString &failureLine);
@@ -70,6 +68,7 @@ private:
     QVariantList m_mopanList;
     QString m_userTag;
     QString m_uid;
-    quint64 m_generation = 0;
+    // The set-ups asked for, and the wall lists of the current set-up (reset() moves both on).
     Generation m_setUps;
+    Generation m_lists;
 };

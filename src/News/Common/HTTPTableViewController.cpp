@@ -97,58 +97,49 @@ void HTTPTableViewController::sendRefresh(const Request &request, Answered answe
     table->setShowsInfiniteScrolling(false);
     // A load-more still running is no longer waited for: its spinner stops with it.
     table->stopInfiniteScrollingAnimation();
-    const quint64 epoch = ++m_listEpoch;
+    // Only the newest refresh's answer or failure is handled.
+    const AnswerScope newest = AnswerScope(this).newest(m_listGeneration);
     QPointer<HTTPTableViewController> self(this);
     const auto finish = [self] {
         ScreenCover::hideLoadingIndicator(self);
         if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
             header->stopAnimating();
     };
-    request(
-        [self, epoch, finish, answered](HTTPTask *, const QJsonValue &responseObject) {
-            if (!self || epoch != self->m_listEpoch)
-                return;
-            ++self->m_listEpoch;
-            finish();
-            if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
-                header->resetRefreshDate();
-            if (answered)
-                answered(responseObject);
-        },
-        [self, epoch, finish, failed](HTTPTask *, const HTTPError &) {
-            if (!self || epoch != self->m_listEpoch)
-                return;
-            finish();
-            if (failed)
-                failed();
-        });
+    request(newest.bind([self, finish, answered](HTTPTask *, const QJsonValue &responseObject) {
+        // Further pages asked for before this answer belong to the list it replaces.
+        self->m_listGeneration.advance();
+        finish();
+        if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
+            header->resetRefreshDate();
+        if (answered)
+            answered(responseObject);
+    }),
+            newest.bind([finish, failed](HTTPTask *, const HTTPError &) {
+                finish();
+                if (failed)
+                    failed();
+            }));
 }
 
 void HTTPTableViewController::sendLoadMore(const Request &request, Answered answered, Failed failed)
 {
-    const quint64 epoch = m_listEpoch;
-    const quint64 loadMore = ++m_loadMore;
+    // The spinner belongs to the newest load-more; rows only to the list still shown.
+    const AnswerScope list = AnswerScope(this).current(m_listGeneration);
+    const AnswerScope newest = AnswerScope(this).newest(m_loadMores);
     QPointer<HTTPTableViewController> self(this);
-    const auto newest = [self, loadMore] { return loadMore == self->m_loadMore; };
     request(
-        [self, epoch, newest, answered](HTTPTask *, const QJsonValue &responseObject) {
-            if (!self)
-                return;
-            if (newest())
+        AnswerScope(this).bind([self, list, newest, answered](HTTPTask *, const QJsonValue &responseObject) {
+            if (newest.holds())
                 self->tableView()->stopInfiniteScrollingAnimation();
             // Rows counted from a list that a newer refresh replaces would land in the wrong place.
-            if (epoch != self->m_listEpoch)
-                return;
-            if (answered)
+            if (list.holds() && answered)
                 answered(responseObject);
-        },
-        [self, newest, failed](HTTPTask *, const HTTPError &) {
-            if (!self || !newest())
-                return;
+        }),
+        newest.bind([self, failed](HTTPTask *, const HTTPError &) {
             self->tableView()->stopInfiniteScrollingAnimation();
             if (failed)
                 failed();
-        });
+        }));
 }
 
 void HTTPTableViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)

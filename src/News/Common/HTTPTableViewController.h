@@ -106,9 +106,9 @@ private:
     QVariantList m_list;
     QString m_dataKeyInResponseObject;
     bool m_needFetchData = true;
-    // Moves on when a refresh starts and when a refresh answer is applied: a request whose answer finds
-    // it moved on is no longer waited for.
-    quint64 m_listEpoch = 0;
+    // The list shown: a new generation when a refresh starts and when a refresh answer is applied; a
+    // request whose answer finds a newer one is no longer waited for.
+    Generation m_listGeneration;
     // The newest load-more; only its answer stops the spinner.
-    quint64 m_loadMore = 0;
+    Generation m_loadMores;
 };

@@ -466,8 +466,8 @@ void QXUser::updateOrderMessages()
         QStringLiteral("/app/?class=umeng&type=get"),
         {{QStringLiteral("uid"), uid},
          {QStringLiteral("abc"), static_cast<double>(Scheduler::now().toMSecsSinceEpoch()) / 1000.0}},
-        [self, uid](HTTPTask *, const QJsonValue &answer) {
-            if (!self || !answer.isObject() || self->m_uid != uid)
+        [self](HTTPTask *, const QJsonValue &answer) {
+            if (!answer.isObject())
                 return;
             const QJsonObject object = answer.toObject();
             const QJsonValue order = object.value(QStringLiteral("orderMessage"));
@@ -479,10 +479,11 @@ void QXUser::updateOrderMessages()
                 self->setNewTaskMessageCount(saturatingAdd(self->m_newTaskMessageCount, Json::integer(task)));
             self->save();
         },
-        [self](HTTPTask *, const HTTPError &error) {
-            if (self)
-                DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: %1").arg(error.description));
-        });
+        [](HTTPTask *, const HTTPError &error) {
+            DEBUG_LOG_BOX(lcCommon(), QStringLiteral("error: %1").arg(error.description));
+        },
+        // Counts of a reader who has since signed out (or another reader) are neither added nor kept.
+        APIClient::NoOption, {}, AnswerScope(this).sameUser());
 }
 
 void QXUser::qiandao()
@@ -494,17 +495,17 @@ void QXUser::qiandao()
             // A session signed out within the second sends no check-in.
             if (!self || !self->getIsLoged())
                 return;
-            const QString uid = self->m_uid;
-            // No offline copy: an earlier day's stored success must not count as today's.
-            PointsClient::checkInReward(uid,
-                                        [self, uid](HTTPTask *, const QJsonValue &answer) {
-                                            if (!self || !answer.isObject() || self->m_uid != uid ||
-                                                PointsClient::code(answer) != 1)
+            // No offline copy: an earlier day's stored success must not count as today's. The reward
+            // belongs to the reader who checked in.
+            const AnswerScope reader = AnswerScope(self.data()).sameUser();
+            PointsClient::checkInReward(self->m_uid,
+                                        reader.bind([self](HTTPTask *, const QJsonValue &answer) {
+                                            if (!answer.isObject() || PointsClient::code(answer) != 1)
                                                 return;
                                             self->addReward(PointsClient::rewardOf(answer),
                                                             QStringLiteral("您已经成功签到,请收下%1点积分"),
                                                             QStringLiteral("天天签到,天天拿QB"));
-                                        },
+                                        }),
                                         {});
         },
         this);
