@@ -62,6 +62,24 @@ void HTTPTableViewController::pullToRefresh()
         [self] { Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds); });
 }
 
+void HTTPTableViewController::refreshAtOnce()
+{
+    pullToRefresh();
+    QPointer<HTTPTableViewController> self(this);
+    Scheduler::after(
+        kPullDelayMs,
+        [self] {
+            if (!self || !self->m_refreshing)
+                return;
+            // Still waiting: the header shows that the list loads (entering the loading state from
+            // code runs no action, so nothing is sent twice).
+            EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView());
+            if (header && header->state() == EWPullToRefreshView::Stopped)
+                header->startAnimating();
+        },
+        this);
+}
+
 void HTTPTableViewController::infiniteScroll()
 {
     m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
@@ -81,8 +99,10 @@ void HTTPTableViewController::sendRefresh(const Request &request, Answered answe
     // A load-more still running is no longer waited for: its spinner stops with it.
     table->stopInfiniteScrollingAnimation();
     const quint64 epoch = ++m_listEpoch;
+    m_refreshing = true;
     QPointer<HTTPTableViewController> self(this);
     const auto finish = [self] {
+        self->m_refreshing = false;
         ScreenCover::hideLoadingIndicator(self);
         if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
             header->stopAnimating();
