@@ -25,6 +25,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,6 +232,7 @@ public:
 
     void close()
     {
+        m_batch = false;
         m_db.close();
         m_path.clear();
         m_unavailable = false;
@@ -337,6 +340,28 @@ public:
         return total;
     }
 
+    // Changes handed over together are written in one transaction (each change a savepoint of it), so
+    // that a run of stores costs one commit. False when the database is not open.
+    bool beginBatch(const QString &path)
+    {
+        if (!ensureOpen(path) || !run(m_begin))
+            return false;
+        m_batch = true;
+        return true;
+    }
+    void endBatch()
+    {
+        if (!m_batch)
+            return;
+        m_batch = false;
+        if (m_db.isOpen() && !run(m_commit)) {
+            DEBUG_LOG_BOX(lcCommon(),
+                          QStringLiteral("offline cache: changes not written: %1").arg(m_lastError));
+            rollback();
+            recoverIfDamaged();
+        }
+    }
+
     // Found damaged by a reader: replaced as if this connection had found it.
     void replaceDamaged()
     {
@@ -405,7 +430,9 @@ private:
             (m_clearDates = m_db.prepare("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
             (m_dropEmptyRows = m_db.prepare("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
             (m_begin = m_db.prepare("BEGIN")) && (m_commit = m_db.prepare("COMMIT")) &&
-            (m_rollback = m_db.prepare("ROLLBACK"));
+            (m_rollback = m_db.prepare("ROLLBACK")) && (m_savepoint = m_db.prepare("SAVEPOINT change")) &&
+            (m_release = m_db.prepare("RELEASE change")) &&
+            (m_rollbackToSavepoint = m_db.prepare("ROLLBACK TO change"));
         return prepared || failed();
     }
 
@@ -448,6 +475,7 @@ private:
     {
         if (!m_damaged)
             return;
+        m_batch = false;
         m_db.close();
         if (!setAside().isEmpty() && open())
             return;
@@ -455,12 +483,20 @@ private:
         m_unavailable = true;
     }
 
-    bool begin() { return run(m_begin); }
-    bool commit() { return run(m_commit); }
+    // Inside a batch each change is a savepoint of the batch's transaction, so that a failed change
+    // leaves the others of the batch.
+    bool begin() { return run(m_batch ? m_savepoint : m_begin); }
+    bool commit() { return run(m_batch ? m_release : m_commit); }
     void rollback()
     {
-        if (m_db.isOpen())
+        if (!m_db.isOpen())
+            return;
+        if (m_batch) {
+            m_db.run(m_rollbackToSavepoint);
+            m_db.run(m_release);
+        } else {
             m_db.run(m_rollback);
+        }
     }
 
     // The exact total of the stored answers' bytes.
@@ -517,7 +553,9 @@ private:
     sqlite3_stmt *m_selectTotal = nullptr, *m_upsertAnswer = nullptr, *m_oldest = nullptr,
                  *m_remove = nullptr, *m_upsertDate = nullptr, *m_clearAnswer = nullptr,
                  *m_clearAnswers = nullptr, *m_clearDates = nullptr, *m_dropEmptyRows = nullptr,
-                 *m_begin = nullptr, *m_commit = nullptr, *m_rollback = nullptr;
+                 *m_begin = nullptr, *m_commit = nullptr, *m_rollback = nullptr, *m_savepoint = nullptr,
+                 *m_release = nullptr, *m_rollbackToSavepoint = nullptr;
+    bool m_batch = false; // inside beginBatch() .. endBatch()
 };
 
 // The offline cache of the current data folder. Lookups run on the calling (main) thread through a
@@ -563,7 +601,8 @@ public:
         enqueue([this, key, bytes, limit, ticket, mayEvict](Store &store) {
             if (store.ensureOpen(m_path))
                 store.storeAnswer(key, bytes, limit);
-            forget(key, ticket, mayEvict, bytes.size());
+            written(
+                [this, key, ticket, mayEvict, size = bytes.size()] { forget(key, ticket, mayEvict, size); });
         });
         return kept;
     }
@@ -576,7 +615,7 @@ public:
         enqueue([this, key, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.dropAnswer(key);
-            forget(key, ticket, false, 0);
+            written([this, key, ticket] { forget(key, ticket, false, 0); });
         });
     }
 
@@ -590,7 +629,7 @@ public:
         enqueue([this, key, ms, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.storeDate(key, ms);
-            forget(key, ticket, false, 0);
+            written([this, key, ticket] { forget(key, ticket, false, 0); });
         });
         return true;
     }
@@ -728,6 +767,15 @@ private:
         return ticket;
     }
 
+    // On the writer: runs once the current change is committed (at the end of its batch).
+    void written(std::function<void()> done)
+    {
+        if (m_finishing)
+            m_written.push_back(std::move(done));
+        else
+            done();
+    }
+
     // Called by the writer once a change is in the database: a newer pending change of the key stays.
     void forget(const QByteArray &key, quint64 ticket, bool evicting, qint64 bytes)
     {
@@ -776,11 +824,21 @@ private:
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
-            std::function<void(Store &)> job = std::move(m_queue.front());
-            m_queue.pop_front();
+            // Everything handed over so far is written as one batch; lookups keep the pending copies
+            // until the batch is committed.
+            std::deque<std::function<void(Store &)>> jobs;
+            jobs.swap(m_queue);
             m_busy = true;
             lock.unlock();
-            job(m_store);
+            const bool batch = jobs.size() > 1 && m_store.beginBatch(m_path);
+            m_finishing = batch;
+            for (std::function<void(Store &)> &job : jobs)
+                job(m_store);
+            if (batch)
+                m_store.endBatch();
+            m_finishing = false;
+            for (const std::function<void()> &written : std::exchange(m_written, {}))
+                written();
             lock.lock();
             m_busy = false;
             publish();
@@ -906,6 +964,9 @@ private:
     std::atomic<bool> m_unavailable{false};
     std::thread m_thread;
     Store m_store;
+    // Writer thread only: inside a batch, and what runs when the batch is committed.
+    bool m_finishing = false;
+    std::vector<std::function<void()>> m_written;
 };
 
 // The application id and version parameters that the key leaves out, each removed at most twice,
