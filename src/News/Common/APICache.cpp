@@ -62,6 +62,10 @@ const char *const kTotalTriggers[] = {
 // on every store.
 constexpr qint64 kLowWaterPercent = 90;
 
+// The compact JSON of a parsed answer is at most this many times the answer's text (a number such as
+// "9e15" is written out in full).
+constexpr qint64 kCompactGrowth = 4;
+
 // How long a store or a lookup waits for a lock another connection holds.
 constexpr int kBusyTimeoutMs = 250;
 
@@ -577,14 +581,24 @@ public:
         return *database;
     }
 
-    bool storeAnswer(const QByteArray &key, const QByteArray &bytes)
+    bool storeAnswer(const QByteArray &key, const QJsonValue &object)
     {
         if (!sameFolder() || m_unavailable.load())
             return false;
         const qint64 limit = Settings::cacheMaxBytes();
-        const bool kept = bytes.size() <= limit;
-        // A store that may pass the bound evicts other entries: lookups of keys not pending wait for
-        // it, so that none finds an answer the store has dropped.
+        const qint64 cap = Settings::maxResponseBytes();
+        // An answer comes from a body of at most cap bytes, and its compact form is at most
+        // kCompactGrowth times that: when the bound is that large, no answer can be too large to
+        // keep, and the serialising (a large answer's longest step) is left to the writer. Otherwise
+        // it is serialised here, to tell at once whether it is kept.
+        QByteArray bytes;
+        if (cap <= 0 || limit < kCompactGrowth * cap)
+            bytes = Json::compact(object);
+        const qint64 size = bytes.isNull() ? cap : bytes.size();
+        const bool kept = size <= limit;
+        // A store that may pass the bound evicts other entries: lookups wait for it, so that none
+        // finds an answer the store has dropped. An answer serialised by the writer counts with the
+        // body cap, which compact forms do not pass in practice.
         if (m_ceiling.load() < 0)
             m_ceiling = readerTotal();
         bool mayEvict = false;
@@ -592,17 +606,17 @@ public:
         {
             std::lock_guard lock(m_mutex);
             const qint64 ceiling = m_ceiling.load();
-            mayEvict = kept && (ceiling < 0 || ceiling + m_pendingBytes + bytes.size() > limit);
-            ticket = rememberLocked(key, Pending::Answer, kept ? bytes : QByteArray(), std::nullopt);
+            mayEvict = kept && (ceiling < 0 || ceiling + m_pendingBytes + size > limit);
+            ticket = rememberLocked(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined),
+                                    std::nullopt);
             if (mayEvict)
                 ++m_evicting;
-            m_pendingBytes += bytes.size();
+            m_pendingBytes += size;
         }
-        enqueue([this, key, bytes, limit, ticket, mayEvict](Store &store) {
+        enqueue([this, key, object, bytes, limit, ticket, mayEvict, size](Store &store) {
             if (store.ensureOpen(m_path))
-                store.storeAnswer(key, bytes, limit);
-            written(
-                [this, key, ticket, mayEvict, size = bytes.size()] { forget(key, ticket, mayEvict, size); });
+                store.storeAnswer(key, bytes.isNull() ? Json::compact(object) : bytes, limit);
+            written([this, key, ticket, mayEvict, size] { forget(key, ticket, mayEvict, size); });
         });
         return kept;
     }
@@ -611,7 +625,7 @@ public:
     {
         if (!sameFolder() || m_unavailable.load())
             return;
-        const quint64 ticket = remember(key, Pending::Answer, QByteArray(), 0);
+        const quint64 ticket = remember(key, Pending::Answer, QJsonValue(QJsonValue::Undefined), 0);
         enqueue([this, key, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.dropAnswer(key);
@@ -625,7 +639,7 @@ public:
             return false;
         const std::optional<qint64> ms =
             date.isValid() ? std::optional<qint64>(date.toMSecsSinceEpoch()) : std::nullopt;
-        const quint64 ticket = remember(key, Pending::Date, QByteArray(), ms);
+        const quint64 ticket = remember(key, Pending::Date, QJsonValue(QJsonValue::Undefined), ms);
         enqueue([this, key, ms, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.storeDate(key, ms);
@@ -634,29 +648,28 @@ public:
         return true;
     }
 
-    std::optional<QByteArray> answer(const QByteArray &key)
+    // The stored answer, or an undefined value.
+    QJsonValue answer(const QByteArray &key)
     {
+        const QJsonValue none(QJsonValue::Undefined);
         if (!sameFolder() || m_unavailable.load())
-            return std::nullopt;
+            return none;
         {
             // A store that may evict goes first: the answers it drops (pending ones included) are
             // not found after it, as they would not be had it been written at once.
             std::unique_lock lock(m_mutex);
             m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
             const auto pending = m_pending.constFind(key);
-            if (pending != m_pending.constEnd() && pending->answerTicket) {
-                if (pending->answer.isNull())
-                    return std::nullopt;
+            if (pending != m_pending.constEnd() && pending->answerTicket)
                 return pending->answer;
-            }
         }
-        std::optional<QByteArray> result;
-        read(key, m_selectAnswer, [&result](sqlite3_stmt *select) {
+        std::optional<QByteArray> bytes;
+        read(key, m_selectAnswer, [&bytes](sqlite3_stmt *select) {
             if (sqlite3_column_type(select, 0) != SQLITE_NULL)
-                result = QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
-                                    sqlite3_column_bytes(select, 0));
+                bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                                   sqlite3_column_bytes(select, 0));
         });
-        return result;
+        return bytes ? Json::parse(*bytes) : none;
     }
 
     QDateTime date(const QByteArray &key)
@@ -726,7 +739,7 @@ private:
     struct Pending
     {
         enum Kind { Answer, Date };
-        QByteArray answer;          // a null array: no answer (dropped, or too large to keep)
+        QJsonValue answer;          // undefined: no answer (dropped, or too large to keep)
         std::optional<qint64> date; // ms since the epoch; none for a removed date
         quint64 answerTicket = 0;   // the newest pending answer change, 0 for none
         quint64 dateTicket = 0;     // the newest pending date change, 0 for none
@@ -745,14 +758,14 @@ private:
         return true;
     }
 
-    quint64 remember(const QByteArray &key, Pending::Kind kind, const QByteArray &answer,
+    quint64 remember(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
                      std::optional<qint64> date)
     {
         std::lock_guard lock(m_mutex);
         return rememberLocked(key, kind, answer, date);
     }
 
-    quint64 rememberLocked(const QByteArray &key, Pending::Kind kind, const QByteArray &answer,
+    quint64 rememberLocked(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
                            std::optional<qint64> date)
     {
         const quint64 ticket = ++m_tickets;
@@ -784,7 +797,7 @@ private:
         if (pending != m_pending.end()) {
             if (pending->answerTicket == ticket) {
                 pending->answerTicket = 0;
-                pending->answer = QByteArray();
+                pending->answer = QJsonValue();
             }
             if (pending->dateTicket == ticket)
                 pending->dateTicket = 0;
@@ -1019,15 +1032,12 @@ bool APICache::cacheJSONObject(const QJsonValue &object, const QNetworkRequest &
 {
     if (!object.isObject() && !object.isArray())
         return false;
-    return CacheDatabase::instance().storeAnswer(keyBytes(request), Json::compact(object));
+    return CacheDatabase::instance().storeAnswer(keyBytes(request), object);
 }
 
 QJsonValue APICache::cachedJSONObjectForURLRequest(const QNetworkRequest &request)
 {
-    const std::optional<QByteArray> bytes = CacheDatabase::instance().answer(keyBytes(request));
-    if (!bytes)
-        return QJsonValue(QJsonValue::Undefined);
-    return Json::parse(*bytes);
+    return CacheDatabase::instance().answer(keyBytes(request));
 }
 
 void APICache::removeCachedJSONObjectForURLRequest(const QNetworkRequest &request)
