@@ -85,6 +85,11 @@ bool LaunchImageManager::showLaunchImage()
         background->setObjectName(QStringLiteral("LaunchImageBackground"));
         background->setGeometry(QRect(QPoint(0, 0), Window::screenSize()));
         background->setAttribute(Qt::WA_NoMousePropagation); // swallows touches while shown
+        // Black until the picture is decoded, rather than the screen beneath for a moment.
+        QPalette palette = background->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        background->setPalette(palette);
+        background->setAutoFillBackground(true);
         auto *imageView = new ImageView(background);
         imageView->setContentMode(ImageView::ScaleAspectFill);
         imageView->setGeometry(background->rect());
