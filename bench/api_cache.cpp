@@ -1,6 +1,8 @@
 // Cost of the offline cache (APICache) beside its floor, bare SQLite with the same pragmas and
 // prepared statements, measured in the same run:
-// - store plus lookup of one GET answer with 100, 10,000 and 100,000 answers present;
+// - store plus lookup of one GET answer with 100, 10,000 and 100,000 answers present: the time the
+//   calling (GUI) thread spends, and the time until every store is written by the cache's writer
+//   thread (the loop's wall time including the wait for the last write, per store);
 // - the first call after opening a cache of that size;
 // - a store into a full cache beside a store that evicts nothing.
 //
@@ -70,6 +72,7 @@ struct Pair
 {
     double storeUs = 0;
     double lookupUs = 0;
+    double writtenUs = 0; // wall time per store plus lookup until written
     double total() const { return storeUs + lookupUs; }
 };
 
@@ -83,14 +86,20 @@ Pair measureCache(int present, int iterations)
         APICache::cacheJSONObject(answer(present + iterations + i), request(present + iterations + i));
         APICache::cachedJSONObjectForURLRequest(request(i % present));
     }
+    APICache::waitForWrites();
     QElapsedTimer timer;
+    QElapsedTimer wall;
     qint64 storeNs = 0;
     qint64 lookupNs = 0;
+    qint64 preparedNs = 0; // making the answers and requests, not part of the figure
+    wall.start();
     for (int i = 0; i < iterations; ++i) {
         const int n = present + i;
+        timer.start();
         const QJsonValue value = answer(n);
         const QNetworkRequest r = request(n);
         const QNetworkRequest earlier = request((i * 7919) % present);
+        preparedNs += timer.nsecsElapsed();
         timer.start();
         if (!APICache::cacheJSONObject(value, r))
             qFatal("store failed");
@@ -101,7 +110,9 @@ Pair measureCache(int present, int iterations)
             qFatal("lookup failed");
         lookupNs += timer.nsecsElapsed();
     }
-    return {storeNs / 1e3 / iterations, lookupNs / 1e3 / iterations};
+    APICache::waitForWrites();
+    const qint64 writtenNs = wall.nsecsElapsed() - preparedNs;
+    return {storeNs / 1e3 / iterations, lookupNs / 1e3 / iterations, writtenNs / 1e3 / iterations};
 }
 
 // The first call after opening (open, read the totals, one lookup), median of a few rounds.
@@ -219,7 +230,7 @@ Pair measureFloor(int present, int iterations)
             qFatal("floor: lookup failed");
         lookupNs += timer.nsecsElapsed();
     }
-    return {storeNs / 1e3 / iterations, lookupNs / 1e3 / iterations};
+    return {storeNs / 1e3 / iterations, lookupNs / 1e3 / iterations, (storeNs + lookupNs) / 1e3 / iterations};
 }
 
 // Stores into a cache of present answers whose bound is what they take (full) or far above it.
@@ -236,6 +247,7 @@ double measureStores(int present, int iterations, bool full)
         if (!APICache::cacheJSONObject(answer(present + i), request(present + i)))
             qFatal("store failed");
     }
+    APICache::waitForWrites();
     const double us = timer.nsecsElapsed() / 1e3 / iterations;
     APICache::close();
     return us;
@@ -266,14 +278,15 @@ int main(int argc, char *argv[])
 
     std::printf("offline cache: one answer of ~%lld bytes, microseconds per operation\n\n",
                 static_cast<long long>(Json::compact(answer(1)).size()));
-    std::printf("store + lookup (goal: within 1.3x of bare SQLite)\n");
-    std::printf("%8s | %9s %9s %9s | %9s %9s %9s | %6s\n", "entries", "store", "lookup", "total", "floor st",
-                "floor lk", "floor", "ratio");
+    std::printf("store + lookup (goal: within 1.3x of bare SQLite, until written)\n");
+    std::printf("%8s | %9s %9s %9s | %9s | %9s %9s %9s | %6s %6s\n", "entries", "store", "lookup", "GUI",
+                "written", "floor st", "floor lk", "floor", "GUI", "ratio");
     for (int s = 0; s < 3; ++s) {
-        const double ratio = cache[s].total() / floor[s].total();
-        std::printf("%8d | %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f | %5.2fx %s\n", sizes[s], cache[s].storeUs,
-                    cache[s].lookupUs, cache[s].total(), floor[s].storeUs, floor[s].lookupUs,
-                    floor[s].total(), ratio, verdict(ratio <= 1.3));
+        const double gui = cache[s].total() / floor[s].total();
+        const double ratio = cache[s].writtenUs / floor[s].total();
+        std::printf("%8d | %9.1f %9.1f %9.1f | %9.1f | %9.1f %9.1f %9.1f | %5.2fx %5.2fx %s\n", sizes[s],
+                    cache[s].storeUs, cache[s].lookupUs, cache[s].total(), cache[s].writtenUs,
+                    floor[s].storeUs, floor[s].lookupUs, floor[s].total(), gui, ratio, verdict(ratio <= 1.3));
     }
 
     std::printf("\nfirst call after opening (goal: within 2x of the first call at 100 answers)\n");

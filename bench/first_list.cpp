@@ -1,25 +1,22 @@
 // From the start of a process to the first channel's first page bound and painted: the client started
 // against the stand-in portal on loopback, with a fresh data folder (cold, a first start) and with the
-// folder of an earlier start (warm, a second start). The floor, measured in the same run, is a minimal
-// Qt Widgets window that paints one list of 20 labels. Each is a process of its own, started by this
-// program, which runs the portal and takes the time from starting the process to the child's report
-// that it painted; the child reports its peak memory (VmHWM) at that moment.
+// folder of an earlier start (warm, a second start). The floor, measured in the same run, is a program
+// of its own (first_list_floor, beside this one) that links Qt Widgets alone and paints one window of
+// 20 labels in the client's CJK font. Each is a process of its own, started by this program, which
+// runs the portal and takes the time from starting the process to the child's report that it painted;
+// the child reports its peak memory (VmHWM) at that moment.
 //
 // Prints the median of the runs of each, the ratios of wall time and peak memory to the floor, and
-// the goals (3x the floor's wall time, 2x its peak memory). Exits non-zero only when it cannot run.
+// the goals (2x the floor's wall time, 1.5x its peak memory). Exits non-zero only when it cannot run.
 #include "AppDelegate.h"
 #include "Articles/NewsIndexViewController.h"
 #include "Articles/NewsListViewController.h"
+#include "BenchClient.h"
 #include "Common/QXTabBarViewController.h"
+#include "PeakMemory.h"
 #include "PortalFixture.h"
 
-#include "Foundation/DataFolder.h"
 #include "Foundation/Settings.h"
-#include "Services/FakeAnalytics.h"
-#include "Services/FakeKeychain.h"
-#include "Services/FakePushClient.h"
-#include "Services/FakeSocialClient.h"
-#include "Services/Services.h"
 #include "UI/NavigationController.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
@@ -29,11 +26,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,20 +40,8 @@
 namespace {
 constexpr int kRuns = 5;
 constexpr int kChildTimeoutMs = 60000;
-constexpr double kWallGoal = 3.0;
-constexpr double kMemoryGoal = 2.0;
-
-// Peak resident memory of this process in KiB.
-long peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+constexpr double kWallGoal = 2.0;
+constexpr double kMemoryGoal = 1.5;
 
 void report()
 {
@@ -88,23 +72,6 @@ private:
     bool m_done = false;
 };
 
-int runFloor(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(375, 667);
-    auto *layout = new QVBoxLayout(&window);
-    QLabel *last = nullptr;
-    for (int i = 0; i < 20; ++i) {
-        last = new QLabel(QStringLiteral("第%1条新闻的标题").arg(i + 1));
-        layout->addWidget(last);
-    }
-    PaintWatch watch([last](QObject *watched) { return watched == last; });
-    app.installEventFilter(&watch);
-    window.show();
-    return QApplication::exec();
-}
-
 // The first page of the news index, once it is there.
 NewsListViewController *firstPage(AppDelegate &delegate)
 {
@@ -122,16 +89,7 @@ int runClient(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("newsclient"));
     const QStringList arguments = QApplication::arguments();
-    if (const qsizetype dataDir = arguments.indexOf(QStringLiteral("--data-dir")); dataDir > 0)
-        DataFolder::configure(arguments.value(dataDir + 1));
-    const QStringList hosts = arguments.value(arguments.indexOf(QStringLiteral("--hosts")) + 1).split(',');
-    for (int i = 0; i < hosts.size(); ++i)
-        Settings::setHost(Settings::Host(i), hosts.at(i));
-    // Outside services stay out of the figure: no session bus, no push channel.
-    Services::setPush(std::make_unique<FakePushClient>());
-    Services::setSocial(std::make_unique<FakeSocialClient>());
-    Services::setAnalytics(std::make_unique<FakeAnalytics>());
-    Services::setKeychain(std::make_unique<FakeKeychain>());
+    BenchClient::configure(arguments);
 
     AppDelegate delegate;
     PaintWatch watch([&delegate](QObject *watched) {
@@ -153,8 +111,8 @@ struct Sample
     long peakKiB = 0;
 };
 
-// Starts this program in a mode and waits for its report; nullopt when it never reported.
-std::optional<Sample> measure(const QStringList &arguments)
+// Starts a program and waits for its report; nullopt when it never reported.
+std::optional<Sample> measure(const QString &program, const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -175,7 +133,7 @@ std::optional<Sample> measure(const QStringList &arguments)
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(kChildTimeoutMs, &loop, &QEventLoop::quit);
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     loop.exec(); // the portal answers from this loop meanwhile
     if (child.state() != QProcess::NotRunning) {
         child.kill();
@@ -209,8 +167,6 @@ void print(const char *name, const Sample &sample, const Sample &floor)
 int main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--floor") == 0)
-            return runFloor(argc, argv);
         if (qstrcmp(argv[i], "--client") == 0)
             return runClient(argc, argv);
     }
@@ -222,10 +178,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "first_list: the stand-in portal did not start\n");
         return 1;
     }
-    QStringList hosts;
-    for (int i = 0; i <= int(Settings::Host::Mopan); ++i)
-        hosts << Settings::host(Settings::Host(i));
-    const QString hostList = hosts.join(',');
+    const QString hostList = BenchClient::hostList();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString floorProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/first_list_floor");
+    if (!QFileInfo(floorProgram).isExecutable()) {
+        std::fprintf(stderr, "first_list: the floor program %s is missing\n", qPrintable(floorProgram));
+        return 1;
+    }
 
     std::vector<Sample> floors, colds, warms;
     for (int run = 0; run < kRuns; ++run) {
@@ -237,9 +196,9 @@ int main(int argc, char *argv[])
                                  hostList,
                                  QStringLiteral("--window-size"),
                                  QStringLiteral("375x667")};
-        const std::optional<Sample> floor = measure({QStringLiteral("--floor")});
-        const std::optional<Sample> cold = measure(client);
-        const std::optional<Sample> warm = measure(client);
+        const std::optional<Sample> floor = measure(floorProgram, {});
+        const std::optional<Sample> cold = measure(self, client);
+        const std::optional<Sample> warm = measure(self, client);
         if (!floor || !cold || !warm) {
             std::fprintf(stderr, "first_list: run %d did not report (floor %s, cold %s, warm %s)\n", run + 1,
                          floor ? "ok" : "none", cold ? "ok" : "none", warm ? "ok" : "none");
@@ -252,7 +211,8 @@ int main(int argc, char *argv[])
     const Sample floor = median(floors);
     std::printf("first_list: process start to the first channel's first page painted, median of %d runs\n",
                 kRuns);
-    std::printf("%-22s %9.1f ms %9.1f MiB\n", "floor (20 labels)", floor.ms, double(floor.peakKiB) / 1024.0);
+    std::printf("%-22s %9.1f ms %9.1f MiB   (goals: wall within x%.1f, peak memory within x%.1f)\n",
+                "floor (20 labels)", floor.ms, double(floor.peakKiB) / 1024.0, kWallGoal, kMemoryGoal);
     print("client, cold folder", median(colds), floor);
     print("client, warm folder", median(warms), floor);
     return 0;

@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 
-#include "Account/DeviceModel.h"
 #include "Common/APIClient.h"
 #include "Common/LaunchImageManager.h"
 #include "Common/QXCommon.h"
@@ -66,8 +65,8 @@ bool AppDelegate::didFinishLaunching(const ClientOptions &options, const QVarian
     // The exchange key of this run, when a key file is given (the demo's run script makes one).
     Settings::useExchangeKeyFile(options.exchangeKeyFile);
 
-    // The offer-wall device profile.
-    DeviceModel::sharedInstance();
+    // The offer-wall device profile (DeviceModel) is made when an offer wall first asks for it: its
+    // device-id writes have no place on the way to the first list.
 
     // Requests in flight show the network activity mark in the status bar.
     connect(&NetworkActivityIndicator::instance(), &NetworkActivityIndicator::activeChanged, this,

@@ -126,7 +126,7 @@ private slots:
     }
     void cleanup() { clock.reset(); }
 
-    void firstPageAppearsWithItsNeighboursLoaded()
+    void firstPageAppearsWithItsNeighboursBesideIt()
     {
         Window window(QSize(320, 568));
         Pages pages(3, true, &log);
@@ -139,13 +139,16 @@ private slots:
         clock->flush();
         QCOMPARE(log, QStringList({"1:willAppear", "1:didAppear"}));
         QCOMPARE(currentIndex(pager), 1);
-        // The neighbours lie beside it, loaded but not on screen.
-        QVERIFY(pages.kept[0]->isViewLoaded() && pages.kept[2]->isViewLoaded());
+        // The neighbours hold their slots beside it; their views load only when a swipe uncovers them.
+        QVERIFY(!pages.kept[0]->isViewLoaded() && !pages.kept[2]->isViewLoaded());
         QCOMPARE(pages.kept[0]->appearanceState(), ViewController::AppearanceState::Disappeared);
         ScrollView *scroll = pager->scrollView();
         QCOMPARE(scroll->contentSize(), QSizeF(960, 568));
         QCOMPARE(scroll->contentOffset(), QPointF(320, 0));
+        swipe(pager, {200, 190}, false);
+        QVERIFY(!pages.kept[0]->isViewLoaded() && pages.kept[2]->isViewLoaded());
         QCOMPARE(scroll->contentFrame(pages.kept[2]->view()), QRectF(640, 0, 320, 568));
+        QVERIFY(pages.kept[2]->view()->isVisible());
     }
 
     void abandonedSwipeUndoesTheAppearance()

@@ -7,13 +7,11 @@
 
 #include "Services/Camera.h"
 #include "Services/FolderPhotoLibrary.h"
-#include "Services/QtCamera.h"
 #include "Services/Services.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -69,6 +67,12 @@ QStringList names(const QStringList &paths)
     return list;
 }
 
+// Whether a library of that name is mapped into this process.
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
 } // namespace
 
 class TestPhotoLibrary : public QObject
@@ -217,32 +221,27 @@ private slots:
         QVERIFY(Camera::squareCropped(QImage()).isNull());
     }
 
-    // Without a video input the camera is the one that is never available, and a capture ends at once
-    // with no picture; with one, the camera is the machine's and follows its device list.
-    void cameraChoice()
+    // Qt Multimedia is not part of a start: the camera plugin, and with it Qt Multimedia, loads at the
+    // first use of the camera. Without a video input (as here and in CI) the camera is the one that is
+    // never available, and a capture ends at once with no picture.
+    void cameraLoadsQtMultimediaAtFirstUse()
     {
-        for (const QList<QCameraDevice> &inputs :
-             {QList<QCameraDevice>{}, QList<QCameraDevice>{QCameraDevice()}}) {
-            std::unique_ptr<Camera> camera = QtCamera::select(inputs);
-            QVERIFY(!camera->isAvailable());
-            int calls = 0;
-            QImage got(1, 1, QImage::Format_RGB32);
-            camera->capture(nullptr, true, [&](const QImage &picture) {
-                ++calls;
-                got = picture;
-            });
-            QCOMPARE(calls, 1);
-            QVERIFY(got.isNull());
-        }
-
-        const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
         Services::setCamera(nullptr);
-        Camera *chosen = Services::camera();
-        QCOMPARE(chosen->isAvailable(), !inputs.isEmpty());
-        auto *machine = dynamic_cast<QtCamera *>(chosen);
-        QCOMPARE(machine != nullptr, !inputs.isEmpty());
-        if (machine)
-            QCOMPARE(machine->device(), inputs.first());
+        QVERIFY(!mapped("libQt6Multimedia"));
+        Camera *camera = Services::camera();
+        QVERIFY(camera);
+        QVERIFY(mapped("libnewsclient_camera"));
+        QVERIFY(mapped("libQt6Multimedia"));
+        if (camera->isAvailable())
+            QSKIP("this machine has a camera");
+        int calls = 0;
+        QImage got(1, 1, QImage::Format_RGB32);
+        camera->capture(nullptr, true, [&](const QImage &picture) {
+            ++calls;
+            got = picture;
+        });
+        QCOMPARE(calls, 1);
+        QVERIFY(got.isNull());
         Services::setCamera(nullptr);
     }
 };

@@ -683,6 +683,12 @@ QList<TourStep> tourSteps()
              LaunchImageManager::manager()->showLaunchImage();
              waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
              LaunchImageManager::manager()->showLaunchImage();
+             // The picture is decoded on a pool thread.
+             waitFor([] {
+                 QWidget *background = LaunchImageManager::manager()->backgroundView();
+                 auto *picture = background ? background->findChild<ImageView *>() : nullptr;
+                 return !picture || !picture->image().isNull();
+             });
          }},
         {"channel-strip-dot",
          [](TourContext &tour) {

@@ -78,9 +78,12 @@ void NewsListViewController::viewDidLoad()
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
     parameters().insert(QStringLiteral("appver"), kAppVersion);
     tableView()->setTableFooterView(new QWidget);
-    // The first page loads as the page's view loads.
-    if (!m_originUrl.isEmpty())
-        PullToRefresh::triggerPullToRefresh(tableView());
+    // The first page loads as the page's view loads; its request goes out at once (without the pull's
+    // delay), right after the appearance that follows has read the date stored for the channel's URL.
+    if (!m_originUrl.isEmpty()) {
+        m_firstLoadPending = true;
+        Scheduler::async([this] { sendFirstLoad(); }, this);
+    }
 }
 
 void NewsListViewController::viewWillAppear(bool animated)
@@ -89,6 +92,15 @@ void NewsListViewController::viewWillAppear(bool animated)
     // The header shows when the current request was last answered, as the offline store keeps it.
     if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(tableView()))
         header->setRefreshDate(QXCommon::getCachedDateForRequest(QNetworkRequest(QUrl(URLString()))));
+    sendFirstLoad();
+}
+
+void NewsListViewController::sendFirstLoad()
+{
+    if (!m_firstLoadPending)
+        return;
+    m_firstLoadPending = false;
+    refreshAtOnce();
 }
 
 void NewsListViewController::showSearchNewsVC()

@@ -80,6 +80,10 @@ private:
     int m_index = 0;
     QString m_key;
     QString m_originUrl;
+    // The first page's request, sent once the first appearance has read the stored date of the
+    // channel's URL (or on the next pass of the main loop, whichever comes first).
+    bool m_firstLoadPending = false;
+    void sendFirstLoad();
     QPointer<NavigationController> m_newsNavigationController;
     QVariantList m_bannerData;
     QPointer<JVBannerView> m_bannerView;

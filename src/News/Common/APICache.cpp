@@ -8,27 +8,27 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 #include <QUrl>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
-#include <memory>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
-
-const QString kConnection = QStringLiteral("APICache");
-
-// SQLite's result codes for a damaged file or one that is not a database.
-const QString kSqliteCorrupt = QStringLiteral("11");
-const QString kSqliteNotADatabase = QStringLiteral("26");
-const QString kSqliteError = QStringLiteral("1");
 
 // One row per key: the answer (NULL when only a date is kept), its size in bytes, its place in the
 // order of storing (eviction drops the smallest first) and the fetch date in ms since the epoch.
@@ -60,74 +60,200 @@ const char *const kTotalTriggers[] = {
 // on every store.
 constexpr qint64 kLowWaterPercent = 90;
 
+// The compact JSON of a parsed answer is at most this many times the answer's text (a number such as
+// "9e15" is written out in full).
+constexpr qint64 kCompactGrowth = 4;
+
 // How long a store or a lookup waits for a lock another connection holds.
 constexpr int kBusyTimeoutMs = 250;
 
-// The open database of the current data folder with its prepared statements.
-class CacheDatabase
+// A file SQLite reports as damaged or as no database; a plain SQL error while laying out the schema
+// (another program's database) counts the same.
+bool isDamage(int code, bool schema = false)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || (schema && primary == SQLITE_ERROR);
+}
+
+// The path is a regular file of this user (never a link, a FIFO, a device or another user's file).
+// With create, a missing file is made with mode 0600 and a wider mode is narrowed through the open
+// file. SQLite opens the companion files itself, blocking and through links: one that is no regular
+// file of this user leaves the database unopened.
+bool regularFile(const QString &path, bool create, QString *error)
+{
+    DataFolder::ReadStatus status = DataFolder::ReadStatus::Read;
+    const int fd = DataFolder::openRegularFile(path, create ? O_RDWR | O_CREAT : O_RDONLY, &status);
+    if (fd < 0) {
+        if (error)
+            *error = status == DataFolder::ReadStatus::NotRegular
+                         ? QStringLiteral("not a regular file")
+                         : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (create && ::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0)
+        ::fchmod(fd, 0600);
+    ::close(fd);
+    for (const QLatin1String ending :
+         {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
+        const QByteArray companion = QFile::encodeName(path + ending);
+        if (::lstat(companion.constData(), &info) == 0 &&
+            (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
+            if (error)
+                *error = QStringLiteral("%1 is not a regular file").arg(QFile::decodeName(companion));
+            return false;
+        }
+    }
+    return true;
+}
+
+// One SQLite connection with statements prepared once per open.
+class Connection
 {
 public:
-    static CacheDatabase &instance()
+    ~Connection() { close(); }
+
+    bool open(const QString &path, int flags)
     {
-        // Left for the process to free: the connection is closed when the application object goes,
-        // while the SQL driver is still loaded.
-        static CacheDatabase *database = [] {
-            qAddPostRoutine([] { CacheDatabase::instance().close(); });
-            return new CacheDatabase;
-        }();
-        return *database;
+        close();
+        m_lastCode = SQLITE_OK;
+        m_lastError.clear();
+        const QByteArray name = QFile::encodeName(path);
+        const int code = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (code != SQLITE_OK)
+            return fail(code);
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        return true;
     }
 
-    bool ensureOpen()
+    void close()
     {
-        // The data folder's path is compared as text: no look at the disk on every call.
-        const QString root = DataFolder::rootPath();
-        if (root == m_root && (m_open || m_unavailable))
-            return m_open;
-        close();
-        m_path = DataFolder::filePath(DataFolder::ClientFile::OfflineCache);
-        m_unavailable = false;
-        if (open()) {
-            m_root = root;
+        for (sqlite3_stmt *statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
+        m_statements.clear();
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    bool isOpen() const { return m_db != nullptr; }
+
+    bool exec(const char *sql)
+    {
+        const int code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        return code == SQLITE_OK || fail(code);
+    }
+
+    // A statement of this open; null when it cannot be prepared (lastCode() says why).
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        const int code = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (code != SQLITE_OK) {
+            fail(code);
+            return nullptr;
+        }
+        m_statements.append(statement);
+        return statement;
+    }
+
+    // Runs a statement that returns no rows and resets it.
+    bool run(sqlite3_stmt *statement)
+    {
+        const int code = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return code == SQLITE_DONE || code == SQLITE_ROW || fail(code);
+    }
+
+    // Steps to the first row; false without one (an error is recorded). The caller resets.
+    bool firstRow(sqlite3_stmt *statement)
+    {
+        m_lastCode = SQLITE_OK;
+        const int code = sqlite3_step(statement);
+        if (code == SQLITE_ROW)
             return true;
+        if (code != SQLITE_DONE)
+            fail(code);
+        return false;
+    }
+
+    // One integer of a one-row query (0 for NULL).
+    bool integer(const char *sql, qint64 &value)
+    {
+        sqlite3_stmt *statement = nullptr;
+        int code = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_ROW)
+                value = sqlite3_column_int64(statement, 0);
         }
-        const bool damaged = m_damaged;
+        sqlite3_finalize(statement);
+        return code == SQLITE_ROW || fail(code == SQLITE_DONE ? SQLITE_ERROR : code);
+    }
+
+    int lastCode() const { return m_lastCode; }
+    QString lastError() const { return m_lastError; }
+
+    bool fail(int code)
+    {
+        m_lastCode = code;
+        m_lastError = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
+        return false;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QList<sqlite3_stmt *> m_statements;
+    int m_lastCode = SQLITE_OK;
+    QString m_lastError;
+};
+
+void bindText(sqlite3_stmt *statement, int column, const QByteArray &text)
+{
+    sqlite3_bind_text(statement, column, text.constData(), int(text.size()), SQLITE_STATIC);
+}
+
+// The writing side: the connection that lays out the schema, stores, evicts and replaces a damaged
+// file. It runs on the writer thread; while the queue is drained the main thread may call it too.
+class Store
+{
+public:
+    // Opens the database at path (nothing happens when it is open already). Any failure other than
+    // damage leaves every file alone and keeps the store unavailable until it is closed.
+    bool ensureOpen(const QString &path)
+    {
+        if (path == m_path && (m_db.isOpen() || m_unavailable))
+            return m_db.isOpen();
         close();
-        if (damaged) {
-            // Only a file SQLite itself reports as damaged or as no database is replaced.
-            if (!setAside().isEmpty() && open()) {
-                m_root = root;
-                return true;
-            }
-            close();
-        }
-        // Any other failure (a full disk, a lock another process holds, a file that is not a
-        // regular file): this start runs without the offline copy and leaves every file alone.
-        m_root = root;
+        m_path = path;
+        if (open())
+            return true;
+        const bool damaged = m_damaged;
+        m_db.close();
+        if (damaged && !setAside().isEmpty() && open())
+            return true;
+        m_db.close();
         m_unavailable = true;
         DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unavailable: %1").arg(m_lastError));
         return false;
     }
 
+    bool isUnavailable() const { return m_unavailable; }
+
     void close()
     {
-        m_statements.reset();
-        m_open = false;
-        m_root.clear();
-        if (QSqlDatabase::contains(kConnection)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(kConnection);
-        }
+        m_batch = false;
+        m_db.close();
+        m_path.clear();
+        m_unavailable = false;
     }
 
-    bool storeAnswer(const QString &key, const QByteArray &bytes)
+    bool storeAnswer(const QByteArray &key, const QByteArray &bytes, qint64 limit)
     {
-        if (!ensureOpen())
+        if (!m_db.isOpen())
             return false;
-        const qint64 limit = Settings::cacheMaxBytes();
         if (bytes.size() > limit) {
             // Not kept; nor is the key's older answer, which would stand in for this newer one.
             dropAnswer(key);
@@ -135,12 +261,12 @@ public:
         }
         bool ok = begin();
         if (ok) {
-            QSqlQuery &upsert = m_statements->upsertAnswer;
-            upsert.bindValue(0, key);
-            upsert.bindValue(1, bytes);
-            upsert.bindValue(2, qint64(bytes.size()));
-            upsert.bindValue(3, m_sequence + 1);
-            ok = run(upsert);
+            bindText(m_upsertAnswer, 1, key);
+            sqlite3_bind_blob64(m_upsertAnswer, 2, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_STATIC);
+            sqlite3_bind_int64(m_upsertAnswer, 3, bytes.size());
+            sqlite3_bind_int64(m_upsertAnswer, 4, m_sequence + 1);
+            ok = run(m_upsertAnswer);
         }
         // The ceiling never falls below the true total (a replaced answer is not subtracted), so the
         // exact total is read only when the ceiling passes the bound.
@@ -162,23 +288,14 @@ public:
         return true;
     }
 
-    // The exact total of the stored answers' bytes.
-    bool readTotal(qint64 &total)
+    void dropAnswer(const QByteArray &key)
     {
-        QSqlQuery &select = m_statements->selectTotal;
-        const bool ok = run(select) && select.next();
-        total = ok ? select.value(0).toLongLong() : 0;
-        select.finish();
-        return ok;
-    }
-
-    void dropAnswer(const QString &key)
-    {
+        if (!m_db.isOpen())
+            return;
         bool ok = begin();
         if (ok) {
-            QSqlQuery &clear = m_statements->clearAnswer;
-            clear.bindValue(0, key);
-            ok = run(clear) && run(m_statements->dropEmptyRows);
+            bindText(m_clearAnswer, 1, key);
+            ok = run(m_clearAnswer) && run(m_dropEmptyRows);
         }
         if (ok)
             ok = commit();
@@ -188,57 +305,25 @@ public:
         }
     }
 
-    std::optional<QByteArray> answer(const QString &key)
+    bool storeDate(const QByteArray &key, std::optional<qint64> ms)
     {
-        if (!ensureOpen())
-            return std::nullopt;
-        QSqlQuery &select = m_statements->selectAnswer;
-        select.bindValue(0, key);
-        std::optional<QByteArray> result;
-        if (run(select) && select.next() && !select.isNull(0))
-            result = select.value(0).toByteArray();
-        select.finish();
-        recoverIfDamaged();
-        return result;
-    }
-
-    bool storeDate(const QString &key, const QDateTime &date)
-    {
-        if (!ensureOpen())
+        if (!m_db.isOpen())
             return false;
-        QSqlQuery &upsert = m_statements->upsertDate;
-        upsert.bindValue(0, key);
-        upsert.bindValue(1, date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant());
-        const bool ok = run(upsert);
+        bindText(m_upsertDate, 1, key);
+        if (ms)
+            sqlite3_bind_int64(m_upsertDate, 2, *ms);
+        else
+            sqlite3_bind_null(m_upsertDate, 2);
+        const bool ok = run(m_upsertDate);
         recoverIfDamaged();
         return ok;
     }
 
-    QDateTime date(const QString &key)
-    {
-        if (!ensureOpen())
-            return {};
-        QSqlQuery &select = m_statements->selectDate;
-        select.bindValue(0, key);
-        QDateTime result;
-        if (run(select) && select.next() && !select.isNull(0))
-            result = QDateTime::fromMSecsSinceEpoch(select.value(0).toLongLong());
-        select.finish();
-        recoverIfDamaged();
-        return result;
-    }
-
-    void removeAnswer(const QString &key)
-    {
-        if (ensureOpen())
-            dropAnswer(key);
-    }
-
     void removeAllAnswers()
     {
-        if (!ensureOpen())
+        if (!m_db.isOpen())
             return;
-        if (begin() && run(m_statements->clearAnswers) && run(m_statements->dropEmptyRows) && commit()) {
+        if (begin() && run(m_clearAnswers) && run(m_dropEmptyRows) && commit()) {
             m_ceiling = 0;
             return;
         }
@@ -248,9 +333,9 @@ public:
 
     void removeAllDates()
     {
-        if (!ensureOpen())
+        if (!m_db.isOpen())
             return;
-        if (begin() && run(m_statements->clearDates) && run(m_statements->dropEmptyRows) && commit())
+        if (begin() && run(m_clearDates) && run(m_dropEmptyRows) && commit())
             return;
         rollback();
         recoverIfDamaged();
@@ -259,7 +344,7 @@ public:
     qint64 totalBytes()
     {
         qint64 total = 0;
-        if (!ensureOpen() || !readTotal(total)) {
+        if (!m_db.isOpen() || !readTotal(total)) {
             recoverIfDamaged();
             return 0;
         }
@@ -267,144 +352,108 @@ public:
         return total;
     }
 
-private:
-    struct Statements
+    // Changes handed over together are written in one transaction (each change a savepoint of it), so
+    // that a run of stores costs one commit. False when the database is not open.
+    bool beginBatch(const QString &path)
     {
-        explicit Statements(const QSqlDatabase &db)
-            : selectTotal(db), upsertAnswer(db), selectAnswer(db), oldest(db), remove(db), upsertDate(db),
-              selectDate(db), clearAnswer(db), clearAnswers(db), clearDates(db), dropEmptyRows(db),
-              beginTransaction(db), commitTransaction(db), rollbackTransaction(db)
-        {}
-        bool prepare()
-        {
-            return selectTotal.prepare(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) &&
-                   upsertAnswer.prepare(QStringLiteral(
-                       "INSERT INTO entries (key, answer, size, stored) VALUES (?, ?, ?, ?)"
-                       " ON CONFLICT(key) DO UPDATE SET answer = excluded.answer, size = excluded.size,"
-                       " stored = excluded.stored")) &&
-                   selectAnswer.prepare(QStringLiteral("SELECT answer FROM entries WHERE key = ?")) &&
-                   oldest.prepare(QStringLiteral("SELECT key, size FROM entries WHERE answer IS NOT NULL"
-                                                 " ORDER BY stored LIMIT 64")) &&
-                   remove.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?")) &&
-                   upsertDate.prepare(
-                       QStringLiteral("INSERT INTO entries (key, date) VALUES (?, ?)"
-                                      " ON CONFLICT(key) DO UPDATE SET date = excluded.date")) &&
-                   selectDate.prepare(QStringLiteral("SELECT date FROM entries WHERE key = ?")) &&
-                   clearAnswer.prepare(QStringLiteral(
-                       "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE key = ?")) &&
-                   clearAnswers.prepare(QStringLiteral(
-                       "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE answer IS NOT NULL")) &&
-                   clearDates.prepare(
-                       QStringLiteral("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
-                   dropEmptyRows.prepare(
-                       QStringLiteral("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
-                   beginTransaction.prepare(QStringLiteral("BEGIN")) &&
-                   commitTransaction.prepare(QStringLiteral("COMMIT")) &&
-                   rollbackTransaction.prepare(QStringLiteral("ROLLBACK"));
+        if (!ensureOpen(path) || !run(m_begin))
+            return false;
+        m_batch = true;
+        return true;
+    }
+    void endBatch()
+    {
+        if (!m_batch)
+            return;
+        m_batch = false;
+        if (m_db.isOpen() && !run(m_commit)) {
+            DEBUG_LOG_BOX(lcCommon(),
+                          QStringLiteral("offline cache: changes not written: %1").arg(m_lastError));
+            rollback();
+            recoverIfDamaged();
         }
-        QSqlQuery selectTotal, upsertAnswer, selectAnswer, oldest, remove, upsertDate, selectDate,
-            clearAnswer, clearAnswers, clearDates, dropEmptyRows;
-        // Prepared once: the driver's own transaction calls prepare their statement every time.
-        QSqlQuery beginTransaction, commitTransaction, rollbackTransaction;
-    };
+    }
 
+    // Found damaged by a reader: replaced as if this connection had found it.
+    void replaceDamaged()
+    {
+        m_damaged = true;
+        m_lastError = QStringLiteral("database disk image is malformed");
+        recoverIfDamaged();
+    }
+
+    // Moves on each time the file is replaced, so that readers open the new one.
+    quint64 generation() const { return m_generation.load(); }
+    // At least the total of the stored answers' bytes; -1 while closed.
+    qint64 ceiling() const { return m_db.isOpen() ? m_ceiling : -1; }
+
+private:
     bool open()
     {
         m_damaged = false;
-        if (!prepareFile())
+        if (!regularFile(m_path, true, &m_lastError))
             return false;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        if (!db.open())
-            return failed(db.lastError());
-        QSqlQuery setup(db);
+        if (!m_db.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX))
+            return failed();
         // WAL with normal syncing: every store is one atomic transaction that survives a crash of
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
         for (const char *statement :
              {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -8192"}) {
-            if (!setup.exec(QString::fromLatin1(statement)))
-                return failed(setup.lastError());
+            if (!m_db.exec(statement))
+                return failed();
         }
         for (const char *statement : kSchema) {
-            if (!setup.exec(QString::fromLatin1(statement)))
-                return failed(setup.lastError(), true);
+            if (!m_db.exec(statement))
+                return failed(true);
         }
-        if (!setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")))
-            return failed(setup.lastError());
-        if (setup.next()) {
-            m_ceiling = setup.value(0).toLongLong();
-            setup.finish();
-        } else {
+        if (!m_db.integer("SELECT bytes FROM totals WHERE id = 0", m_ceiling)) {
+            if (isDamage(m_db.lastCode()))
+                return failed();
             // A new database, or one of an earlier version: the total is counted once and kept
             // from then on.
-            setup.finish();
-            if (!setup.exec(QStringLiteral("INSERT INTO totals (id, bytes)"
-                                           " SELECT 0, total(size) FROM entries")) ||
-                !setup.exec(QStringLiteral("SELECT bytes FROM totals WHERE id = 0")) || !setup.next())
-                return failed(setup.lastError());
-            m_ceiling = setup.value(0).toLongLong();
-            setup.finish();
+            if (!m_db.exec("INSERT INTO totals (id, bytes) SELECT 0, total(size) FROM entries") ||
+                !m_db.integer("SELECT bytes FROM totals WHERE id = 0", m_ceiling))
+                return failed();
         }
         for (const char *statement : kTotalTriggers) {
-            if (!setup.exec(QString::fromLatin1(statement)))
-                return failed(setup.lastError(), true);
+            if (!m_db.exec(statement))
+                return failed(true);
         }
         // The last place in the order of storing, from the index.
-        if (!setup.exec(QStringLiteral("SELECT max(stored) FROM entries WHERE answer IS NOT NULL")) ||
-            !setup.next())
-            return failed(setup.lastError());
-        m_sequence = setup.value(0).toLongLong();
-        setup.finish();
-
-        m_statements = std::make_unique<Statements>(db);
-        if (!m_statements->prepare())
-            return false;
-        m_open = true;
-        return true;
+        m_sequence = 0;
+        if (!m_db.integer("SELECT max(stored) FROM entries WHERE answer IS NOT NULL", m_sequence))
+            return failed();
+        const bool prepared =
+            (m_selectTotal = m_db.prepare("SELECT bytes FROM totals WHERE id = 0")) &&
+            (m_upsertAnswer =
+                 m_db.prepare("INSERT INTO entries (key, answer, size, stored) VALUES (?, ?, ?, ?)"
+                              " ON CONFLICT(key) DO UPDATE SET answer = excluded.answer,"
+                              " size = excluded.size, stored = excluded.stored")) &&
+            (m_oldest = m_db.prepare("SELECT key, size FROM entries WHERE answer IS NOT NULL"
+                                     " ORDER BY stored LIMIT 64")) &&
+            (m_remove = m_db.prepare("DELETE FROM entries WHERE key = ?")) &&
+            (m_upsertDate = m_db.prepare("INSERT INTO entries (key, date) VALUES (?, ?)"
+                                         " ON CONFLICT(key) DO UPDATE SET date = excluded.date")) &&
+            (m_clearAnswer =
+                 m_db.prepare("UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE key = ?")) &&
+            (m_clearAnswers = m_db.prepare(
+                 "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE answer IS NOT NULL")) &&
+            (m_clearDates = m_db.prepare("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
+            (m_dropEmptyRows = m_db.prepare("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
+            (m_begin = m_db.prepare("BEGIN")) && (m_commit = m_db.prepare("COMMIT")) &&
+            (m_rollback = m_db.prepare("ROLLBACK")) && (m_savepoint = m_db.prepare("SAVEPOINT change")) &&
+            (m_release = m_db.prepare("RELEASE change")) &&
+            (m_rollbackToSavepoint = m_db.prepare("ROLLBACK TO change"));
+        return prepared || failed();
     }
 
-    // The database file is a regular file of its own (never opened through a link, a FIFO or a
-    // device); a new one is made with mode 0600.
-    bool prepareFile()
+    // Records why opening failed; damage (see isDamage) makes the file replaceable.
+    bool failed(bool schema = false)
     {
-        DataFolder::ReadStatus status = DataFolder::ReadStatus::Read;
-        const int fd = DataFolder::openRegularFile(m_path, O_RDWR | O_CREAT, &status);
-        if (fd < 0) {
-            m_lastError = status == DataFolder::ReadStatus::NotRegular
-                              ? QStringLiteral("not a regular file")
-                              : QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        struct stat info
-        {
-        };
-        if (::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0)
-            ::fchmod(fd, 0600);
-        ::close(fd);
-        // SQLite opens the companion files itself, blocking and through links: one that is no regular
-        // file of this user is left alone and the database not opened.
-        for (const QLatin1String ending :
-             {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
-            const QByteArray companion = QFile::encodeName(m_path + ending);
-            if (::lstat(companion.constData(), &info) == 0 &&
-                (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
-                m_lastError = QStringLiteral("%1 is not a regular file").arg(QFile::decodeName(companion));
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Records why opening failed. A plain SQL error while laying out the schema means the file is
-    // another program's database: unusable as this one, like a damaged file.
-    bool failed(const QSqlError &error, bool schema = false)
-    {
-        const QString code = error.nativeErrorCode();
-        if (code == kSqliteCorrupt || code == kSqliteNotADatabase || (schema && code == kSqliteError))
+        if (isDamage(m_db.lastCode(), schema))
             m_damaged = true;
-        m_lastError = error.text();
+        m_lastError = m_db.lastError();
         return false;
     }
 
@@ -414,6 +463,7 @@ private:
     {
         const QString aside = DataFolder::setAside(m_path, QStringLiteral("corrupt"),
                                                    {QStringLiteral("-wal"), QStringLiteral("-shm")});
+        ++m_generation;
         DEBUG_LOG_BOX(
             lcCommon(),
             aside.isEmpty()
@@ -422,14 +472,13 @@ private:
         return aside;
     }
 
-    bool run(QSqlQuery &query)
+    bool run(sqlite3_stmt *statement)
     {
-        if (query.exec())
+        if (m_db.run(statement))
             return true;
-        const QString code = query.lastError().nativeErrorCode();
-        if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
+        if (isDamage(m_db.lastCode()))
             m_damaged = true;
-        m_lastError = query.lastError().text();
+        m_lastError = m_db.lastError();
         return false;
     }
 
@@ -438,46 +487,66 @@ private:
     {
         if (!m_damaged)
             return;
-        close();
-        const QString root = DataFolder::rootPath();
-        if (!setAside().isEmpty() && open()) {
-            m_root = root;
+        m_batch = false;
+        m_db.close();
+        if (!setAside().isEmpty() && open())
             return;
-        }
-        close();
-        m_root = root;
+        m_db.close();
         m_unavailable = true;
     }
 
-    bool begin() { return run(m_statements->beginTransaction); }
-    bool commit() { return run(m_statements->commitTransaction); }
+    // Inside a batch each change is a savepoint of the batch's transaction, so that a failed change
+    // leaves the others of the batch.
+    bool begin() { return run(m_batch ? m_savepoint : m_begin); }
+    bool commit() { return run(m_batch ? m_release : m_commit); }
     void rollback()
     {
-        if (m_open)
-            m_statements->rollbackTransaction.exec();
+        if (!m_db.isOpen())
+            return;
+        if (m_batch) {
+            m_db.run(m_rollbackToSavepoint);
+            m_db.run(m_release);
+        } else {
+            m_db.run(m_rollback);
+        }
+    }
+
+    // The exact total of the stored answers' bytes.
+    bool readTotal(qint64 &total)
+    {
+        const bool ok = m_db.firstRow(m_selectTotal);
+        total = ok ? sqlite3_column_int64(m_selectTotal, 0) : 0;
+        sqlite3_reset(m_selectTotal);
+        if (!ok && isDamage(m_db.lastCode()))
+            m_damaged = true;
+        return ok;
     }
 
     // Drops the answers stored longest ago until total (the total after the current store) is
     // within the limit (the low-water mark).
     bool evict(qint64 limit, qint64 &total)
     {
-        QSqlQuery &oldest = m_statements->oldest;
-        QSqlQuery &remove = m_statements->remove;
         while (total > limit) {
-            if (!run(oldest))
-                return false;
-            QStringList victims;
+            QList<QByteArray> victims;
             qint64 remaining = total;
-            while (remaining > limit && oldest.next()) {
-                victims.append(oldest.value(0).toString());
-                remaining -= oldest.value(1).toLongLong();
+            int code = SQLITE_ROW;
+            while (remaining > limit && (code = sqlite3_step(m_oldest)) == SQLITE_ROW) {
+                victims.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(m_oldest, 0)),
+                                          sqlite3_column_bytes(m_oldest, 0)));
+                remaining -= sqlite3_column_int64(m_oldest, 1);
             }
-            oldest.finish();
+            sqlite3_reset(m_oldest);
+            if (code != SQLITE_ROW && code != SQLITE_DONE) {
+                m_db.fail(code);
+                m_damaged = isDamage(code);
+                m_lastError = m_db.lastError();
+                return false;
+            }
             if (victims.isEmpty())
                 break;
-            for (const QString &key : victims) {
-                remove.bindValue(0, key);
-                if (!run(remove))
+            for (const QByteArray &key : std::as_const(victims)) {
+                bindText(m_remove, 1, key);
+                if (!run(m_remove))
                     return false;
             }
             total = remaining;
@@ -485,24 +554,460 @@ private:
         return true;
     }
 
-    QString m_root;
+    Connection m_db;
     QString m_path;
     QString m_lastError;
-    bool m_open = false;
-    bool m_unavailable = false; // opening failed for this start, for another reason than damage
+    bool m_unavailable = false; // opening failed for this folder, for another reason than damage
     bool m_damaged = false;
     qint64 m_ceiling = 0; // at least the total of the answers' bytes
     qint64 m_sequence = 0;
-    std::unique_ptr<Statements> m_statements;
+    std::atomic<quint64> m_generation{0};
+    sqlite3_stmt *m_selectTotal = nullptr, *m_upsertAnswer = nullptr, *m_oldest = nullptr,
+                 *m_remove = nullptr, *m_upsertDate = nullptr, *m_clearAnswer = nullptr,
+                 *m_clearAnswers = nullptr, *m_clearDates = nullptr, *m_dropEmptyRows = nullptr,
+                 *m_begin = nullptr, *m_commit = nullptr, *m_rollback = nullptr, *m_savepoint = nullptr,
+                 *m_release = nullptr, *m_rollbackToSavepoint = nullptr;
+    bool m_batch = false; // inside beginBatch() .. endBatch()
+};
+
+// The offline cache of the current data folder. Lookups run on the calling (main) thread through a
+// connection of their own; stores, date stores and removals of one entry go to a writer thread in
+// order, so that the SQLite work of a large answer (and the WAL checkpoints that commits run) never
+// holds the window. Until the writer has committed an entry, lookups of its key are answered from
+// the pending copy kept here, so a lookup right after a store sees it. Operations on the whole cache
+// (removing every answer or date, the total, closing) wait until the writer has caught up.
+class CacheDatabase
+{
+public:
+    static CacheDatabase &instance()
+    {
+        // Left for the process to free: the writer is stopped when the application object goes.
+        static CacheDatabase *database = [] {
+            qAddPostRoutine([] { CacheDatabase::instance().close(); });
+            return new CacheDatabase;
+        }();
+        return *database;
+    }
+
+    bool storeAnswer(const QByteArray &key, const QJsonValue &object)
+    {
+        if (!sameFolder() || m_unavailable.load())
+            return false;
+        const qint64 limit = Settings::cacheMaxBytes();
+        const qint64 cap = Settings::maxResponseBytes();
+        // An answer comes from a body of at most cap bytes, and its compact form is at most
+        // kCompactGrowth times that: when the bound is that large, no answer can be too large to
+        // keep, and the serialising (a large answer's longest step) is left to the writer. Otherwise
+        // it is serialised here, to tell at once whether it is kept.
+        QByteArray bytes;
+        if (cap <= 0 || limit < kCompactGrowth * cap)
+            bytes = Json::compact(object);
+        const qint64 size = bytes.isNull() ? cap : bytes.size();
+        const bool kept = size <= limit;
+        // A store that may pass the bound evicts other entries: lookups wait for it, so that none
+        // finds an answer the store has dropped. An answer serialised by the writer counts with the
+        // body cap, which compact forms do not pass in practice.
+        if (m_ceiling.load() < 0)
+            m_ceiling = readerTotal();
+        bool mayEvict = false;
+        quint64 ticket = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            const qint64 ceiling = m_ceiling.load();
+            mayEvict = kept && (ceiling < 0 || ceiling + m_pendingBytes + size > limit);
+            ticket = rememberLocked(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined),
+                                    std::nullopt);
+            if (mayEvict)
+                ++m_evicting;
+            m_pendingBytes += size;
+        }
+        enqueue([this, key, object, bytes, limit, ticket, mayEvict, size](Store &store) {
+            if (store.ensureOpen(m_path))
+                store.storeAnswer(key, bytes.isNull() ? Json::compact(object) : bytes, limit);
+            written([this, key, ticket, mayEvict, size] { forget(key, ticket, mayEvict, size); });
+        });
+        return kept;
+    }
+
+    void dropAnswer(const QByteArray &key)
+    {
+        if (!sameFolder() || m_unavailable.load())
+            return;
+        const quint64 ticket = remember(key, Pending::Answer, QJsonValue(QJsonValue::Undefined), 0);
+        enqueue([this, key, ticket](Store &store) {
+            if (store.ensureOpen(m_path))
+                store.dropAnswer(key);
+            written([this, key, ticket] { forget(key, ticket, false, 0); });
+        });
+    }
+
+    bool storeDate(const QByteArray &key, const QDateTime &date)
+    {
+        if (!sameFolder() || m_unavailable.load())
+            return false;
+        const std::optional<qint64> ms =
+            date.isValid() ? std::optional<qint64>(date.toMSecsSinceEpoch()) : std::nullopt;
+        const quint64 ticket = remember(key, Pending::Date, QJsonValue(QJsonValue::Undefined), ms);
+        enqueue([this, key, ms, ticket](Store &store) {
+            if (store.ensureOpen(m_path))
+                store.storeDate(key, ms);
+            written([this, key, ticket] { forget(key, ticket, false, 0); });
+        });
+        return true;
+    }
+
+    // The stored answer, or an undefined value.
+    QJsonValue answer(const QByteArray &key)
+    {
+        const QJsonValue none(QJsonValue::Undefined);
+        if (!sameFolder() || m_unavailable.load())
+            return none;
+        {
+            // A store that may evict goes first: the answers it drops (pending ones included) are
+            // not found after it, as they would not be had it been written at once.
+            std::unique_lock lock(m_mutex);
+            m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
+            const auto pending = m_pending.constFind(key);
+            if (pending != m_pending.constEnd() && pending->answerTicket)
+                return pending->answer;
+        }
+        std::optional<QByteArray> bytes;
+        read(key, m_selectAnswer, [&bytes](sqlite3_stmt *select) {
+            if (sqlite3_column_type(select, 0) != SQLITE_NULL)
+                bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                                   sqlite3_column_bytes(select, 0));
+        });
+        return bytes ? Json::parse(*bytes) : none;
+    }
+
+    QDateTime date(const QByteArray &key)
+    {
+        if (!sameFolder() || m_unavailable.load())
+            return {};
+        {
+            // Evicted rows take their dates with them (see answer()).
+            std::unique_lock lock(m_mutex);
+            m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
+            const auto pending = m_pending.constFind(key);
+            if (pending != m_pending.constEnd() && pending->dateTicket)
+                return pending->date ? QDateTime::fromMSecsSinceEpoch(*pending->date) : QDateTime();
+        }
+        QDateTime result;
+        read(key, m_selectDate, [&result](sqlite3_stmt *select) {
+            if (sqlite3_column_type(select, 0) != SQLITE_NULL)
+                result = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(select, 0));
+        });
+        return result;
+    }
+
+    void removeAllAnswers()
+    {
+        whenCaughtUp([](Store &store) { store.removeAllAnswers(); });
+    }
+
+    void removeAllDates()
+    {
+        whenCaughtUp([](Store &store) { store.removeAllDates(); });
+    }
+
+    qint64 totalBytes()
+    {
+        qint64 total = 0;
+        whenCaughtUp([&total](Store &store) { total = store.totalBytes(); });
+        return total;
+    }
+
+    void waitForWrites()
+    {
+        std::unique_lock lock(m_mutex);
+        m_caughtUp.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+    void close()
+    {
+        waitForWrites();
+        closeReader();
+        {
+            std::lock_guard lock(m_mutex);
+            m_store.close();
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+        m_root.clear();
+        m_path.clear();
+        m_unavailable = false;
+        m_ceiling = -1;
+    }
+
+private:
+    struct Pending
+    {
+        enum Kind { Answer, Date };
+        QJsonValue answer;          // undefined: no answer (dropped, or too large to keep)
+        std::optional<qint64> date; // ms since the epoch; none for a removed date
+        quint64 answerTicket = 0;   // the newest pending answer change, 0 for none
+        quint64 dateTicket = 0;     // the newest pending date change, 0 for none
+    };
+
+    // Switches to the current data folder when its path (as text) changed: the writer catches up
+    // with the old folder and both connections close.
+    bool sameFolder()
+    {
+        const QString root = DataFolder::rootPath();
+        if (root == m_root)
+            return true;
+        close();
+        m_root = root;
+        m_path = DataFolder::filePath(DataFolder::ClientFile::OfflineCache);
+        return true;
+    }
+
+    quint64 remember(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
+                     std::optional<qint64> date)
+    {
+        std::lock_guard lock(m_mutex);
+        return rememberLocked(key, kind, answer, date);
+    }
+
+    quint64 rememberLocked(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
+                           std::optional<qint64> date)
+    {
+        const quint64 ticket = ++m_tickets;
+        Pending &pending = m_pending[key];
+        if (kind == Pending::Answer) {
+            pending.answer = answer;
+            pending.answerTicket = ticket;
+        } else {
+            pending.date = date;
+            pending.dateTicket = ticket;
+        }
+        return ticket;
+    }
+
+    // On the writer: runs once the current change is committed (at the end of its batch).
+    void written(std::function<void()> done)
+    {
+        if (m_finishing)
+            m_written.push_back(std::move(done));
+        else
+            done();
+    }
+
+    // Called by the writer once a change is in the database: a newer pending change of the key stays.
+    void forget(const QByteArray &key, quint64 ticket, bool evicting, qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        auto pending = m_pending.find(key);
+        if (pending != m_pending.end()) {
+            if (pending->answerTicket == ticket) {
+                pending->answerTicket = 0;
+                pending->answer = QJsonValue();
+            }
+            if (pending->dateTicket == ticket)
+                pending->dateTicket = 0;
+            if (!pending->answerTicket && !pending->dateTicket)
+                m_pending.erase(pending);
+        }
+        // The written bytes move from pending into the writer's ceiling in one step.
+        m_pendingBytes -= bytes;
+        publish();
+        if (evicting && --m_evicting == 0)
+            m_caughtUp.notify_all();
+    }
+
+    // What the main thread needs to know of the writer's state (under m_mutex, writer idle or on the
+    // writer thread).
+    void publish()
+    {
+        m_unavailable = m_store.isUnavailable();
+        m_ceiling = m_store.ceiling();
+    }
+
+    void enqueue(std::function<void(Store &)> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { runWriter(); });
+        }
+        m_wake.notify_one();
+    }
+
+    void runWriter()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            // Everything handed over so far is written as one batch; lookups keep the pending copies
+            // until the batch is committed.
+            std::deque<std::function<void(Store &)>> jobs;
+            jobs.swap(m_queue);
+            m_busy = true;
+            lock.unlock();
+            const bool batch = jobs.size() > 1 && m_store.beginBatch(m_path);
+            m_finishing = batch;
+            for (std::function<void(Store &)> &job : jobs)
+                job(m_store);
+            if (batch)
+                m_store.endBatch();
+            m_finishing = false;
+            for (const std::function<void()> &written : std::exchange(m_written, {}))
+                written();
+            lock.lock();
+            m_busy = false;
+            publish();
+            if (m_queue.empty())
+                m_caughtUp.notify_all();
+        }
+    }
+
+    // Runs an operation on the whole cache once the writer has caught up (the writer is idle then).
+    void whenCaughtUp(const std::function<void(Store &)> &operation)
+    {
+        if (!sameFolder())
+            return;
+        waitForWrites();
+        std::lock_guard lock(m_mutex);
+        if (m_store.ensureOpen(m_path))
+            operation(m_store);
+        publish();
+    }
+
+    // A lookup through the readers' connection. A file that is not there yet reads as empty; one
+    // found damaged is handed to the writer to be replaced.
+    template <typename Row> void read(const QByteArray &key, sqlite3_stmt *&statement, Row row)
+    {
+        if (!openReader())
+            return;
+        bindText(statement, 1, key);
+        const bool found = m_reader.firstRow(statement);
+        if (found)
+            row(statement);
+        sqlite3_reset(statement);
+        if (!found && isDamage(m_reader.lastCode())) {
+            closeReader();
+            const quint64 generation = m_readerGeneration;
+            enqueue([this, generation](Store &store) {
+                // Unless the writer has replaced the file meanwhile.
+                if (store.ensureOpen(m_path) && store.generation() == generation)
+                    store.replaceDamaged();
+            });
+            waitForWrites();
+        }
+    }
+
+    bool openReader()
+    {
+        const quint64 generation = m_store.generation();
+        if (m_reader.isOpen() && generation == m_readerGeneration)
+            return true;
+        closeReader();
+        // Opened without creating: before the writer's first store there is nothing to read.
+        if (!regularFile(m_path, false, nullptr))
+            return false;
+        if (!m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
+            return (m_reader.close(), false);
+        m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
+        m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
+        if (!m_selectAnswer || !m_selectDate) {
+            // Not a database of this cache (yet): the writer opens it (laying out the schema, or
+            // replacing a damaged file), then the reader tries once more.
+            closeReader();
+            enqueue([this](Store &store) { store.ensureOpen(m_path); });
+            waitForWrites();
+            return !m_unavailable.load() && openReaderOnce();
+        }
+        m_readerGeneration = generation;
+        return true;
+    }
+
+    // The total as the database holds it (0 before there is a database); -1 when it cannot be read.
+    qint64 readerTotal()
+    {
+        if (!regularFile(m_path, false, nullptr))
+            return 0;
+        if (!openReader())
+            return -1;
+        qint64 total = -1;
+        if (!m_reader.integer("SELECT bytes FROM totals WHERE id = 0", total))
+            return -1;
+        return total;
+    }
+
+    // After the writer has replaced a damaged file: one more try, without another replacement.
+    bool openReaderOnce()
+    {
+        if (!regularFile(m_path, false, nullptr) ||
+            !m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
+            return (closeReader(), false);
+        m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
+        m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
+        if (!m_selectAnswer || !m_selectDate)
+            return (closeReader(), false);
+        m_readerGeneration = m_store.generation();
+        return true;
+    }
+
+    void closeReader()
+    {
+        m_reader.close();
+        m_selectAnswer = nullptr;
+        m_selectDate = nullptr;
+    }
+
+    // Main thread.
+    QString m_root;
+    QString m_path;
+    Connection m_reader;
+    quint64 m_readerGeneration = 0;
+    sqlite3_stmt *m_selectAnswer = nullptr;
+    sqlite3_stmt *m_selectDate = nullptr;
+
+    // Shared with the writer (under m_mutex, or atomic).
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_caughtUp;
+    std::deque<std::function<void(Store &)>> m_queue;
+    QHash<QByteArray, Pending> m_pending;
+    quint64 m_tickets = 0;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::atomic<int> m_evicting{0};
+    qint64 m_pendingBytes = 0;         // bytes of stores handed over and not yet written
+    std::atomic<qint64> m_ceiling{-1}; // the writer's ceiling of the total; -1 while unknown
+    std::atomic<bool> m_unavailable{false};
+    std::thread m_thread;
+    Store m_store;
+    // Writer thread only: inside a batch, and what runs when the batch is committed.
+    bool m_finishing = false;
+    std::vector<std::function<void()>> m_written;
 };
 
 // The application id and version parameters that the key leaves out, each removed at most twice,
 // in this order.
-QStringList removedParameters()
+const QStringList &removedParameters()
 {
-    const QString appId = Settings::appId();
-    return {QStringLiteral("&appid=") + appId, QStringLiteral("&appver=2.0"), QStringLiteral("&appver=2.1"),
-            QStringLiteral("appid=") + appId,  QStringLiteral("appver=2.0"),  QStringLiteral("appver=2.1")};
+    static QString appId;
+    static QStringList parts;
+    if (parts.isEmpty() || appId != Settings::appId()) {
+        appId = Settings::appId();
+        parts = {QStringLiteral("&appid=") + appId, QStringLiteral("&appver=2.0"),
+                 QStringLiteral("&appver=2.1"),     QStringLiteral("appid=") + appId,
+                 QStringLiteral("appver=2.0"),      QStringLiteral("appver=2.1")};
+    }
+    return parts;
+}
+
+QByteArray keyBytes(const QNetworkRequest &request)
+{
+    return APICache::getCachedKeyForRequest(request).toLatin1();
 }
 
 } // namespace
@@ -535,20 +1040,17 @@ bool APICache::cacheJSONObject(const QJsonValue &object, const QNetworkRequest &
 {
     if (!object.isObject() && !object.isArray())
         return false;
-    return CacheDatabase::instance().storeAnswer(getCachedKeyForRequest(request), Json::compact(object));
+    return CacheDatabase::instance().storeAnswer(keyBytes(request), object);
 }
 
 QJsonValue APICache::cachedJSONObjectForURLRequest(const QNetworkRequest &request)
 {
-    const std::optional<QByteArray> bytes = CacheDatabase::instance().answer(getCachedKeyForRequest(request));
-    if (!bytes)
-        return QJsonValue(QJsonValue::Undefined);
-    return Json::parse(*bytes);
+    return CacheDatabase::instance().answer(keyBytes(request));
 }
 
 void APICache::removeCachedJSONObjectForURLRequest(const QNetworkRequest &request)
 {
-    CacheDatabase::instance().removeAnswer(getCachedKeyForRequest(request));
+    CacheDatabase::instance().dropAnswer(keyBytes(request));
 }
 
 void APICache::removeAllCacheJSONObject()
@@ -558,12 +1060,12 @@ void APICache::removeAllCacheJSONObject()
 
 bool APICache::storeDate(const QString &key, const QDateTime &date)
 {
-    return CacheDatabase::instance().storeDate(key, date);
+    return CacheDatabase::instance().storeDate(key.toUtf8(), date);
 }
 
 QDateTime APICache::dateForKey(const QString &key)
 {
-    return CacheDatabase::instance().date(key);
+    return CacheDatabase::instance().date(key.toUtf8());
 }
 
 void APICache::removeAllDates()
@@ -574,6 +1076,11 @@ void APICache::removeAllDates()
 qint64 APICache::totalBytes()
 {
     return CacheDatabase::instance().totalBytes();
+}
+
+void APICache::waitForWrites()
+{
+    CacheDatabase::instance().waitForWrites();
 }
 
 void APICache::close()

@@ -26,13 +26,18 @@
 // does not parse counts as none.
 //
 // The database is opened at first use and reopened when the data folder's path changes (compared as
-// text, without a look at the disk per call). Everything runs on the main thread.
+// text, without a look at the disk per call). Lookups run on the calling (main) thread through a
+// connection of their own; stores, date stores and removals of one entry are written in order on a
+// writer thread, so that no SQLite write or WAL checkpoint holds the window. A lookup right after a
+// store sees the stored answer (pending entries are answered from memory until written). Operations
+// on the whole cache (removing all answers or dates, the total, close) wait for the writer first.
 class APICache
 {
 public:
-    // Stores the answer (an object or an array) under the request's key; false when nothing was
-    // stored (another kind of value, an answer larger than the whole cache, a database error). An
-    // answer larger than the whole cache also drops the older answer stored under the same key.
+    // Stores the answer (an object or an array) under the request's key; false when nothing is
+    // stored (another kind of value, an answer larger than the whole cache, a cache found unusable).
+    // An answer larger than the whole cache also drops the older answer stored under the same key.
+    // The write itself happens on the writer thread; a database error there is logged.
     static bool cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request);
     // The stored answer, or an undefined value when there is none or it does not parse.
     static QJsonValue cachedJSONObjectForURLRequest(const QNetworkRequest &request);
@@ -55,6 +60,9 @@ public:
 
     // The total bytes of the stored answers.
     static qint64 totalBytes();
-    // Closes the database; the next call opens the one of the current data folder.
+    // Returns once every change handed over so far is written (tests and benchmarks).
+    static void waitForWrites();
+    // Waits for the writer, closes the database; the next call opens the one of the current data
+    // folder.
     static void close();
 };

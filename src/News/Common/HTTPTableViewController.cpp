@@ -76,6 +76,24 @@ void HTTPTableViewController::pullToRefresh()
         [self] { Feedback::showMessageHUD(self, kDataError, kDataErrorSeconds); });
 }
 
+void HTTPTableViewController::refreshAtOnce()
+{
+    pullToRefresh();
+    QPointer<HTTPTableViewController> self(this);
+    Scheduler::after(
+        kPullDelayMs,
+        [self] {
+            if (!self || !self->m_refreshing)
+                return;
+            // Still waiting: the header shows that the list loads (entering the loading state from
+            // code runs no action, so nothing is sent twice).
+            EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView());
+            if (header && header->state() == EWPullToRefreshView::Stopped)
+                header->startAnimating();
+        },
+        this);
+}
+
 void HTTPTableViewController::infiniteScroll()
 {
     m_parameters.insert(QStringLiteral("start"), int(m_list.size()));
@@ -99,8 +117,10 @@ void HTTPTableViewController::sendRefresh(const Request &request, Answered answe
     table->stopInfiniteScrollingAnimation();
     // Only the newest refresh's answer or failure is handled.
     const AnswerScope newest = AnswerScope(this).newest(m_listGeneration);
+    m_refreshing = true;
     QPointer<HTTPTableViewController> self(this);
     const auto finish = [self] {
+        self->m_refreshing = false;
         ScreenCover::hideLoadingIndicator(self);
         if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(self->tableView()))
             header->stopAnimating();

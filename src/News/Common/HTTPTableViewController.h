@@ -30,7 +30,8 @@ public:
                                      QObject *parent = nullptr);
     ~HTTPTableViewController() override;
 
-    // The seconds between a pull and its request.
+    // The milliseconds between a pull and its request; also how long a refresh started from code
+    // (refreshAtOnce) runs before the header shows its loading state.
     static constexpr int kPullDelayMs = 200;
 
     QString URLString() const { return m_URLString; }
@@ -58,6 +59,10 @@ public:
     // the header's loading state end, then the rows are bound with isUp. Failure: the same, and the
     // message "数据错误" for 1 s; the rows stay.
     virtual void pullToRefresh();
+    // The first load of a screen: pullToRefresh() at once, without the pull's delay. The header shows
+    // its loading state only when the answer has not come kPullDelayMs later, so a quick answer
+    // shows its rows without the header ever moving.
+    void refreshAtOnce();
     // GETs the next page, "start" = the rows listed. Success: the spinner stops, the rows are bound
     // without isUp. Failure: the spinner stops; nothing is shown.
     virtual void infiniteScroll();
@@ -109,6 +114,8 @@ private:
     // The list shown: a new generation when a refresh starts and when a refresh answer is applied; a
     // request whose answer finds a newer one is no longer waited for.
     Generation m_listGeneration;
+    // A refresh sent and not yet answered (or failed).
+    bool m_refreshing = false;
     // The newest load-more; only its answer stops the spinner.
     Generation m_loadMores;
 };

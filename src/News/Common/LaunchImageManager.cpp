@@ -16,7 +16,9 @@
 #include "UI/Window.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -65,15 +67,14 @@ bool LaunchImageManager::showLaunchImage()
     m_fetchFailures = m_downloadFailures = 0;
     m_fetching = m_downloading = false;
 
-    const QVariant bytes = storedRecord().value(kImageKey);
-    const QImage image =
-        bytes.typeId() == QMetaType::QByteArray
-            ? ImageLoader::decode(bytes.toByteArray(), ImageLoader::shared()->maximumDecodeSize())
-            : QImage();
+    const QVariant stored = storedRecord().value(kImageKey);
+    const QByteArray bytes = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray();
+    // Only the picture's header is read here; the pixels are decoded on a worker, at the size shown.
+    const QSize pictureSize = bytes.isEmpty() ? QSize() : headerSize(bytes);
     Window *window = Window::current();
     ViewController *root = window ? window->rootViewController() : nullptr;
-    const bool shown = !image.isNull() && root;
-    if (!image.isNull() && !root)
+    const bool shown = pictureSize.isValid() && root;
+    if (pictureSize.isValid() && !root)
         DebugLog::line(lcCommon(),
                        QStringLiteral("LaunchImageManager: no root screen to show the picture on"));
     if (shown) {
@@ -83,10 +84,15 @@ bool LaunchImageManager::showLaunchImage()
         background->setObjectName(QStringLiteral("LaunchImageBackground"));
         background->setGeometry(QRect(QPoint(0, 0), Window::screenSize()));
         background->setAttribute(Qt::WA_NoMousePropagation); // swallows touches while shown
+        // Black until the picture is decoded, rather than the screen beneath for a moment.
+        QPalette palette = background->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        background->setPalette(palette);
+        background->setAutoFillBackground(true);
         auto *imageView = new ImageView(background);
         imageView->setContentMode(ImageView::ScaleAspectFill);
         imageView->setGeometry(background->rect());
-        imageView->setImage(QPixmap::fromImage(image));
+        decodeForView(bytes, pictureSize, imageView);
         background->show();
         background->raise();
         m_backgroundView = background;
@@ -103,6 +109,41 @@ bool LaunchImageManager::showLaunchImage()
     }
     fetchData();
     return shown;
+}
+
+QSize LaunchImageManager::headerSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty() ? size : QSize();
+}
+
+void LaunchImageManager::decodeForView(const QByteArray &bytes, const QSize &pictureSize, ImageView *view)
+{
+    // Aspect fill: the picture scaled to cover the view, in device pixels, and never above the
+    // loader's largest decode size.
+    const QSize shown = (QSizeF(view->size()) * view->devicePixelRatioF()).toSize();
+    const QSize target = pictureSize.scaled(shown, Qt::KeepAspectRatioByExpanding)
+                             .boundedTo(pictureSize)
+                             .boundedTo(ImageLoader::shared()->maximumDecodeSize());
+    const QPointer<ImageView> guard = view;
+    QThreadPool::globalInstance()->start([bytes, target, guard] {
+        const QImage image = ImageLoader::decode(bytes, target);
+        QMetaObject::invokeMethod(qApp, [guard, image] {
+            if (!guard)
+                return;
+            if (image.isNull()) {
+                // Bytes whose pixels do not decode: nothing stays over the root screen.
+                if (QWidget *background = guard->parentWidget())
+                    background->hide();
+                return;
+            }
+            guard->setImage(QPixmap::fromImage(image));
+        });
+    });
 }
 
 void LaunchImageManager::hideLaunchImage()

@@ -4,9 +4,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
+class ImageView;
 class QWidget;
 
 // The launch picture: a full-screen picture shown for 4 s over the root screen when the client starts,
@@ -55,6 +57,10 @@ private:
     void scheduleFetchRetry();
     void scheduleDownloadRetry();
     static qint64 backoff(int failures);
+    // The size a picture's header declares; invalid when the bytes are no readable picture.
+    static QSize headerSize(const QByteArray &bytes);
+    // Decodes the picture on a worker at the size the view shows it (aspect fill), then shows it.
+    static void decodeForView(const QByteArray &bytes, const QSize &pictureSize, ImageView *view);
 
     QString m_imageURL;
     QString m_tapURL;

@@ -2,6 +2,7 @@
 
 #include "Services/Analytics.h"
 #include "Services/Camera.h"
+#include "Services/CameraFactory.h"
 #include "Services/ClipboardPasteboard.h"
 #include "Services/DeviceInfo.h"
 #include "Services/FileAnalytics.h"
@@ -13,15 +14,14 @@
 #include "Services/LocalPushClient.h"
 #include "Services/Pasteboard.h"
 #include "Services/PhotoAlbum.h"
-#include "Services/QtCamera.h"
 #include "Services/SecretServiceKeychain.h"
 #include "Services/SocialClient.h"
 
 #include "Foundation/DataFolder.h"
+#include "Foundation/Plugins.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QMediaDevices>
 
 namespace {
 struct Registry
@@ -151,9 +151,15 @@ void Services::setPhotoLibrary(std::unique_ptr<PhotoLibrary> library)
 Camera *Services::camera()
 {
     std::unique_ptr<Camera> &slot = registry().camera;
-    // The first video input Qt Multimedia lists, else the camera that is never available.
-    if (!slot)
-        slot = QtCamera::select(QMediaDevices::videoInputs());
+    // The first video input Qt Multimedia lists, else the camera that is never available. Qt
+    // Multimedia comes with the camera plugin, loaded here at the first use.
+    if (!slot) {
+        auto *factory = qobject_cast<CameraFactory *>(Plugins::instance(QStringLiteral("newsclient_camera")));
+        if (factory)
+            slot = factory->createCamera();
+        if (!slot)
+            slot = std::make_unique<NoCamera>();
+    }
     return slot.get();
 }
 

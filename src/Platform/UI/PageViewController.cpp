@@ -97,7 +97,8 @@ void PageViewController::adopt(ViewController *page)
         m_owners.insert(page, Owner{parent, parent != nullptr});
     }
     addChildViewController(page);
-    if (m_scroll)
+    // A page that was never shown keeps its view unloaded: it loads when the page is first shown.
+    if (m_scroll && page->isViewLoaded())
         m_scroll->addSubview(page->view(), QRectF(0, 0, pageWidth(), m_scroll->height()));
     page->didMoveToParentViewController(this);
 }
@@ -166,6 +167,15 @@ int PageViewController::slotOf(const ViewController *page) const
     return -1;
 }
 
+void PageViewController::placePage(ViewController *page, int slot)
+{
+    QWidget *pageView = page->view();
+    if (pageView->parentWidget() != m_scroll->contentView())
+        m_scroll->addSubview(pageView, QRectF(0, 0, pageWidth(), m_scroll->height()));
+    m_scroll->setContentFrame(pageView, QRectF(slot * pageWidth(), 0, pageWidth(), m_scroll->height()));
+    pageView->show();
+}
+
 void PageViewController::layoutPages()
 {
     if (!m_scroll)
@@ -176,9 +186,10 @@ void PageViewController::layoutPages()
     for (ViewController *page : {m_before.data(), m_current.data(), m_after.data()}) {
         if (!page)
             continue;
-        QWidget *pageView = page->view();
-        m_scroll->setContentFrame(pageView, QRectF(placed * width, 0, width, height));
-        pageView->show();
+        // A neighbour never shown keeps its slot without a view (its view, and so its first load,
+        // comes when a swipe or a slide uncovers it).
+        if (page == m_current || page->isViewLoaded())
+            placePage(page, placed);
         ++placed;
     }
     m_scroll->setContentSize(QSizeF(placed * width, height));
@@ -204,6 +215,9 @@ void PageViewController::offsetChanged()
     if (m_pending)
         undoSwipeAppearance();
     if (target) {
+        // The swipe uncovers the neighbour: its view is made now, at its slot.
+        if (!target->isViewLoaded())
+            placePage(target, slotOf(target));
         beginSwipeAppearance(target);
         m_swipeTransition = true;
     }
@@ -314,6 +328,8 @@ void PageViewController::setViewControllers(const QList<ViewController *> &viewC
         setNeighbours(m_before == page ? nullptr : m_before.data(), page);
     else
         setNeighbours(page, m_after == page ? nullptr : m_after.data());
+    if (!page->isViewLoaded())
+        placePage(page, slotOf(page));
     m_programmatic = Programmatic{true, old, page, true, std::move(completion)};
     old->beginAppearanceTransition(false, true);
     page->beginAppearanceTransition(true, true);

@@ -10,7 +10,9 @@ class ScrollView;
 
 // Screens side by side, one page at a time, swiped horizontally on a paging ScrollView. The page on
 // show is set with setViewControllers(); the data source gives the pages before and after it, asked
-// afresh each time a page settles (they are laid out beside it, so their views are loaded).
+// afresh each time a page settles (they take their slots beside it). A page's view is loaded when the
+// page is first shown: as the page on show, as the page a set by code slides in, or as the neighbour a
+// swipe starts to uncover; a neighbour never shown has no view yet.
 //
 // Appearance: while the page view controller is on screen, a swipe toward a neighbour starts that
 // page's appearance (it will appear, the current page will disappear) as soon as the content moves
@@ -72,6 +74,8 @@ private:
     void reloadNeighbours(ViewController *previous = nullptr);
     void setNeighbours(ViewController *before, ViewController *after, ViewController *previous = nullptr);
     void layoutPages();
+    // Loads the page's view if needed, puts it into the scroll view at its slot and shows it.
+    void placePage(ViewController *page, int slot);
     int slotOf(const ViewController *page) const;
     qreal pageWidth() const;
 

@@ -3,63 +3,19 @@
 #include "GestureArena.h"
 
 #include "Foundation/DataFolder.h"
-#include "Foundation/DebugLog.h"
+#include "Foundation/Plugins.h"
 #include "UI/WebViewBackend.h"
 #include "UI/WebViewBackendFactory.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPluginLoader>
 #include <QVBoxLayout>
 
 namespace {
-const char *const pluginBaseName = "newsclient_webengine";
-
-// Where the plugin may be: next to the executable (plugins/), the install layout (the plugin folder
-// relative to the installed executable) and the build tree.
-QStringList pluginDirectories()
-{
-    const QString appDir = QCoreApplication::applicationDirPath();
-    QStringList dirs{appDir + QStringLiteral("/plugins")};
-#ifdef NEWSCLIENT_INSTALLED_PLUGIN_DIR
-    dirs << appDir + QStringLiteral("/" NEWSCLIENT_INSTALLED_PLUGIN_DIR);
-#endif
-#ifdef NEWSCLIENT_PLUGIN_DIR
-    dirs << QStringLiteral(NEWSCLIENT_PLUGIN_DIR);
-#endif
-    return dirs;
-}
-
 WebViewBackendFactory *engineFactory()
 {
-    static bool tried = false;
-    static WebViewBackendFactory *factory = nullptr;
-    if (tried)
-        return factory;
-    tried = true;
-    QStringList errors;
-    for (const QString &dir : pluginDirectories()) {
-        const QString path =
-            QDir(dir).absoluteFilePath(QStringLiteral("lib%1.so").arg(QLatin1String(pluginBaseName)));
-        if (!QFile::exists(path))
-            continue;
-        // The loader stays alive (and loaded) for the whole process.
-        auto *loader = new QPluginLoader(path, QCoreApplication::instance());
-        loader->setLoadHints(QLibrary::PreventUnloadHint);
-        if (QObject *instance = loader->instance()) {
-            factory = qobject_cast<WebViewBackendFactory *>(instance);
-            if (factory)
-                return factory;
-        }
-        errors << loader->errorString();
-        delete loader;
-    }
-    DebugLog::line(
-        lcUI(), QStringLiteral("web engine plugin not available: %1")
-                    .arg(errors.isEmpty() ? QStringLiteral("not found") : errors.join(QStringLiteral("; "))));
-    return nullptr;
+    return qobject_cast<WebViewBackendFactory *>(Plugins::instance(QStringLiteral("newsclient_webengine")));
 }
 } // namespace
 

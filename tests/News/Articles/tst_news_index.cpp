@@ -287,7 +287,12 @@ private slots:
         QCOMPARE(index->viewControllerBeforeViewController(pages, page(0)), nullptr);
         QCOMPARE(index->viewControllerAfterViewController(pages, page(2)), nullptr);
         QCOMPARE(index->viewControllerAfterViewController(pages, page(0)), page(1));
+        // Only the page on show has loaded (and so asked for its list); its neighbour loads when shown.
+        QVERIFY(page(0)->isViewLoaded());
+        QVERIFY(!page(1)->isViewLoaded() && !page(2)->isViewLoaded());
         index->onSelectedIndex(2, index->segmentedControl());
+        QVERIFY(page(2)->isViewLoaded());
+        QVERIFY(!page(1)->isViewLoaded());
         clock->advance(1000);
         QCOMPARE(index->currentIndex(), 2);
         QCOMPARE(pages->viewControllers().value(0), page(2));

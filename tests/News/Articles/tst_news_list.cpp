@@ -342,6 +342,52 @@ private slots:
         WAIT_VERIFY(list->list().size() > 10 && inFlight() == 0);
         QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().queryValue("start"), "10");
     }
+
+    // The first page is asked for as the view loads, without the pull's delay; the header shows its
+    // loading state only while an answer is late.
+    void firstRequestGoesOutAtOnce_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::addColumn<bool>("headerShown");
+        QTest::newRow("prompt answer") << 0 << false;
+        QTest::newRow("late answer") << 500 << true;
+    }
+
+    void firstRequestGoesOutAtOnce()
+    {
+        QFETCH(int, answerMs);
+        QFETCH(bool, headerShown);
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        portal.delayOnVirtualClock();
+        if (answerMs > 0)
+            portal->setFailure("/app/?class=list", Portal::Failure::delay(answerMs));
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        QList<uint> states;
+        navigation->pushViewController(list, false);
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(list->tableView());
+        QVERIFY(header);
+        connect(header, &EWPullToRefreshView::stateChanged, this, [&states](uint state) { states << state; });
+        // No time has passed on the clock: the request is at the portal already.
+        WAIT_COMPARE(portal->requests(Portal::Service::Api, "/app/").size(), 1);
+        if (answerMs == 0)
+            WAIT_COMPARE(list->list().size(), 10);
+        clock->advance(HTTPTableViewController::kPullDelayMs - 1);
+        QCOMPARE(header->state(), uint(EWPullToRefreshView::Stopped));
+        clock->advance(1);
+        QCOMPARE(header->state(),
+                 uint(headerShown ? EWPullToRefreshView::Loading : EWPullToRefreshView::Stopped));
+        clock->advance(answerMs);
+        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
+        QCOMPARE(header->state(), uint(EWPullToRefreshView::Stopped));
+        const QList<uint> expected =
+            headerShown ? QList<uint>{EWPullToRefreshView::Loading, EWPullToRefreshView::Stopped}
+                        : QList<uint>();
+        QCOMPARE(states, expected);
+        // Nothing more was sent: the header's loading state started no second request.
+        QCOMPARE(portal->requests(Portal::Service::Api, "/app/").size(), 1);
+    }
 };
 
 QTEST_MAIN(TestNewsList)

@@ -178,6 +178,40 @@ private slots:
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(bare), QJsonValue(answer(2)));
     }
 
+    // Writes go to the writer thread in order; every lookup sees the newest change made before it,
+    // written or not, and the database ends with the newest changes.
+    void lookupsSeeEveryChangeAtOnce()
+    {
+        TestDataFolder folder;
+        auto url = [](int i) { return request(QString("http://h/app/x?aid=%1").arg(i)); };
+        QHash<int, QJsonValue> answers;
+        QHash<int, QDateTime> dates;
+        for (int i = 0; i < 300; ++i) {
+            const int k = i % 4;
+            if (i % 7 == 6) {
+                APICache::removeCachedJSONObjectForURLRequest(url(k));
+                answers.remove(k);
+            } else {
+                QVERIFY(APICache::cacheJSONObject(answer(i, i * 40), url(k)));
+                answers.insert(k, answer(i, i * 40));
+            }
+            const QDateTime date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + i);
+            QXCommon::cacheDate(date, url(k));
+            dates.insert(k, date);
+            for (int j = 0; j < 4; ++j) {
+                QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(j)),
+                         answers.value(j, QJsonValue(QJsonValue::Undefined)));
+                QCOMPARE(QXCommon::getCachedDateForRequest(url(j)), dates.value(j));
+            }
+        }
+        APICache::close();
+        for (int j = 0; j < 4; ++j) {
+            QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(j)),
+                     answers.value(j, QJsonValue(QJsonValue::Undefined)));
+            QCOMPARE(QXCommon::getCachedDateForRequest(url(j)), dates.value(j));
+        }
+    }
+
     void switchesWithTheDataFolder()
     {
         const QNetworkRequest r = request("http://h/app/x");
@@ -228,6 +262,7 @@ private slots:
         QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
         QVERIFY(APICache::cacheJSONObject(answer(7), r));
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(r), QJsonValue(answer(7)));
+        APICache::waitForWrites();
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(DataFolder::asideCopies(path, "corrupt").size(), 1);
         APICache::close();
@@ -239,6 +274,7 @@ private slots:
         TestDataFolder folder;
         const QNetworkRequest r = request("http://h/app/x?aid=1");
         QVERIFY(APICache::cacheJSONObject(answer(1), r));
+        APICache::waitForWrites();
         rawExec("UPDATE entries SET answer = ? WHERE key = ?",
                 {QByteArray("{\"n\": 1,"), APICache::getCachedKeyForRequest(r)});
         QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
@@ -377,8 +413,12 @@ private slots:
         QStringList log;
         DebugLog::setSink([&](const QString &line) { log << line; });
         QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
-        QVERIFY(!APICache::cacheJSONObject(answer(99), r));
+        // The writer finds the file unusable at the latest with the first store; from then on
+        // nothing is stored and nothing read.
+        APICache::cacheJSONObject(answer(99), r);
+        APICache::waitForWrites();
         QVERIFY(APICache::cachedJSONObjectForURLRequest(r).isUndefined());
+        QVERIFY(!APICache::cacheJSONObject(answer(99), r));
         QVERIFY(!APICache::storeDate("k", QDateTime::currentDateTime()));
         DebugLog::setSink({});
         QCOMPARE(log.filter("offline cache unavailable").size(), 1);

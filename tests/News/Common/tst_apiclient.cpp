@@ -319,6 +319,7 @@ private slots:
         Outcome first;
         APIClient::sharedClient()->GET("item", {}, first.success(), first.failure());
         WAIT_VERIFY(first.done);
+        APICache::waitForWrites(); // the file is changed behind the cache's back once the answer is in it
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
             db.setDatabaseName(DataFolder::documentPath("cache.db"));

@@ -12,6 +12,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
 #include "UI/Animation.h"
+#include "UI/ImageView.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
@@ -137,6 +138,16 @@ private slots:
         QWidget *picture = shownPicture();
         QVERIFY(picture);
         QCOMPARE(picture->size(), Window::screenSize());
+        // The stored 640 x 1136 picture is decoded off the main thread at the size that covers the
+        // screen, not at its full size.
+        auto *imageView = picture->findChild<ImageView *>();
+        QVERIFY(imageView);
+        WAIT_VERIFY(!imageView->image().isNull());
+        const QSize device = (QSizeF(Window::screenSize()) * imageView->devicePixelRatioF()).toSize();
+        const QSize decoded = imageView->image().size();
+        QVERIFY2(decoded.width() <= device.width() + 1 && decoded.height() <= device.height() + 1 &&
+                     (decoded.width() >= device.width() || decoded.height() >= device.height()),
+                 qPrintable(QString("%1x%2").arg(decoded.width()).arg(decoded.height())));
         settle();
         QCOMPARE(pictureRequests("/pic/640x1136/launch-summer.jpg"), 1);
         clock->advance(LaunchImageManager::kShowMs - 1);

@@ -32,10 +32,8 @@
 #include "UI/Window.h"
 
 #include <QBuffer>
-#include <QCameraDevice>
 #include <QImageReader>
 #include <QJsonDocument>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -537,9 +535,9 @@ private slots:
     // The machine's own camera: without a video input, choosing the camera shows the alert.
     void withoutAVideoInputTheCameraChoiceShowsTheAlert()
     {
-        if (!QMediaDevices::videoInputs().isEmpty())
-            QSKIP("this machine has a camera");
         Services::setCamera(nullptr);
+        if (Services::camera()->isAvailable())
+            QSKIP("this machine has a camera");
         manager()->showUploadImageActionSheetInViewController(window->rootViewController(), 0, {}, {});
         ActionSheet::visibleSheets().first()->tapButton(1);
         clock->advance(ActionSheet::kSlideMs + 16);
