@@ -150,12 +150,26 @@ Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
         if (Animation::isFadedOut(now) || !frame.intersects(rect()))
             now->clearFocus();
     });
+    // Esc is the window's before any widget's: a focused web page or field would keep it otherwise.
+    qApp->installEventFilter(this);
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = dynamic_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key && widget && key->key() == Qt::Key_Escape && widget->window() == this &&
+            KeyCommands::escape(this))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool taken = key == Qt::Key_Escape ? KeyCommands::escape(this) : KeyCommands::turnPage(this, key);
+    const bool taken = key != Qt::Key_Escape && KeyCommands::turnPage(this, key);
     if (taken)
         event->accept();
     else

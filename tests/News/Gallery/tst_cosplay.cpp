@@ -14,6 +14,7 @@
 #include "Common/QXCommon.h"
 #include "Common/RetriedRequest.h"
 #include "Foundation/Scheduler.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
@@ -443,6 +444,46 @@ private slots:
         album->collectButton()->click();
         QVERIFY(hudTexts(album->view()).contains("已取消收藏"));
         QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+    }
+
+    // With the bars hidden by a click on a picture, a click where the favourite star or the back
+    // button was reaches the pictures (and shows the bars again): it neither stores a favourite nor
+    // pops the album.
+    void hiddenBarsTakeNoClicks()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3004");
+        QPointer<CosDetailViewController> album = pushed.page;
+        WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
+        clock.advance(1000);
+        QWidget *window = &pushed.window;
+        const auto centreOf = [window](QWidget *widget) {
+            return widget->mapTo(window, widget->rect().center());
+        };
+        const QPoint star = centreOf(album->collectButton());
+        const QPoint back = centreOf(album->backButton());
+        PointerDrag pointer(window);
+        pointer.click(QPoint(window->width() / 2, window->height() / 2));
+        clock.advance(1000);
+        QVERIFY(pushed.nav->isNavigationBarHidden());
+        pointer.click(star);
+        clock.advance(1000);
+        QVERIFY(!album->isCollected());
+        QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+        QVERIFY(!pushed.nav->isNavigationBarHidden()); // the click reached the pictures
+        pointer.click(QPoint(window->width() / 2, window->height() / 2));
+        clock.advance(1000);
+        QVERIFY(pushed.nav->isNavigationBarHidden());
+        pointer.click(back);
+        clock.advance(1000);
+        flushDeletes();
+        QVERIFY(album);
+        QCOMPARE(pushed.nav->viewControllers().size(), 2);
+        // Shown again, the star takes its click.
+        pointer.click(star);
+        QVERIFY(album->isCollected());
     }
 
     // The album's save button opens the grid (by name, in a navigation controller, bound with the
