@@ -159,9 +159,16 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = dynamic_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key && widget && key->key() == Qt::Key_Escape && widget->window() == this &&
-            KeyCommands::escape(this))
-            return true;
+        if (key && widget && widget->window() == this) {
+            if (key->key() == Qt::Key_Escape && KeyCommands::escape(this))
+                return true;
+            // A widget that kept the focus after it went out of sight (a page pushed over) gives it up.
+            if (widget != this && (!widget->isVisible() || Animation::isFadedOut(widget))) {
+                widget->clearFocus();
+                if (KeyCommands::turnPage(this, key->key()))
+                    return true;
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
