@@ -465,9 +465,13 @@ private slots:
         const QPoint star = centreOf(album->collectButton());
         const QPoint back = centreOf(album->backButton());
         PointerDrag pointer(window);
+        QCOMPARE(pointer.hit(star), album->collectButton());
+        QCOMPARE(pointer.hit(back), album->backButton());
         pointer.click(QPoint(window->width() / 2, window->height() / 2));
         clock.advance(1000);
         QVERIFY(pushed.nav->isNavigationBarHidden());
+        // The faded bar is still where it was: only its opacity keeps the clicks from it.
+        QCOMPARE(album->collectButton()->mapTo(window, album->collectButton()->rect().center()), star);
         pointer.click(star);
         clock.advance(1000);
         QVERIFY(!album->isCollected());
