@@ -14,6 +14,7 @@
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -284,6 +285,11 @@ private slots:
 
         QPointer<ViewController> pushed = new ViewController;
         nav->pushViewController(pushed, false);
+        // A focused field does not keep Esc from the window.
+        auto *field = new QLineEdit(pushed->view());
+        field->show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
         QPointer<ViewController> presented = new ViewController;
         nav->presentViewController(presented, false);
         pointer.key(Qt::Key_Escape);
@@ -291,6 +297,7 @@ private slots:
         flushDeletes();
         QVERIFY(!presented);
         QVERIFY(pushed);
+        QVERIFY(field->hasFocus());
         pointer.key(Qt::Key_Escape);
         clock.advance(1000);
         flushDeletes();

@@ -391,18 +391,36 @@ private slots:
         QCOMPARE(loads, 1);
     }
 
-    // A wheel step would leave a paging view between two pages: it goes to the enclosing view instead.
-    void pagingViewLeavesTheWheelToItsParent()
+    // A horizontal pager inside a list that scrolls up and down leaves the vertical wheel to the list
+    // (a banner in a news list); the sideways wheel and a pager on its own turn one page per notch.
+    void pagingViewInAListLeavesTheVerticalWheel()
     {
         VirtualClock clock;
-        auto sv = makeScrollView(QSizeF(900, 200), QSize(300, 200));
+        auto list = makeScrollView(QSizeF(300, 2000), QSize(300, 600));
+        auto *sv = new ScrollView;
+        sv->resize(300, 200);
+        sv->setContentSize(QSizeF(900, 200));
         sv->setPagingEnabled(true);
-        QWheelEvent event(QPointF(100, 100), sv->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(sv.get(), &event);
+        list->addSubview(sv, QRectF(0, 0, 300, 200));
+        const auto send = [sv](QPoint angle) {
+            QWheelEvent event(QPointF(100, 100), sv->mapToGlobal(QPointF(100, 100)), QPoint(), angle,
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(sv, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!send(QPoint(0, -120)));
         clock.advance(1000);
-        QVERIFY(!event.isAccepted());
         QCOMPARE(sv->contentOffset(), QPointF(0, 0));
+        QVERIFY(send(QPoint(-120, 0)));
+        clock.advance(1000);
+        QCOMPARE(sv->contentOffset(), QPointF(300, 0));
+        sv->setParent(nullptr);
+        sv->show();
+        QVERIFY(send(QPoint(0, -120)));
+        clock.advance(1000);
+        QCOMPARE(sv->contentOffset(), QPointF(600, 0));
+        QVERIFY(!send(QPoint(0, -120))); // the last page: the wheel goes on
+        delete sv;
     }
 
     // An observer may delete the scroll view from any of its notifications, also while it moves.

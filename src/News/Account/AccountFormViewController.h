@@ -58,7 +58,14 @@ protected:
     // Closes the screen after delayMs, if it still exists then.
     void closeAfter(qint64 delayMs);
 
+    // The form is sent once: while its request runs (and after a success, until the screen closes)
+    // a second Return or click sends nothing. The subclass sets it when it sends and clears it when
+    // the request failed or was refused.
+    bool isSubmitting() const { return m_submitting; }
+    void setSubmitting(bool submitting) { m_submitting = submitting; }
+
 private:
     QVariantMap m_data;
     QList<QPointer<TextField>> m_fields;
+    bool m_submitting = false;
 };

@@ -89,6 +89,8 @@ void LoginViewController::didSelectRowAtIndexPath(TableView *tableView, const In
 
 void LoginViewController::login()
 {
+    if (isSubmitting())
+        return;
     const QString userName = m_userNameTextField ? m_userNameTextField->text() : QString();
     const QString password = m_passwordTextField ? m_passwordTextField->text() : QString();
     if (userName.isEmpty()) {
@@ -100,11 +102,15 @@ void LoginViewController::login()
         return;
     }
     AAAHUD::showProgressHUDToView(Window::current());
+    setSubmitting(true);
     const QPointer<LoginViewController> self = this;
     UserClient::login(
         userName, password,
         [self, binding = data()](HTTPTask *, const QJsonValue &answer) {
             AAAHUD::hideHUDForView(Window::current());
+            const bool signsIn = UserClient::isSuccess(answer) && UserClient::sessionData(answer);
+            if (self && !signsIn)
+                self->setSubmitting(false);
             if (!UserClient::isSuccess(answer)) {
                 const QString message = UserClient::message(answer);
                 if (!message.isEmpty())
@@ -129,7 +135,9 @@ void LoginViewController::login()
             if (self)
                 self->closeAfter(kCloseDelayMs);
         },
-        [](HTTPTask *, const HTTPError &) {
+        [self](HTTPTask *, const HTTPError &) {
+            if (self)
+                self->setSubmitting(false);
             AAAHUD::hideHUDForView(Window::current());
             AAAHUD::showMessageHUD(QStringLiteral("登录失败，请重试！"), Window::current(), kMessageSeconds);
         });

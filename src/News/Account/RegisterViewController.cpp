@@ -126,6 +126,8 @@ void RegisterViewController::showPolicy()
 
 void RegisterViewController::doRegister()
 {
+    if (isSubmitting())
+        return;
     const QString userName = m_userNameTextField ? m_userNameTextField->text() : QString();
     const QString password = m_passwordTextField ? m_passwordTextField->text() : QString();
     const QString check = m_passwordCheckTextField ? m_passwordCheckTextField->text() : QString();
@@ -146,6 +148,7 @@ void RegisterViewController::doRegister()
         return;
     }
     AAAHUD::showProgressHUDToView(Window::current());
+    setSubmitting(true);
     const QPointer<RegisterViewController> self = this;
     UserClient::registerUser(
         userName, password,
@@ -155,6 +158,8 @@ void RegisterViewController::doRegister()
             // Accepted without the session's token and user id counts as refused: nothing is signed in.
             const std::optional<QVariantMap> data = UserClient::sessionData(answer);
             if (!data) {
+                if (self)
+                    self->setSubmitting(false);
                 if (!message.isEmpty())
                     AAAHUD::showMessageHUD(message, Window::current(), kMessageSeconds);
                 return;
@@ -174,7 +179,9 @@ void RegisterViewController::doRegister()
             if (self)
                 self->closeAfter(kCloseDelayMs);
         },
-        [](HTTPTask *, const HTTPError &) {
+        [self](HTTPTask *, const HTTPError &) {
+            if (self)
+                self->setSubmitting(false);
             AAAHUD::hideHUDForView(Window::current());
             AAAHUD::showMessageHUD(QStringLiteral("登录失败，请重试！"), Window::current(), kMessageSeconds);
         });

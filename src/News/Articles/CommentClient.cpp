@@ -205,11 +205,11 @@ void CommentClient::sendItemPagePost(PopInputView *popup, const QString &aid, co
         return;
     QPointer<PopInputView> guard = popup;
     AAAHUD::showProgressHUDToView(popup);
-    popup->sendButton()->setEnabled(false);
+    popup->setPosting(true);
     const auto failed = [guard] {
         if (guard) {
             AAAHUD::hideHUDForView(guard);
-            guard->sendButton()->setEnabled(true);
+            guard->setPosting(false);
         }
         AAAHUD::showMessageHUD(QStringLiteral("发表失败, 请重试"), Window::current(), kPostResultSeconds);
     };
@@ -227,7 +227,7 @@ void CommentClient::sendItemPagePost(PopInputView *popup, const QString &aid, co
             Scheduler::after(kItemPageHideMs, [guard] {
                 if (!guard || !guard->isShown())
                     return;
-                guard->sendButton()->setEnabled(true);
+                guard->setPosting(false);
                 guard->hide();
             });
         },

@@ -37,7 +37,18 @@ CommentSlider::CommentSlider(QWidget *page, std::function<QWidget *()> comments,
             }
         },
         this);
+    // A sideways drag or touchpad swipe: to the left from rest, either way while the page is shifted.
+    m_pan->setDirection(PanGestureRecognizer::Direction::Horizontal);
+    m_pan->setShouldBegin(
+        [self](PanGestureRecognizer *pan) { return self && self->shouldBegin(pan->translation()); });
     m_pan->setView(page);
+}
+
+bool CommentSlider::shouldBegin(const QPointF &translation) const
+{
+    if (!m_page || m_settling || !m_comments || !m_comments())
+        return false;
+    return translation.x() < 0 || m_page->x() < 0;
 }
 
 CommentSlider::~CommentSlider() = default;
@@ -87,28 +98,39 @@ void CommentSlider::handle(PanState state, const QPointF &location)
         Frame::setX(comments, commentX);
         return;
     }
-    case PanState::Ended: {
-        const qreal d = location.x() - m_touchStartPoint.x();
-        if (d >= 0)
-            return;
-        const bool bring = d < -kPushDistance;
-        m_settling = true;
-        const QPointer<CommentSlider> self = this;
-        Animation::animate(
-            kSettleMs, 0, Animation::EaseInOut,
-            {Animation::pos(page, QPoint(bring ? int(-w / 2) : 0, page->y())),
-             Animation::pos(comments, QPoint(bring ? int(w / 2) : int(w), comments->y()))},
-            [self, bring](bool) {
-                if (!self)
-                    return;
-                self->m_settling = false;
-                if (bring && self->m_brought)
-                    self->m_brought();
-            },
-            this);
+    case PanState::Ended:
+        // Further than kPushDistance to the left brings the comments; every other end puts the page
+        // back in place, also after a drag that went right and came back.
+        settle(location.x() - m_touchStartPoint.x() < -kPushDistance);
         return;
-    }
     case PanState::Cancelled:
+        settle(false);
         return;
     }
+}
+
+void CommentSlider::settle(bool bring)
+{
+    QWidget *comments = m_comments ? m_comments() : nullptr;
+    if (!m_page || !comments)
+        return;
+    QWidget *page = m_page;
+    const qreal w = width();
+    const QPoint pageTo(bring ? int(-w / 2) : 0, page->y());
+    const QPoint commentsTo(bring ? int(w / 2) : int(w), comments->y());
+    if (page->pos() == pageTo && comments->pos() == commentsTo && !bring)
+        return;
+    m_settling = true;
+    const QPointer<CommentSlider> self = this;
+    Animation::animate(
+        kSettleMs, 0, Animation::EaseInOut,
+        {Animation::pos(page, pageTo), Animation::pos(comments, commentsTo)},
+        [self, bring](bool) {
+            if (!self)
+                return;
+            self->m_settling = false;
+            if (bring && self->m_brought)
+                self->m_brought();
+        },
+        this);
 }

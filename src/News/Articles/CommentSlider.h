@@ -10,12 +10,15 @@
 class PanGestureRecognizer;
 
 // The swipe of the item pages (article, video) that pulls their comment screen in from the right: a
-// pan on the page moves the page by half the finger's way and the comment view, which lies inside the
-// page just right of the screen, by the whole way. A swipe that ends more than 70 pt left of where it
+// sideways pan on the page (a pointer drag, or the touchpad's swipe, which also serves over the web
+// content where a drag selects text) moves the page by half the finger's way and the comment view,
+// which lies inside the page just right of the screen, by the whole way. It begins on a move to the
+// left, or either way while the page is shifted. A swipe that ends more than 70 pt left of where it
 // began slides the comments into place and then calls `brought` (the page pushes its comment screen);
-// a shorter one springs back. While the slide runs, further swipes are ignored (one swipe, one
-// screen). The page's view owns one recogniser; the comment view may change (`comments` gives the
-// current one, or nullptr while there is none, which makes swipes do nothing).
+// every other end, a cancelled pan included, slides the page back in place. While the slide runs,
+// further swipes are ignored (one swipe, one screen). The page's view owns one recogniser; the comment view
+// may change (`comments` gives the current one, or nullptr while there is none, which makes swipes do
+// nothing).
 class CommentSlider : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
 
 private:
     qreal width() const;
+    bool shouldBegin(const QPointF &translation) const;
+    // Slides the page and the comment view to the comments shown (then `brought`) or to rest.
+    void settle(bool bring);
 
     QPointer<QWidget> m_page;
     std::function<QWidget *()> m_comments;

@@ -151,11 +151,18 @@ void NewsCommentViewController::bindData(const QVariantMap &data)
         header->setRefreshDate(QXCommon::getCachedDateForRequest(QNetworkRequest(first)));
 }
 
+NavigationController *NewsCommentViewController::owningNavigationController() const
+{
+    // Only a screen of the stack itself switches the stack's gestures: embedded in a page, the page's
+    // own swipe keeps the drags.
+    return qobject_cast<NavigationController *>(parentViewController());
+}
+
 void NewsCommentViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     BarStyle::makeNavigationBarLight(this);
-    if (NavigationController *nav = navigationController()) {
+    if (NavigationController *nav = owningNavigationController()) {
         nav->setInteractivePopEnabled(!m_unenableGesturePop);
         BackGesture::setEnableBackGesture(nav, true);
     }
@@ -173,7 +180,7 @@ void NewsCommentViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
     BarStyle::makeNavigationBarDark(this);
-    if (NavigationController *nav = navigationController()) {
+    if (NavigationController *nav = owningNavigationController()) {
         nav->setInteractivePopEnabled(true);
         BackGesture::setEnableBackGesture(nav, false);
     }
@@ -446,7 +453,7 @@ void NewsCommentViewController::onInputCommentButtonPressed(QObject *sender)
             if (!self || !guardPopup)
                 return;
             AAAHUD::showProgressHUDToView(guardPopup);
-            guardPopup->sendButton()->setEnabled(false);
+            guardPopup->setPosting(true);
             const QVariantMap fields =
                 CommentClient::postFields(CommentClient::PostKind::CommentScreen, self->m_aid, self->m_domain,
                                           self->m_titleText, prefix + text, rid);
@@ -454,7 +461,7 @@ void NewsCommentViewController::onInputCommentButtonPressed(QObject *sender)
             const auto failed = [guardPopup] {
                 if (guardPopup) {
                     AAAHUD::hideHUDForView(guardPopup);
-                    guardPopup->sendButton()->setEnabled(true);
+                    guardPopup->setPosting(false);
                 }
                 AAAHUD::showMessageHUD(kPostFailed, Window::current(), kResultSeconds);
             };
@@ -467,7 +474,7 @@ void NewsCommentViewController::onInputCommentButtonPressed(QObject *sender)
                     }
                     if (guardPopup) {
                         AAAHUD::hideHUDForView(guardPopup);
-                        guardPopup->sendButton()->setEnabled(true);
+                        guardPopup->setPosting(false);
                     }
                     AAAHUD::showMessageHUD(QStringLiteral("发表成功"), Window::current(), kResultSeconds);
                     if (self) {

@@ -100,6 +100,8 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
+    // The navigation controller whose stack holds this screen, or nullptr while embedded in a page.
+    NavigationController *owningNavigationController() const;
     // The list a section shows.
     const QVariantList &listOfSection(int section) const;
     bool isHotSection(int section) const;

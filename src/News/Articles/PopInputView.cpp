@@ -135,8 +135,16 @@ void PopInputView::onCancelButtonPressed()
     hide();
 }
 
+void PopInputView::setPosting(bool posting)
+{
+    m_posting = posting;
+    textViewDidChange();
+}
+
 void PopInputView::onSendButtonPressed()
 {
+    if (m_posting || !m_sendButton->isEnabled())
+        return;
     if (m_sendHandler) {
         const SendHandler send = m_sendHandler; // the handler may hide the card
         send(m_contentTextView->text());
@@ -145,7 +153,7 @@ void PopInputView::onSendButtonPressed()
 
 void PopInputView::textViewDidChange()
 {
-    m_sendButton->setEnabled(Text::chineseTextLength(m_contentTextView->text()) >= m_minLength);
+    m_sendButton->setEnabled(!m_posting && Text::chineseTextLength(m_contentTextView->text()) >= m_minLength);
 }
 
 void PopInputView::keyboardWillShowWithFrame(const QRectF &keyboard, int durationMs)

@@ -53,9 +53,16 @@ public:
     JVPlaceholderTextView *contentTextView() const { return m_contentTextView; }
     int minLength() const { return m_minLength; }
 
+    // While a post of the text runs, send is disabled and pressing it sends nothing, whatever is typed
+    // meanwhile; afterwards send follows the text again.
+    void setPosting(bool posting);
+    bool isPosting() const { return m_posting; }
+
     void onCancelButtonPressed();
+    // Runs the send handler, unless a post runs or the text is too short.
     void onSendButtonPressed();
-    // After every edit: send is enabled exactly when the text is at least minLength long.
+    // After every edit: send is enabled exactly when the text is at least minLength long (and no post
+    // runs).
     void textViewDidChange();
     // Places the card on top of a keyboard of that frame (in screen points), animated over `durationMs`.
     void keyboardWillShowWithFrame(const QRectF &keyboard, int durationMs);
@@ -78,6 +85,7 @@ private:
     CancelHandler m_cancelHandler;
     SendHandler m_sendHandler;
     bool m_shown = false;
+    bool m_posting = false;
     bool m_windowPressed = false;
     QPointer<QWidget> m_window;
 };

@@ -87,6 +87,7 @@ PanGestureRecognizer *BackGesture::panGestureRecognizer(NavigationController *na
         },
         nav);
     recognizer->setObjectName(QLatin1String(kRecognizerName));
+    recognizer->setDirection(PanGestureRecognizer::Direction::Horizontal);
     recognizer->setShouldBegin(
         [guard](PanGestureRecognizer *pan) { return guard && gestureRecognizerShouldBegin(guard, pan); });
     return recognizer;

@@ -3,6 +3,7 @@
 #include "Foundation/UserDefaults.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
+#include "UI/KeyCommands.h"
 #include "UI/Window.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,8 @@ WelcomeView::WelcomeView(const QRect &frame, QWidget *parent) : ScrollView(paren
     // Kept inside the view on short screens, so the button is never out of reach.
     addSubview(m_doneButton, QRectF((m_pageCount - 1) * w + 100, std::min(y, h - height), w - 200, height));
     m_doneButton->setHandler([this] { onDoneButtonPressed(); });
+    // Esc closes the guide as its button does.
+    KeyCommands::setEscapeAction(this, [this] { onDoneButtonPressed(); });
 }
 
 void WelcomeView::onDoneButtonPressed()

@@ -195,8 +195,9 @@ void DataFolder::removeStaleTemporaryFiles()
         removeTemporaryCopies(info.dir(),
                               [&](const QString &candidate) { return isTemporaryCopyOf(candidate, name); });
     }
-    // Image cache entries are written the same way.
-    const QString cache = imageCache();
+    // Image cache entries are written the same way. The folder is not made here: the caches an older
+    // version kept in the data folder move to the cache folder only where none is yet.
+    const QString cache = cacheRootPath() + QStringLiteral("/ImageCache");
     if (QFileInfo(cache).isDir() && !QFileInfo(cache).isSymLink()) {
         static const QRegularExpression copy(QStringLiteral("^[0-9a-f]+\\.img\\.[A-Za-z0-9]{6}$"));
         removeTemporaryCopies(QDir(cache),

@@ -5,8 +5,8 @@
 class QWidget;
 class Window;
 
-// The keys the window takes when the widget with the focus leaves them: Esc closes what is on top and
-// goes back one screen, the arrow keys turn the pages of the pager on show.
+// The window's keys: Esc (taken before the focused widget) closes what is on top and goes back one
+// screen; the arrow keys (when the focused widget leaves them) turn the pages of the pager on show.
 //
 // Esc, first that applies: the pop-up on the overlay layer (an alert or action sheet with a cancel
 // button is answered with it; one without waits for its answer; a pop-up window hides); a view with

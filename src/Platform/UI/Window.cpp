@@ -133,12 +133,33 @@ Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
         if (Animation::isFadedOut(now) || !frame.intersects(rect()))
             now->clearFocus();
     });
+    // Esc is the window's before any widget's: a focused web page or field would keep it otherwise.
+    qApp->installEventFilter(this);
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = dynamic_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key && widget && widget->window() == this) {
+            if (key->key() == Qt::Key_Escape && KeyCommands::escape(this))
+                return true;
+            // A widget that kept the focus after it went out of sight (a page pushed over) gives it up.
+            if (widget != this && (!widget->isVisible() || Animation::isFadedOut(widget))) {
+                widget->clearFocus();
+                if (KeyCommands::turnPage(this, key->key()))
+                    return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    const bool taken = key == Qt::Key_Escape ? KeyCommands::escape(this) : KeyCommands::turnPage(this, key);
+    const bool taken = key != Qt::Key_Escape && KeyCommands::turnPage(this, key);
     if (taken)
         event->accept();
     else

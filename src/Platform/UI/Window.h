@@ -67,8 +67,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    // The keys no focused widget took: Esc and the arrow keys (KeyCommands).
+    // The arrow keys no focused widget took turn pages (KeyCommands).
     void keyPressEvent(QKeyEvent *event) override;
+    // Esc (KeyCommands::escape()) before the focused widget has it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void restack();

@@ -6,6 +6,7 @@
 #include "Common/QXCommon.h"
 #include "Common/QXUser.h"
 #include "LogCapture.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "SignInWindowFixture.h"
@@ -160,6 +161,36 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY2(!file.readAll().contains(UserService::SamplePassword), qPrintable(file.fileName()));
         }
+    }
+
+    // Return and the login button send the form once while its request runs; a refused form can be
+    // sent again.
+    void sendsOnceWhileItsRequestRuns()
+    {
+        present();
+        clock->advance(1000);
+        type(UserService::SampleUserName, QStringLiteral("not the password"));
+        QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
+        QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 1);
+        QVERIFY(!QXUser::sharedInstance()->getIsLoged());
+        dismissAlerts();
+        flushDeletes();
+
+        screen->passwordTextField()->setText(UserService::SamplePassword);
+        QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
+        PointerDrag pointer(&*window);
+        QWidget *button = screen->loginButton();
+        pointer.click(button->mapTo(&*window, button->rect().center()));
+        QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 2);
+        QVERIFY(QXUser::sharedInstance()->getIsLoged());
+        // Signed in, the form sends nothing more until the screen closes.
+        QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 2);
     }
 
     void keepsWhatIsTypedExactly()

@@ -141,8 +141,11 @@ private slots:
     {
         present();
         type("新玩家", "pw 1+2", "pw 1+2");
+        // A second Return while the registration runs sends nothing.
+        QTest::keyClick(screen->passwordCheckTextField(), Qt::Key_Return);
         QTest::keyClick(screen->passwordCheckTextField(), Qt::Key_Return);
         settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 1);
         const Portal::Request request = portal->portal().requests(Portal::Service::User).first();
         QCOMPARE(request.formValue("t"), QString("register"));
         QCOMPARE(request.formValue("userName"), QString("新玩家"));
@@ -158,6 +161,11 @@ private slots:
         QVERIFY(user->getIsLoged());
         QCOMPARE(user->name(), QString("新玩家"));
         QCOMPARE(hudTexts(&*window).join(""), QString("注册成功"));
+        // Nor after the success, while the screen closes.
+        QTest::keyClick(screen->passwordCheckTextField(), Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 1);
+        QCOMPARE(hudTexts(&*window).join(""), QString("注册成功"));
         clock->advance(RegisterViewController::kCloseDelayMs + 500);
         flushDeletes();
         QVERIFY(!screen);
@@ -171,6 +179,10 @@ private slots:
         QVERIFY(!user->getIsLoged());
         QVERIFY(hudTexts(&*window).contains("用户名已存在"));
         QVERIFY(screen);
+        // Refused, the form can be sent again.
+        QTest::keyClick(screen->passwordCheckTextField(), Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 3);
     }
 
     void answers_data()

@@ -9,6 +9,7 @@
 #include "Common/QXWebViewController.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
@@ -282,6 +283,75 @@ private slots:
         }
     }
 
+    // With a real pointer: a drag across the bottom bar brings the comments; back on the page (Esc),
+    // the next drag brings them again; the touchpad's sideways swipe serves over the article itself.
+    void pointerSwipesBringTheComments()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        QPointer<NewsDetailViewController> page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        PointerDrag pointer(&shown.window, 30);
+        for (int round = 0; round < 2; ++round) {
+            pointer.drag(QPoint(300, 645), QPoint(100, 645));
+            clock.advance(NewsDetailViewController::kSettleMs + 50);
+            WAIT_COMPARE(shown.commentScreens(), 1);
+            clock.advance(1000);
+            pointer.key(Qt::Key_Escape);
+            clock.advance(1000);
+            flushDeletes();
+            QCOMPARE(shown.commentScreens(), 0);
+            QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(page.data()));
+            QCOMPARE(page->view()->x(), 0);
+        }
+        pointer.swipe(QPoint(200, 300), QPoint(-10, 0), 20);
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        WAIT_COMPARE(shown.commentScreens(), 1);
+    }
+
+    // Drags that bring no comments: one to the right pops nothing and moves nothing; one that goes
+    // left, then right, then back to where it began leaves the page in place; a drag that starts on
+    // the article stays with the article (its text and scroll bar).
+    void dragsThatBringNothing()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        QWidget *comments = page->newsCommentViewController()->view();
+        const int w = page->view()->width();
+        PointerDrag pointer(&shown.window, 30);
+        pointer.drag(QPoint(100, 645), QPoint(300, 645));
+        clock.advance(1000);
+        flushDeletes();
+        QCOMPARE(shown.nav->topViewController(), static_cast<ViewController *>(page));
+        QCOMPARE(page->view()->x(), 0);
+
+        pointer.press(QPoint(200, 645));
+        for (const int x : {190, 180, 220, 260, 300, 260, 220, 192})
+            pointer.moveTo(QPoint(x, 645));
+        QVERIFY(page->view()->x() < 0);
+        pointer.releaseAt(QPoint(192, 645));
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        QCOMPARE(page->view()->x(), 0);
+        QCOMPARE(comments->x(), w);
+        QCOMPARE(shown.commentScreens(), 0);
+
+        pointer.press(QPoint(300, 300));
+        QVERIFY(page->newsWebView()->isAncestorOf(pointer.widget()) ||
+                pointer.widget() == page->newsWebView());
+        for (int x = 280; x >= 40; x -= 20)
+            pointer.moveTo(QPoint(x, 300));
+        QCOMPARE(page->view()->x(), 0);
+        pointer.releaseAt(QPoint(40, 300));
+        clock.advance(1000);
+        QCOMPARE(shown.commentScreens(), 0);
+    }
+
     // A swipe to the right never moves the page past 0 nor the comments past the screen width.
     void rightSwipesClamp()
     {
@@ -305,6 +375,16 @@ private slots:
         clock.advance(1000);
         QCOMPARE(shown.commentScreens(), 0);
         QCOMPARE(page->view()->x(), 0);
+
+        // A cancelled pan puts the page back in place.
+        page->handlePanGesture(S::Began, {300, 200});
+        page->handlePanGesture(S::Changed, {150, 200});
+        QCOMPARE(page->view()->x(), -75);
+        page->handlePanGesture(S::Cancelled, {150, 200});
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        QCOMPARE(page->view()->x(), 0);
+        QCOMPARE(comments->x(), w);
+        QCOMPARE(shown.commentScreens(), 0);
     }
 
     // Presented by the push presenter the close button stays; it closes the page.
@@ -375,6 +455,11 @@ private slots:
         QCOMPARE(popup->minLength(), 2);
         popup->contentTextView()->insertPlainText("写得好");
         popup->sendButton()->click();
+        // Typing while the post runs does not make it sendable again: the post goes once.
+        popup->contentTextView()->insertPlainText("!");
+        QVERIFY(!popup->sendButton()->isEnabled());
+        popup->sendButton()->click();
+        popup->onSendButtonPressed();
         WAIT_COMPARE(inFlight(), 0);
         const QList<Portal::Request> posts =
             portal->requests(Portal::Service::Comment, "/comment2/api/commentadd.ashx");

@@ -7,6 +7,7 @@
 #include "Common/WelcomeView.h"
 #include "DesktopUrlRecorder.h"
 #include "NamedScreen.h"
+#include "PointerDrag.h"
 #include "TestDataFolder.h"
 #include "Wait.h"
 
@@ -270,6 +271,39 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window->findChild<WelcomeView *>());
+    }
+
+    // The guide covers the window: the wheel (or the touchpad, or the arrow keys) turns its pages up
+    // to the done button, and Esc closes it from any page.
+    void welcomeGuideLeavesWithWheelAndEsc()
+    {
+        QCoreApplication::setApplicationVersion("2.6.2");
+        QXCommon::showWelcomeViewToView(window.operator->());
+        QPointer<WelcomeView> guide = window->findChild<WelcomeView *>();
+        QVERIFY(guide);
+        PointerDrag pointer(window.operator->());
+        const QPoint middle(window->width() / 2, window->height() / 3);
+        for (int page = 1; page < guide->pageCount(); ++page) {
+            pointer.wheel(middle, QPoint(0, -120));
+            clock->advance(500);
+        }
+        QCOMPARE(guide->contentOffset().x(), (guide->pageCount() - 1) * qreal(guide->width()));
+        QWidget *done = guide->doneButton();
+        pointer.click(done->mapTo(window.operator->(), done->rect().center()));
+        QCOMPARE(UserDefaults::standard().stringForKey("APPGuide"), QString("2.6.2"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guide);
+
+        QCoreApplication::setApplicationVersion("2.6.3");
+        QXCommon::showWelcomeViewToView(window.operator->());
+        guide = window->findChild<WelcomeView *>();
+        pointer.key(Qt::Key_Right);
+        clock->advance(500);
+        QCOMPARE(guide->contentOffset().x(), qreal(guide->width()));
+        pointer.key(Qt::Key_Escape);
+        QCOMPARE(UserDefaults::standard().stringForKey("APPGuide"), QString("2.6.3"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guide);
     }
 
     void tabBadges()

@@ -16,6 +16,7 @@
 #include "Common/RetriedRequest.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "Foundation/Scheduler.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
@@ -482,6 +483,50 @@ private slots:
         album->collectButton()->click();
         QVERIFY(hudTexts(album->view()).contains("已取消收藏"));
         QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+    }
+
+    // With the bars hidden by a click on a picture, a click where the favourite star or the back
+    // button was reaches the pictures (and shows the bars again): it neither stores a favourite nor
+    // pops the album.
+    void hiddenBarsTakeNoClicks()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedAlbum pushed("3004");
+        QPointer<CosDetailViewController> album = pushed.page;
+        WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
+        clock.advance(1000);
+        QWidget *window = &pushed.window;
+        const auto centreOf = [window](QWidget *widget) {
+            return widget->mapTo(window, widget->rect().center());
+        };
+        const QPoint star = centreOf(album->collectButton());
+        const QPoint back = centreOf(album->backButton());
+        PointerDrag pointer(window);
+        QCOMPARE(pointer.hit(star), album->collectButton());
+        QCOMPARE(pointer.hit(back), album->backButton());
+        pointer.click(QPoint(window->width() / 2, window->height() / 2));
+        clock.advance(1000);
+        QVERIFY(pushed.nav->isNavigationBarHidden());
+        // The faded bar is still where it was: only its opacity keeps the clicks from it.
+        QCOMPARE(album->collectButton()->mapTo(window, album->collectButton()->rect().center()), star);
+        pointer.click(star);
+        clock.advance(1000);
+        QVERIFY(!album->isCollected());
+        QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+        QVERIFY(!pushed.nav->isNavigationBarHidden()); // the click reached the pictures
+        pointer.click(QPoint(window->width() / 2, window->height() / 2));
+        clock.advance(1000);
+        QVERIFY(pushed.nav->isNavigationBarHidden());
+        pointer.click(back);
+        clock.advance(1000);
+        flushDeletes();
+        QVERIFY(album);
+        QCOMPARE(pushed.nav->viewControllers().size(), 2);
+        // Shown again, the star takes its click.
+        pointer.click(star);
+        QVERIFY(album->isCollected());
     }
 
     // The album's save button opens the grid (by name, in a navigation controller, bound with the
