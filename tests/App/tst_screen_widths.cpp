@@ -68,6 +68,7 @@ const QList<Allowance> &allowances()
         {"channel-editor-drag", Finding::Overlap, "collectedView|collectedView", "the dragged channel"},
         {"channel-editor-drag", Finding::Overlap, "cleanButton|NavigationBar",
          "the editor's cover over the bar"},
+        {"channel-editor", Finding::Overlap, "cleanButton|NavigationBar", "the editor's cover over the bar"},
     };
     return list;
 }

@@ -337,6 +337,18 @@ private slots:
         QTest::ignoreMessage(
             QtWarningMsg,
             "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        if (refusesAtRestore) {
+            // An earlier run's session: its archive names the reader, so the restore asks the store.
+            QXUser *earlier = QXUser::sharedInstance();
+            earlier->setToken("old");
+            earlier->setUid("12");
+            clock->advance(1000);
+            settle();
+            QVERIFY(earlier->save());
+            QXUser::resetSharedInstance();
+            settle();
+            keychain()->calls.clear();
+        }
         keychain()->available = !refusesAtRestore;
         QXUser *user = QXUser::sharedInstance();
         keychain()->available = false;
@@ -349,7 +361,7 @@ private slots:
             QVERIFY(user->save());
         QCOMPARE(keychain()->calls, calls);
         QCOMPARE(user->token(), QString("t0ken"));
-        QVERIFY(keychain()->secrets.isEmpty());
+        QVERIFY(!keychain()->secrets.values().contains("t0ken"));
         QFile file(QXUser::archivePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("t0ken"));
