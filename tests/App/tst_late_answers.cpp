@@ -12,6 +12,7 @@
 #include "Articles/ColumnListTableViewController.h"
 #include "Articles/CommentClient.h"
 #include "Articles/NewsCommentViewController.h"
+#include "Articles/NewsSearchViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APICache.h"
 #include "Common/APIClient.h"
@@ -84,6 +85,7 @@ enum Scenario {
     LoadMoreFailsAfterANewerRefresh,
     WrongShapeAfterAGoodList,
     WrongShapeAfterAGoodColumnList,
+    WrongShapeAfterAGoodSearch,
     FormerReadersSetUp,
     OrderTimesOutAfterTheServiceTookIt,
 };
@@ -369,6 +371,21 @@ class TestLateAnswers : public QObject
         QCOMPARE(list->list().size(), 3);
     }
 
+    void wrongShapeAfterAGoodSearch()
+    {
+        auto *search = new NewsSearchViewController;
+        search->setKeyword("英雄");
+        push(search);
+        WAIT_VERIFY(search->list().size() == 10 && inFlight() == 0);
+        stand().setFailure("/app/?class=search", Portal::Failure::custom(R"({"rows":"x"})"));
+        search->startRequestData("英雄");
+        settle();
+        stand().setFailure("/app/?class=search", Portal::Failure::serverError());
+        search->startRequestData("英雄");
+        settle();
+        QCOMPARE(search->list().size(), 10);
+    }
+
     void formerReadersSetUp()
     {
         signIn(kUid, 100);
@@ -499,6 +516,9 @@ private slots:
         QTest::newRow("8 wrong shape after a good column list")
             << int(WrongShapeAfterAGoodColumnList) << ""
             << "" << qint64(0) << -1 << QByteArray(R"({"data":"x"})");
+        QTest::newRow("8 wrong shape after a good search")
+            << int(WrongShapeAfterAGoodSearch) << ""
+            << "" << qint64(0) << -1 << QByteArray(R"({"rows":"x"})");
         QTest::newRow("9 former reader's set-up") << int(FormerReadersSetUp) << ""
                                                   << "" << qint64(205) << 205 << QByteArray();
         QTest::newRow("10 order times out after the service took it")
@@ -527,6 +547,7 @@ private slots:
             [this] { loadMoreFailsAfterANewerRefresh(); },
             [this] { wrongShapeAfterAGoodList(); },
             [this] { wrongShapeAfterAGoodColumnList(); },
+            [this] { wrongShapeAfterAGoodSearch(); },
             [this] { formerReadersSetUp(); },
             [this] { orderTimesOutAfterTheServiceTookIt(); },
         };

@@ -638,15 +638,25 @@ private slots:
 
     // A link that nothing on the desktop opens (no web browser) is said on the window, with one
     // warning line naming its scheme only.
+    void linkNothingOpensIsSaidOnTheWindow_data()
+    {
+        QTest::addColumn<QUrl>("link");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("web link") << QUrl("https://example.com/secret-path") << false;
+        QTest::newRow("a share's mail link") << QUrl("mailto:?subject=x&body=y") << true;
+    }
     void linkNothingOpensIsSaidOnTheWindow()
     {
+        QFETCH(QUrl, link);
+        QFETCH(bool, built);
         VirtualClock clock;
         Window window;
         window.makeKeyAndVisible();
         // No handler stands in for the desktop: the offscreen platform opens nothing.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("openUrl"));
-        QTest::ignoreMessage(QtWarningMsg, "link: no program opens https links");
-        QVERIFY(!LinkOpener::open(QUrl("https://example.com/secret-path")));
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("link: no program opens %1 links").arg(link.scheme())));
+        QVERIFY(!(built ? LinkOpener::openBuiltLink(link) : LinkOpener::open(link)));
         const QList<ProgressHUD *> huds = ProgressHUD::HUDsForView(&window);
         QCOMPARE(huds.size(), 1);
         QCOMPARE(huds.first()->text(), LinkOpener::kCannotOpenText);

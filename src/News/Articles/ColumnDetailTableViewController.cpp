@@ -25,6 +25,17 @@
 #include <QJsonObject>
 
 namespace {
+// A column's page is a list whose first entry is the column with its "article" rows; only such an
+// answer is kept for the offline copy.
+bool isColumnPage(const QJsonValue &answer)
+{
+    const QJsonArray page = answer.toArray();
+    return !page.isEmpty() && page.first().isObject() &&
+           page.first().toObject().value(QStringLiteral("article")).isArray();
+}
+} // namespace
+
+namespace {
 const QString kPageName = QStringLiteral("专栏详情页");
 const QString kLoadFailed = QStringLiteral("加载失败, 请重试");
 const QString kDataError = QStringLiteral("数据错误");
@@ -209,7 +220,8 @@ void ColumnDetailTableViewController::pullToRefresh()
                 return;
             self->finishRefresh();
             Feedback::showMessageHUD(self, kLoadFailed, kMessageSeconds);
-        });
+        },
+        APIClient::NoOption, isColumnPage);
 }
 
 void ColumnDetailTableViewController::bindColumn(const QJsonObject &column)
@@ -256,7 +268,8 @@ void ColumnDetailTableViewController::infiniteScroll()
                 return;
             self->tableView()->stopInfiniteScrollingAnimation();
             Feedback::showMessageHUD(self, kLoadFailed, kMessageSeconds);
-        });
+        },
+        APIClient::NoOption, isColumnPage);
 }
 
 void ColumnDetailTableViewController::bindTableViewResponseObject(const QJsonValue &articles, bool isUp)

@@ -112,6 +112,11 @@ void NewsKeywordsViewController::requestData()
         [self](HTTPTask *, const HTTPError &) {
             if (self)
                 ScreenCover::hideLoadingIndicator(self);
+        },
+        APIClient::NoOption,
+        // Only the keyword list's shape is kept for the offline copy.
+        [](const QJsonValue &answer) {
+            return answer.toObject().value(QStringLiteral("hotkeywords")).isArray();
         });
 }
 

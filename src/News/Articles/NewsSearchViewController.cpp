@@ -209,6 +209,14 @@ void NewsSearchViewController::startRequestData(const QString &text)
     requestData();
 }
 
+namespace {
+// A page of results is a list of rows; only such an answer is kept for the offline copy.
+bool isResultPage(const QJsonValue &answer)
+{
+    return answer.isArray();
+}
+} // namespace
+
 void NewsSearchViewController::requestData()
 {
     const quint64 epoch = ++m_searchEpoch;
@@ -231,7 +239,8 @@ void NewsSearchViewController::requestData()
                 return;
             ScreenCover::hideLoadingIndicator(self);
             Feedback::showMessageHUD(self, kLoadFailed, kMessageSeconds);
-        });
+        },
+        APIClient::NoOption, isResultPage);
 }
 
 void NewsSearchViewController::infiniteScroll()
@@ -253,7 +262,8 @@ void NewsSearchViewController::infiniteScroll()
                 return;
             self->tableView()->stopInfiniteScrollingAnimation();
             Feedback::showMessageHUD(self, kLoadFailed, kMessageSeconds);
-        });
+        },
+        APIClient::NoOption, isResultPage);
 }
 
 void NewsSearchViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)

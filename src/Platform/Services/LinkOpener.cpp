@@ -28,6 +28,11 @@ bool LinkOpener::open(const QUrl &url)
                        QStringLiteral("link refused: scheme \"%1\"").arg(url.scheme().left(32)));
         return false;
     }
+    return openBuiltLink(url);
+}
+
+bool LinkOpener::openBuiltLink(const QUrl &url)
+{
     if (QDesktopServices::openUrl(url))
         return true;
     // Nothing on this desktop opens the link (no web browser): the reader is told on the window.

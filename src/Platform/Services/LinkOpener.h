@@ -15,4 +15,7 @@ public:
     // True when the link was handed to the desktop; a refused link is logged (its scheme only), and
     // a link that nothing opens is said on the window.
     static bool open(const QUrl &url);
+    // Hands a link the client built itself (a mail or SMS link of a share) to the desktop, saying on
+    // the window when nothing opens it. No scheme check: outside links go through open().
+    static bool openBuiltLink(const QUrl &url);
 };

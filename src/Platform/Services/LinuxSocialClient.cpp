@@ -144,7 +144,7 @@ int LinuxSocialClient::share(const QString &platform, const ShareContent &conten
     const QUrl url = QUrl::fromEncoded(address);
     // The web share pages go through the link opener (https only); mail and SMS links are ours.
     const bool opened =
-        url.scheme() == QLatin1String("https") ? LinkOpener::open(url) : QDesktopServices::openUrl(url);
+        url.scheme() == QLatin1String("https") ? LinkOpener::open(url) : LinkOpener::openBuiltLink(url);
     if (!opened)
         DebugLog::line(lcServices(), QStringLiteral("share: %1 could not be opened").arg(platform));
     return opened ? Success : Failed;
