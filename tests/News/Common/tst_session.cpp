@@ -325,8 +325,8 @@ private slots:
     {
         QTest::addColumn<bool>("refusesAtRestore");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("refuses the first write")
-            << false << QStringList{"read session-token", "write session-token"};
+        // Without an archive nobody is restored, so the store is first asked by the write.
+        QTest::newRow("refuses the first write") << false << QStringList{"write session-token"};
         QTest::newRow("refuses the restore") << true << QStringList{"read session-token"};
     }
     void storeThatRefusesOnceIsAskedNoMore()
