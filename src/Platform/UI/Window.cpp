@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QChildEvent>
+
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 #include <cmath>
 
@@ -141,7 +143,12 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = dynamic_cast<QKeyEvent *>(event);
-        auto *widget = qobject_cast<QWidget *>(watched);
+        // The widget is found by address, with no call on the receiver: a key event also reaches
+        // objects of the web engine's scene while a page closes, whose type cannot be read then.
+        const QWidgetList widgets = QApplication::allWidgets();
+        const auto found = std::find_if(widgets.cbegin(), widgets.cend(),
+                                        [watched](QWidget *candidate) { return candidate == watched; });
+        QWidget *widget = found != widgets.cend() ? *found : nullptr;
         if (key && widget && widget->window() == this) {
             if (key->key() == Qt::Key_Escape && KeyCommands::escape(this))
                 return true;
