@@ -84,13 +84,12 @@ bool LaunchImageManager::showLaunchImage()
         background->setObjectName(QStringLiteral("LaunchImageBackground"));
         background->setGeometry(QRect(QPoint(0, 0), Window::screenSize()));
         background->setAttribute(Qt::WA_NoMousePropagation); // swallows touches while shown
-        // Black until the picture is decoded, rather than the screen beneath for a moment.
-        QPalette palette = background->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        background->setPalette(palette);
-        background->setAutoFillBackground(true);
         auto *imageView = new ImageView(background);
         imageView->setContentMode(ImageView::ScaleAspectFill);
+        // Black until the picture is decoded, rather than the screen beneath for a moment. The view
+        // paints it itself: the cover is not opaque to the window, so the first page is drawn beneath
+        // it meanwhile and shows at once when the cover lifts.
+        imageView->setBackgroundColor(Qt::black);
         imageView->setGeometry(background->rect());
         decodeForView(bytes, pictureSize, imageView);
         background->show();
