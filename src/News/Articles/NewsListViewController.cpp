@@ -16,6 +16,7 @@
 #include "Network/WebAddress.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
+#include "UI/FirstPaint.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -91,7 +92,8 @@ void NewsListViewController::viewWillAppear(bool animated)
     HTTPTableViewController::viewWillAppear(animated);
     // The header shows when the current request was last answered, as the offline store keeps it.
     if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(tableView()))
-        header->setRefreshDate(QXCommon::getCachedDateForRequest(QNetworkRequest(QUrl(URLString()))));
+        header->setRefreshDate(
+            [url = URLString()] { return QXCommon::getCachedDateForRequest(QNetworkRequest(QUrl(url))); });
     sendFirstLoad();
 }
 
@@ -189,6 +191,10 @@ void NewsListViewController::bindResponseObject(const QJsonValue &responseObject
     if (list().isEmpty())
         showRecommendAnimate(items);
     appendRows(table, list(), items);
+    // The first list a start shows is its first content: work that waits for it starts once it has
+    // painted.
+    if (!list().isEmpty())
+        FirstPaint::watch(table);
     table->setShowsInfiniteScrolling(rows.toArray().size() >= pageNum());
     setNeedFetchData(false);
 }

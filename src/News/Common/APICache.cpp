@@ -5,6 +5,7 @@
 #include "Foundation/DataFolder.h"
 #include "Foundation/Json.h"
 #include "Foundation/Settings.h"
+#include "UI/FirstPaint.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -607,7 +608,9 @@ public:
         // A store that may pass the bound evicts other entries: lookups wait for it, so that none
         // finds an answer the store has dropped. An answer serialised by the writer counts with the
         // body cap, which compact forms do not pass in practice.
-        if (m_ceiling.load() < 0)
+        // Before the writer is released (see enqueue()) the total is not read: SQLite stays closed
+        // until the first content has painted, and every store counts as one that may evict.
+        if (m_ceiling.load() < 0 && writerReleased())
             m_ceiling = readerTotal();
         bool mayEvict = false;
         quint64 ticket = 0;
@@ -666,6 +669,8 @@ public:
             // A store that may evict goes first: the answers it drops (pending ones included) are
             // not found after it, as they would not be had it been written at once.
             std::unique_lock lock(m_mutex);
+            if (m_evicting.load() > 0)
+                releaseWriterLocked();
             m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->answerTicket)
@@ -687,6 +692,8 @@ public:
         {
             // Evicted rows take their dates with them (see answer()).
             std::unique_lock lock(m_mutex);
+            if (m_evicting.load() > 0)
+                releaseWriterLocked();
             m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->dateTicket)
@@ -720,6 +727,8 @@ public:
     void waitForWrites()
     {
         std::unique_lock lock(m_mutex);
+        if (!m_queue.empty())
+            releaseWriterLocked();
         m_caughtUp.wait(lock, [this] { return m_queue.empty() && !m_busy; });
     }
 
@@ -737,6 +746,7 @@ public:
             m_thread.join();
         std::lock_guard lock(m_mutex);
         m_stopping = false;
+        m_writerReleased = m_releaseAsked = false;
         m_root.clear();
         m_path.clear();
         m_unavailable = false;
@@ -827,15 +837,48 @@ private:
         m_ceiling = m_store.ceiling();
     }
 
+    // The writer starts once the first content has painted (FirstPaint), so that a start opens no
+    // SQLite before the reader's first list is there; anything that waits for the writer (a lookup
+    // behind a store that may evict, waitForWrites(), an operation on the whole cache, close())
+    // releases it at once. Until then the changes wait in the queue, and lookups are answered from
+    // their pending copies.
     void enqueue(std::function<void(Store &)> job)
     {
+        bool askRelease = false;
         {
             std::lock_guard lock(m_mutex);
             m_queue.push_back(std::move(job));
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { runWriter(); });
+            if (m_writerReleased)
+                startWriterLocked();
+            askRelease = !m_writerReleased && !m_releaseAsked;
+            m_releaseAsked = m_releaseAsked || askRelease;
         }
         m_wake.notify_one();
+        if (askRelease)
+            FirstPaint::whenPainted(nullptr, [this] {
+                std::lock_guard lock(m_mutex);
+                releaseWriterLocked();
+            });
+    }
+
+    bool writerReleased()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writerReleased;
+    }
+
+    void releaseWriterLocked()
+    {
+        m_writerReleased = true;
+        if (!m_queue.empty())
+            startWriterLocked();
+        m_wake.notify_one();
+    }
+
+    void startWriterLocked()
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { runWriter(); });
     }
 
     void runWriter()
@@ -984,6 +1027,8 @@ private:
     std::atomic<qint64> m_ceiling{-1}; // the writer's ceiling of the total; -1 while unknown
     std::atomic<bool> m_unavailable{false};
     std::thread m_thread;
+    bool m_writerReleased = false; // under m_mutex: the writer may run (see enqueue())
+    bool m_releaseAsked = false;   // under m_mutex: the release waits for the first paint
     Store m_store;
     // Writer thread only: inside a batch, and what runs when the batch is committed.
     bool m_finishing = false;

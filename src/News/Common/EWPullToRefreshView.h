@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class Label;
 class QPainterPath;
@@ -51,10 +52,22 @@ public:
     QPainterPath progressPath() const;
 
     // Lists report their refreshes; nothing is shown.
-    void setRefreshDate(const QDateTime &date) { m_lastRefreshDate = date; }
+    void setRefreshDate(const QDateTime &date)
+    {
+        m_lastRefreshDate = date;
+        m_refreshDateSource = {};
+    }
+    // The date as the source gives it, read when it is first asked for: a list's appearance reads
+    // nothing from the offline store for a date that nothing shows.
+    void setRefreshDate(std::function<QDateTime()> source) { m_refreshDateSource = std::move(source); }
     void resetRefreshDate() {}
-    QDateTime lastRefreshDate() const { return m_lastRefreshDate; }
-    void setLastRefreshDate(const QDateTime &date) { m_lastRefreshDate = date; }
+    QDateTime lastRefreshDate() const
+    {
+        if (m_refreshDateSource)
+            m_lastRefreshDate = std::exchange(m_refreshDateSource, {})();
+        return m_lastRefreshDate;
+    }
+    void setLastRefreshDate(const QDateTime &date) { setRefreshDate(date); }
 
     std::function<void()> pullToRefreshActionHandler() const { return m_actionHandler; }
     void setPullToRefreshActionHandler(std::function<void()> handler)
@@ -119,7 +132,8 @@ private:
     bool m_observing = false;
     bool m_showsPullToRefresh = false;
     qreal m_progress = 0;
-    QDateTime m_lastRefreshDate;
+    mutable QDateTime m_lastRefreshDate;
+    mutable std::function<QDateTime()> m_refreshDateSource;
     quint64 m_insetAnimation = 0; // the newest top inset change; older animation steps stand down
     QList<QMetaObject::Connection> m_observations;
 

@@ -11,6 +11,7 @@
 #include "Foundation/Settings.h"
 #include "Network/ImageLoader.h"
 #include "UI/Animation.h"
+#include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -106,7 +107,13 @@ bool LaunchImageManager::showLaunchImage()
             },
             this);
     }
-    fetchData();
+    // The refresh of the picture waits for the first content to paint: a start spends nothing on it
+    // before the reader's first list is there.
+    const quint64 launch = m_launch;
+    FirstPaint::whenPainted(this, [this, launch] {
+        if (launch == m_launch)
+            fetchData();
+    });
     return shown;
 }
 

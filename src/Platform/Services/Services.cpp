@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "Services/Analytics.h"
+#include "Services/BlockCipher.h"
 #include "Services/Camera.h"
 #include "Services/CameraFactory.h"
 #include "Services/ClipboardPasteboard.h"
@@ -166,6 +167,11 @@ Camera *Services::camera()
 void Services::setCamera(std::unique_ptr<Camera> camera)
 {
     registry().camera = std::move(camera);
+}
+
+BlockCipher *Services::blockCipher()
+{
+    return qobject_cast<BlockCipher *>(Plugins::instance(QStringLiteral("newsclient_crypto")));
 }
 
 void Services::reset()

@@ -3,6 +3,7 @@
 #include <memory>
 
 class Analytics;
+class BlockCipher;
 class Camera;
 class DeviceInfo;
 class Keychain;
@@ -41,6 +42,9 @@ public:
     // NoCamera when there is none.
     static Camera *camera();
     static void setCamera(std::unique_ptr<Camera> camera);
+    // The block ciphers of the crypto plugin, loaded at the first call; null (logged once) when the
+    // plugin cannot be loaded. The plugin owns the object.
+    static BlockCipher *blockCipher();
 
     static void reset();
 };

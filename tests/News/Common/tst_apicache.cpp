@@ -4,9 +4,11 @@
 #include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/Json.h"
+#include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "FullFileSystem.h"
 #include "TestDataFolder.h"
+#include "UI/FirstPaint.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -146,6 +148,33 @@ private slots:
             QVERIFY(QFileInfo::exists(file));
             QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
         }
+    }
+
+    // Before the first content has painted nothing opens SQLite: a store waits in memory (and is
+    // found there), and is written once the gate opens.
+    void storesWaitForTheFirstPaint()
+    {
+        TestDataFolder folder;
+        VirtualClock clock;
+        FirstPaint::resetForTesting();
+        const QNetworkRequest first = request("http://h/app/x?aid=1");
+        QVERIFY(APICache::cacheJSONObject(answer(1), first));
+        QXCommon::cacheDate(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000), first);
+        clock.advance(FirstPaint::kLongestWaitMs - 1);
+        QVERIFY(!QFileInfo::exists(cachePath()));
+
+        FirstPaint::open();
+        clock.advance(1);
+        APICache::close();
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1)));
+
+        // A lookup behind a store that may evict does not wait for the gate: it releases the writer.
+        FirstPaint::resetForTesting();
+        APICache::close();
+        const QNetworkRequest second = request("http://h/app/x?aid=2");
+        QVERIFY(APICache::cacheJSONObject(answer(2), second));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(second), QJsonValue(answer(2)));
+        FirstPaint::open();
     }
 
     void datesBesideAnswers()

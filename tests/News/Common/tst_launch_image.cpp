@@ -12,6 +12,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
 #include "UI/Animation.h"
+#include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -90,6 +91,12 @@ class TestLaunchImage : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The refresh waits for the first content to paint; these tests have no list to paint.
+        FirstPaint::open();
+    }
+
     void init()
     {
         clock.emplace();
