@@ -3,7 +3,10 @@
 // stand-in portal on loopback, with a fresh data folder (cold, a first start) and with the
 // folder of an earlier start (warm, a second start). The floor, measured in the same run, is a program
 // of its own (first_list_floor, beside this one) that links Qt Widgets alone and paints one window of
-// 20 labels in the client's CJK font. Each is a process of its own, started by this program, which
+// 20 labels in the client's CJK font. It runs twice: with 20 short labels, and with the titles of the
+// first channel's first page (the text the client's first page shows): the glyphs a text needs are
+// pages of the font file that any program showing that text maps, and the second floor shows the
+// client's cost beside the same text. Each is a process of its own, started by this program, which
 // runs the portal and takes the time from starting the process to the child's report that it painted;
 // the child reports its peak memory (VmHWM) at that moment.
 //
@@ -11,6 +14,7 @@
 // the goals (2x the floor's wall time, 1.5x its peak memory). Exits non-zero only when it cannot run.
 #include "BenchClient.h"
 #include "PortalFixture.h"
+#include "SampleData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +34,7 @@ constexpr int kRuns = 5;
 constexpr int kChildTimeoutMs = 60000;
 constexpr double kWallGoal = 2.0;
 constexpr double kMemoryGoal = 1.5;
+constexpr int kPageRows = 10;
 
 struct Sample
 {
@@ -80,13 +85,35 @@ Sample median(std::vector<Sample> samples)
     return middle;
 }
 
-void print(const char *name, const Sample &sample, const Sample &floor)
+void print(const char *name, const Sample &sample, const Sample &floor, const Sample &sameText)
 {
-    const double wall = sample.ms / std::max(floor.ms, 0.001);
-    const double memory = double(sample.peakKiB) / double(std::max(floor.peakKiB, 1L));
-    std::printf("%-22s %9.1f ms %9.1f MiB   wall x%.2f (goal x%.1f)   memory x%.2f (goal x%.1f)   %s\n", name,
-                sample.ms, double(sample.peakKiB) / 1024.0, wall, kWallGoal, memory, kMemoryGoal,
-                wall <= kWallGoal && memory <= kMemoryGoal ? "goal met" : "goal missed");
+    const auto ratios = [&sample](const Sample &base) {
+        return std::pair(sample.ms / std::max(base.ms, 0.001),
+                         double(sample.peakKiB) / double(std::max(base.peakKiB, 1L)));
+    };
+    const auto [wall, memory] = ratios(floor);
+    const auto [wallSame, memorySame] = ratios(sameText);
+    std::printf(
+        "%-22s %9.1f ms %9.1f MiB   wall x%.2f (same text x%.2f; goal x%.1f)   memory x%.2f (same text "
+        "x%.2f; goal x%.1f)   %s\n",
+        name, sample.ms, double(sample.peakKiB) / 1024.0, wall, wallSame, kWallGoal, memory, memorySame,
+        kMemoryGoal, wall <= kWallGoal && memory <= kMemoryGoal ? "goal met" : "goal missed");
+}
+
+// The titles of the first channel's first page, as the portal lists them.
+QStringList firstPageTitles()
+{
+    SampleData data;
+    QString error;
+    QStringList titles;
+    if (!data.load(Portal::dataDir(), {}, &error))
+        return titles;
+    for (const SampleData::Item *item : data.channelItems(1)) {
+        if (titles.size() == kPageRows)
+            break;
+        titles << item->row.value(QStringLiteral("title")).toString();
+    }
+    return titles;
 }
 } // namespace
 
@@ -111,30 +138,41 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::vector<Sample> floors, colds, warms;
+    const QStringList titles = firstPageTitles();
+    if (titles.isEmpty()) {
+        std::fprintf(stderr, "first_list: the portal's sample data lists no first page\n");
+        return 1;
+    }
+
+    std::vector<Sample> floors, sameTexts, colds, warms;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir folder;
         const QStringList client{QStringLiteral("--data-dir"),    folder.path(),
                                  QStringLiteral("--hosts"),       hostList,
                                  QStringLiteral("--window-size"), QStringLiteral("375x667")};
         const std::optional<Sample> floor = measure(floorProgram, {});
+        const std::optional<Sample> sameText = measure(floorProgram, titles);
         const std::optional<Sample> cold = measure(clientProgram, client);
         const std::optional<Sample> warm = measure(clientProgram, client);
-        if (!floor || !cold || !warm) {
-            std::fprintf(stderr, "first_list: run %d did not report (floor %s, cold %s, warm %s)\n", run + 1,
-                         floor ? "ok" : "none", cold ? "ok" : "none", warm ? "ok" : "none");
+        if (!floor || !sameText || !cold || !warm) {
+            std::fprintf(stderr, "first_list: run %d did not report (floors %s, cold %s, warm %s)\n", run + 1,
+                         floor && sameText ? "ok" : "none", cold ? "ok" : "none", warm ? "ok" : "none");
             return 1;
         }
         floors.push_back(*floor);
+        sameTexts.push_back(*sameText);
         colds.push_back(*cold);
         warms.push_back(*warm);
     }
     const Sample floor = median(floors);
+    const Sample sameText = median(sameTexts);
     std::printf("first_list: process start to the first channel's first page painted, median of %d runs\n",
                 kRuns);
     std::printf("%-22s %9.1f ms %9.1f MiB   (goals: wall within x%.1f, peak memory within x%.1f)\n",
                 "floor (20 labels)", floor.ms, double(floor.peakKiB) / 1024.0, kWallGoal, kMemoryGoal);
-    print("client, cold folder", median(colds), floor);
-    print("client, warm folder", median(warms), floor);
+    std::printf("%-22s %9.1f ms %9.1f MiB   (the first page's titles)\n", "floor (same text)", sameText.ms,
+                double(sameText.peakKiB) / 1024.0);
+    print("client, cold folder", median(colds), floor, sameText);
+    print("client, warm folder", median(warms), floor, sameText);
     return 0;
 }
