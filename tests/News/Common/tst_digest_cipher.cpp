@@ -7,16 +7,32 @@
 #include "Foundation/Settings.h"
 #include "LogCapture.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
 const QString key32 = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+// Whether a library of that name is mapped into this process.
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
 } // namespace
 
 class TestDigestCipher : public QObject
 {
     Q_OBJECT
 private slots:
+    // The ciphers come with the crypto plugin, loaded at the first encryption, not with a start.
+    void cipherPluginLoadsAtFirstUse()
+    {
+        QVERIFY(!mapped("libnewsclient_crypto"));
+        QVERIFY(Cipher::AES256EncryptWithKey("plain", key32).has_value());
+        QVERIFY(mapped("libnewsclient_crypto"));
+    }
+
     void md5_data()
     {
         QTest::addColumn<QString>("text");
