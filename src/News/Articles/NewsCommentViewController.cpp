@@ -209,7 +209,7 @@ void NewsCommentViewController::pullToRefresh()
         m_aid, m_domain, 1,
         [self, stopHeader](HTTPTask *, const QJsonValue &answer) {
             stopHeader();
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
@@ -226,7 +226,7 @@ void NewsCommentViewController::pullToRefresh()
     CommentClient::getHotList(
         m_aid, m_domain,
         [self](HTTPTask *, const QJsonValue &answer) {
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kHotFailedSeconds);
                 return;
             }
@@ -251,7 +251,7 @@ void NewsCommentViewController::loadMore()
             stopSpinner();
             if (!list.holds())
                 return;
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
