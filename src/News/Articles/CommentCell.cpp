@@ -10,11 +10,14 @@
 #include "UI/Label.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
+#include "UI/WrappedText.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QIcon>
 #include <QJsonValue>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -97,6 +100,39 @@ CommentCell::CommentCell(const QString &reuseIdentifier, QWidget *parent)
     m_contentLabel->setNumberOfLines(0);
 
     new TapGestureRecognizer(this, [this](TapGestureRecognizer *) { tapped(); });
+}
+
+void CommentCell::layOutAhead(const QVariantList &comments, const QObject *context,
+                              std::function<void()> done)
+{
+    // The texts and widths of cellHeightWithData and of CommentReplyCell::cellHeightWithData.
+    const qreal width = screenWidth();
+    QList<std::pair<QString, qreal>> texts;
+    qsizetype characters = 0;
+    const auto add = [&texts, &characters](const QString &text, qreal at) {
+        texts.append({text, at});
+        characters += text.size();
+    };
+    for (const QVariant &value : comments) {
+        const QVariantMap comment = value.toMap();
+        add(NewsCell::text(comment, QStringLiteral("body")), width - 22);
+        for (const QVariant &floor : floorsOf(comment))
+            add(NewsCell::text(floor.toMap(), QStringLiteral("body")), width - 42);
+    }
+    if (characters <= kLayOutAheadCharacters) {
+        done();
+        return;
+    }
+    const QFont font = CommentReplyCell::textFont();
+    const QPointer<const QObject> guard = context;
+    QThreadPool::globalInstance()->start([texts, font, guard, done]() mutable {
+        for (const auto &[text, at] : texts)
+            WrappedText::wrap(text, font, at);
+        QMetaObject::invokeMethod(qApp, [guard, done = std::move(done)] {
+            if (guard)
+                done();
+        });
+    });
 }
 
 qreal CommentCell::cellHeightWithData(const QVariantMap &data)

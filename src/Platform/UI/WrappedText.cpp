@@ -1,5 +1,6 @@
 #include "WrappedText.h"
 
+#include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,12 +18,13 @@ struct Kept
 // How many layouts are kept, and how many characters of text they may hold together.
 constexpr std::size_t kKeptLayouts = 32;
 constexpr qsizetype kKeptCharacters = 8 * 1024 * 1024;
-} // namespace
 
-std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const QFont &font, qreal width)
+std::deque<Kept> kept; // most recently used first
+QMutex keptMutex;
+
+// The kept layout of the text, made the most recently used; null when none is kept.
+std::shared_ptr<const WrappedText> findKept(const QString &text, const QString &fontKey, qreal width)
 {
-    static std::deque<Kept> kept; // most recently used first
-    const QString fontKey = font.key();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->width == width && it->fontKey == fontKey && it->text == text) {
             Kept found = std::move(*it);
@@ -30,6 +32,18 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
             kept.push_front(std::move(found));
             return kept.front().layout;
         }
+    }
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const QFont &font, qreal width)
+{
+    const QString fontKey = font.key();
+    {
+        const QMutexLocker locker(&keptMutex);
+        if (auto found = findKept(text, fontKey, width))
+            return found;
     }
 
     auto layout = std::make_shared<WrappedText>();
@@ -49,6 +63,10 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
     }
     textLayout.endLayout();
 
+    // Laid out meanwhile by another thread too: the layout kept first stays.
+    const QMutexLocker locker(&keptMutex);
+    if (auto found = findKept(text, fontKey, width))
+        return found;
     kept.push_front({text, fontKey, width, layout});
     qsizetype characters = 0;
     std::size_t keep = 0;
