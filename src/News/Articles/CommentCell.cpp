@@ -123,9 +123,13 @@ void CommentCell::layOutAhead(const QVariantList &comments, const QObject *conte
         done();
         return;
     }
-    const QFont font = CommentReplyCell::textFont();
+    // The font travels as its description: the worker's font shares no data with the main thread's
+    // fonts, whose font engines the main thread caches as it uses them.
+    const QString fontDescription = CommentReplyCell::textFont().toString();
     const QPointer<const QObject> guard = context;
-    QThreadPool::globalInstance()->start([texts, font, guard, done]() mutable {
+    QThreadPool::globalInstance()->start([texts, fontDescription, guard, done]() mutable {
+        QFont font;
+        font.fromString(fontDescription);
         for (const auto &[text, at] : texts)
             WrappedText::wrap(text, font, at);
         QMetaObject::invokeMethod(qApp, [guard, done = std::move(done)] {
