@@ -19,12 +19,24 @@ struct Kept
 constexpr std::size_t kKeptLayouts = 32;
 constexpr qsizetype kKeptCharacters = 8 * 1024 * 1024;
 
-std::deque<Kept> kept; // most recently used first
-QMutex keptMutex;
+struct Store
+{
+    QMutex mutex;
+    std::deque<Kept> kept; // most recently used first
+};
 
-// The kept layout of the text, made the most recently used; null when none is kept.
+// Never destroyed: a worker may still be laying a text out while the process ends.
+Store &store()
+{
+    static Store *const made = new Store;
+    return *made;
+}
+
+// The kept layout of the text, made the most recently used; null when none is kept. The caller holds
+// the store's mutex.
 std::shared_ptr<const WrappedText> findKept(const QString &text, const QString &fontKey, qreal width)
 {
+    std::deque<Kept> &kept = store().kept;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->width == width && it->fontKey == fontKey && it->text == text) {
             Kept found = std::move(*it);
@@ -41,7 +53,7 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
 {
     const QString fontKey = font.key();
     {
-        const QMutexLocker locker(&keptMutex);
+        const QMutexLocker locker(&store().mutex);
         if (auto found = findKept(text, fontKey, width))
             return found;
     }
@@ -64,9 +76,10 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
     textLayout.endLayout();
 
     // Laid out meanwhile by another thread too: the layout kept first stays.
-    const QMutexLocker locker(&keptMutex);
+    const QMutexLocker locker(&store().mutex);
     if (auto found = findKept(text, fontKey, width))
         return found;
+    std::deque<Kept> &kept = store().kept;
     kept.push_front({text, fontKey, width, layout});
     qsizetype characters = 0;
     std::size_t keep = 0;
