@@ -10,11 +10,14 @@
 #include "UI/Label.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
+#include "UI/WrappedText.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QIcon>
 #include <QJsonValue>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -97,6 +100,43 @@ CommentCell::CommentCell(const QString &reuseIdentifier, QWidget *parent)
     m_contentLabel->setNumberOfLines(0);
 
     new TapGestureRecognizer(this, [this](TapGestureRecognizer *) { tapped(); });
+}
+
+void CommentCell::layOutAhead(const QVariantList &comments, const QObject *context,
+                              std::function<void()> done)
+{
+    // The texts and widths of cellHeightWithData and of CommentReplyCell::cellHeightWithData.
+    const qreal width = screenWidth();
+    QList<std::pair<QString, qreal>> texts;
+    qsizetype characters = 0;
+    const auto add = [&texts, &characters](const QString &text, qreal at) {
+        texts.append({text, at});
+        characters += text.size();
+    };
+    for (const QVariant &value : comments) {
+        const QVariantMap comment = value.toMap();
+        add(NewsCell::text(comment, QStringLiteral("body")), width - 22);
+        for (const QVariant &floor : floorsOf(comment))
+            add(NewsCell::text(floor.toMap(), QStringLiteral("body")), width - 42);
+    }
+    if (characters <= kLayOutAheadCharacters) {
+        done();
+        return;
+    }
+    // The font travels as its description: the worker's font shares no data with the main thread's
+    // fonts, whose font engines the main thread caches as it uses them.
+    const QString fontDescription = CommentReplyCell::textFont().toString();
+    const QPointer<const QObject> guard = context;
+    QThreadPool::globalInstance()->start([texts, fontDescription, guard, done]() mutable {
+        QFont font;
+        font.fromString(fontDescription);
+        for (const auto &[text, at] : texts)
+            WrappedText::wrap(text, font, at);
+        QMetaObject::invokeMethod(qApp, [guard, done = std::move(done)] {
+            if (guard)
+                done();
+        });
+    });
 }
 
 qreal CommentCell::cellHeightWithData(const QVariantMap &data)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <functional>
+
 class ImageView;
 class Label;
 class QFrame;
@@ -31,6 +33,13 @@ public:
     // The row height for a comment: its text at 17 px over the screen width - 22, plus 61; each floor's
     // height and 8 more after the last floor; plus 5.
     static qreal cellHeightWithData(const QVariantMap &data);
+    // Comments whose texts (bodies and floors) hold more characters than this together are laid out
+    // ahead on a worker.
+    static constexpr qsizetype kLayOutAheadCharacters = 50000;
+    // Calls done once the texts cellHeightWithData measures for the comments are laid out: on a
+    // worker, then done on the main loop (never after context is gone), when they are long; at once
+    // otherwise. The rows then find their texts laid out, and the main loop never waits for them.
+    static void layOutAhead(const QVariantList &comments, const QObject *context, std::function<void()> done);
 
     // Fills the cell with the comment plus "hot" (the number 1 for the hot list) and "tapHandler".
     void bindData(const QVariantMap &data);

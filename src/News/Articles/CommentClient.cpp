@@ -128,15 +128,21 @@ bool CommentClient::isAccepted(const QJsonValue &answer)
     return first.isObject() && Json::boolean(first.toObject().value(QStringLiteral("status")));
 }
 
-std::optional<QVariantList> CommentClient::listItems(const QJsonValue &answer)
+bool CommentClient::isListAnswer(const QJsonValue &answer)
 {
     if (!answer.isObject())
+        return false;
+    const QJsonValue items = answer.toObject().value(QStringLiteral("items"));
+    return items.isUndefined() || items.isNull() || items.isArray();
+}
+
+std::optional<QVariantList> CommentClient::listItems(const QJsonValue &answer)
+{
+    if (!isListAnswer(answer))
         return std::nullopt;
     const QJsonValue items = answer.toObject().value(QStringLiteral("items"));
-    if (items.isUndefined() || items.isNull())
-        return QVariantList();
     if (!items.isArray())
-        return std::nullopt;
+        return QVariantList();
     QVariantList comments;
     for (const QJsonValue &item : items.toArray())
         if (item.isObject())
@@ -144,26 +150,19 @@ std::optional<QVariantList> CommentClient::listItems(const QJsonValue &answer)
     return comments;
 }
 
-namespace {
-bool isCommentList(const QJsonValue &answer)
-{
-    return CommentClient::listItems(answer).has_value();
-}
-} // namespace
-
 HTTPTask *CommentClient::getNewestList(const QString &aid, const QString &domain, int page, Success success,
                                        Failure failure, const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(newestListUrl(aid, page), listParameters(domain),
                                           std::move(success), std::move(failure), APIClient::NoOption,
-                                          isCommentList, scope);
+                                          isListAnswer, scope);
 }
 
 HTTPTask *CommentClient::getHotList(const QString &aid, const QString &domain, Success success,
                                     Failure failure, const AnswerScope &scope)
 {
     return APIClient::sharedClient()->GET(hotListUrl(aid), listParameters(domain), std::move(success),
-                                          std::move(failure), APIClient::NoOption, isCommentList, scope);
+                                          std::move(failure), APIClient::NoOption, isListAnswer, scope);
 }
 
 HTTPTask *CommentClient::postComment(const QVariantMap &fields, Success success, Failure failure)

@@ -78,6 +78,8 @@ public:
     // are left out); an empty list when absent. nullopt when the answer is not a dictionary or its
     // items are not a list. Only a list answer of this shape is kept as the offline copy.
     static std::optional<QVariantList> listItems(const QJsonValue &answer);
+    // Whether listItems gives a list for the answer, found without converting its comments.
+    static bool isListAnswer(const QJsonValue &answer);
     static HTTPTask *getNewestList(const QString &aid, const QString &domain, int page, Success success,
                                    Failure failure, const AnswerScope &scope = {});
     static HTTPTask *getHotList(const QString &aid, const QString &domain, Success success, Failure failure,

@@ -54,10 +54,18 @@ CommentReplyCell::CommentReplyCell(const QString &reuseIdentifier, QWidget *pare
 qreal CommentReplyCell::textHeight(const QString &text, qreal width)
 {
     Label label;
-    label.setFontSize(kContentFontSize);
+    label.setFont(textFont());
     label.setNumberOfLines(0);
     label.setText(text);
     return Text::boundingRectWithSize(&label, QSizeF(width, std::numeric_limits<int>::max())).height();
+}
+
+QFont CommentReplyCell::textFont()
+{
+    // As a label resolves it, so that the measure and the label's own layout share one font.
+    Label label;
+    label.setFontSize(kContentFontSize);
+    return label.font();
 }
 
 qreal CommentReplyCell::cellHeightWithData(const QVariantMap &data)

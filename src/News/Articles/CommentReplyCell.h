@@ -32,6 +32,8 @@ public:
 
     // The height of a comment text at 17 px wrapped at `width` (the measure of both comment rows).
     static qreal textHeight(const QString &text, qreal width);
+    // The font textHeight measures in.
+    static QFont textFont();
 
     // Fills the cell with the floor (plus "tapHandler") of the row index; the floor number is index + 1.
     void bindData(const QVariantMap &data, int index);

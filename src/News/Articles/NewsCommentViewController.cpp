@@ -209,7 +209,7 @@ void NewsCommentViewController::pullToRefresh()
         m_aid, m_domain, 1,
         [self, stopHeader](HTTPTask *, const QJsonValue &answer) {
             stopHeader();
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
@@ -226,7 +226,7 @@ void NewsCommentViewController::pullToRefresh()
     CommentClient::getHotList(
         m_aid, m_domain,
         [self](HTTPTask *, const QJsonValue &answer) {
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kHotFailedSeconds);
                 return;
             }
@@ -251,7 +251,7 @@ void NewsCommentViewController::loadMore()
             stopSpinner();
             if (!list.holds())
                 return;
-            if (!CommentClient::listItems(answer)) {
+            if (!CommentClient::isListAnswer(answer)) {
                 self->showLoadError(kLoadFailedSeconds);
                 return;
             }
@@ -270,6 +270,17 @@ void NewsCommentViewController::bindCommentResponseObject(const QJsonValue &answ
     const std::optional<QVariantList> items = CommentClient::listItems(answer);
     if (!items)
         return;
+    // Long comments are shown once laid out: a newer list's rows, shown meanwhile, are not replaced by
+    // them, nor joined by further rows of the list they replaced.
+    const AnswerScope rows =
+        isUp ? AnswerScope(this).newest(m_rowsBound) : AnswerScope(this).current(m_rowsBound);
+    QPointer<NewsCommentViewController> self = this;
+    CommentCell::layOutAhead(
+        *items, this, rows.bind([self, answer, items, isUp] { self->showComments(answer, *items, isUp); }));
+}
+
+void NewsCommentViewController::showComments(const QJsonValue &answer, const QVariantList &items, bool isUp)
+{
     if (isUp) {
         m_data.clear();
         m_commentNumber = answer.toObject().value(QStringLiteral("count"));
@@ -280,8 +291,8 @@ void NewsCommentViewController::bindCommentResponseObject(const QJsonValue &answ
         // The input bar stays usable above the message, so the first comment can be written.
         m_inputView->raise();
     }
-    m_data.append(*items);
-    m_tableView->setShowsInfiniteScrolling(CommentClient::pageKeepsPaging(int(items->size())));
+    m_data.append(items);
+    m_tableView->setShowsInfiniteScrolling(CommentClient::pageKeepsPaging(int(items.size())));
     m_tableView->reloadData();
 }
 
@@ -290,8 +301,11 @@ void NewsCommentViewController::bindHotCommentResponseObject(const QJsonValue &a
     const std::optional<QVariantList> items = CommentClient::listItems(answer);
     if (!items)
         return;
-    m_hotData = *items;
-    m_tableView->reloadData();
+    QPointer<NewsCommentViewController> self = this;
+    CommentCell::layOutAhead(*items, this, AnswerScope(this).newest(m_hotRowsBound).bind([self, items] {
+        self->m_hotData = *items;
+        self->m_tableView->reloadData();
+    }));
 }
 
 bool NewsCommentViewController::isHotSection(int section) const

@@ -69,6 +69,8 @@ public:
     void pullToRefresh();
     // Loads the next page of newest comments.
     void loadMore();
+    // Bind a list answer: at once, or, for long comments, once a worker has laid them out
+    // (CommentCell::layOutAhead); an answer bound later to the same list wins meanwhile.
     void bindCommentResponseObject(const QJsonValue &answer, bool isUp);
     void bindHotCommentResponseObject(const QJsonValue &answer);
 
@@ -106,6 +108,8 @@ private:
     const QVariantList &listOfSection(int section) const;
     bool isHotSection(int section) const;
     void showLoadError(double seconds);
+    // Shows the comments of a list answer: in place of the list (isUp) or after it.
+    void showComments(const QJsonValue &answer, const QVariantList &items, bool isUp);
 
     QJsonValue m_responseObject;
     QJsonValue m_hotCommentResponseObject;
@@ -126,4 +130,7 @@ private:
     bool m_unenableGesturePop = false;
     // The list shown: each refresh starts a new one.
     Generation m_list;
+    // The answers bound to the list and to the hot list: each list answer starts a new one.
+    Generation m_rowsBound;
+    Generation m_hotRowsBound;
 };

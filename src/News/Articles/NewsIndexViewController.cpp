@@ -27,6 +27,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 const QString kAppVersion = QStringLiteral("2.1");
 const QString kDataError = QStringLiteral("数据错误");
@@ -209,12 +211,14 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
 {
     if (!answer.isObject())
         return;
-    const QVariantList entries = TagsEditView::cleanEntries(answer.toObject()
-                                                                .value(QStringLiteral("data"))
-                                                                .toObject()
-                                                                .value(QStringLiteral("list"))
-                                                                .toArray()
-                                                                .toVariantList());
+    const QJsonArray list =
+        answer.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray();
+    QVariantList listed;
+    const qsizetype read = std::min<qsizetype>(list.size(), kMaximumChannels);
+    listed.reserve(read);
+    for (qsizetype i = 0; i < read; ++i)
+        listed << list.at(i).toVariant();
+    const QVariantList entries = TagsEditView::cleanEntries(listed);
     m_uneditTags.clear();
     m_otherTags.clear();
     QVariantList subscribedByDefault;

@@ -25,6 +25,10 @@ public:
     static constexpr int kStripHeight = 36;
     // The analytics page view while the index is on screen.
     static inline const QString kPageName = QStringLiteral("新闻列表页");
+    // How many entries of a channel list are read: the strip holds 20 channels and the editor offers
+    // the others in rows of four, so a reader never gets through more; a longer list then costs no more
+    // than this many.
+    static constexpr int kMaximumChannels = 1000;
 
     explicit NewsIndexViewController(QObject *parent = nullptr);
     ~NewsIndexViewController() override;
@@ -57,10 +61,10 @@ public:
     // The channel-list answer kept for the editor (its "data" -> "new" is the list's version).
     void setTagsResponseObject(const QJsonValue &answer) { m_tagsResponseObject = answer; }
     // Sorts the answer's channels that can have a page by "state" (2 fixed, 1 subscribed by default,
-    // others not); the subscriptions are the stored "collectedTags" or, when none are stored, the default
-    // ones (then stored; every channel as listed when the list marks none fixed or subscribed). Both are cut
-    // to what the strip holds (TagsEditView::limitToStrip). The pages become the fixed channels followed by
-    // the subscribed ones.
+    // others not; only the first kMaximumChannels entries are read); the subscriptions are the stored
+    // "collectedTags" or, when none are stored, the default ones (then stored; every channel as listed when
+    // the list marks none fixed or subscribed). Both are cut to what the strip holds
+    // (TagsEditView::limitToStrip). The pages become the fixed channels followed by the subscribed ones.
     void makeNewsListDataArrayWithResponseObject(const QJsonValue &answer);
     // Makes the editor once, binds it and puts it over the strip.
     void makeTagsEditView();

@@ -29,6 +29,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -167,7 +169,10 @@ void NewsListViewController::bindResponseObject(const QJsonValue &responseObject
 
     const QJsonValue indexpic = object.value(QStringLiteral("indexpic"));
     if (indexpic.isArray() && !indexpic.toArray().isEmpty()) {
-        m_bannerData = indexpic.toArray().toVariantList();
+        const QJsonArray pictureList = indexpic.toArray();
+        m_bannerData.clear();
+        for (qsizetype i = 0; i < std::min<qsizetype>(pictureList.size(), kMaximumBannerPictures); ++i)
+            m_bannerData << pictureList.at(i).toVariant();
         const int width = Window::screenSize().width();
         auto *banner = new JVBannerView(QRectF(0, 0, width, width / 320.0 * 175.0));
         banner->setDelegate(this);

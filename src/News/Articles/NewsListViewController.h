@@ -20,6 +20,10 @@ class NewsListViewController : public HTTPTableViewController, public JVBannerVi
 {
     Q_OBJECT
 public:
+    // How many pictures of an answer the banner shows: it steps on by one every 8 s and its indicator
+    // has a dot for each, so a reader sees no more; a longer "indexpic" then costs no more than this.
+    static constexpr int kMaximumBannerPictures = 50;
+
     explicit NewsListViewController(QObject *parent = nullptr);
 
     // "key" (channel title), "index" (its position in the channel list), "url" (its list URL, used

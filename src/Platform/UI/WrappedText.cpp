@@ -1,5 +1,6 @@
 #include "WrappedText.h"
 
+#include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,12 +18,25 @@ struct Kept
 // How many layouts are kept, and how many characters of text they may hold together.
 constexpr std::size_t kKeptLayouts = 32;
 constexpr qsizetype kKeptCharacters = 8 * 1024 * 1024;
-} // namespace
 
-std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const QFont &font, qreal width)
+struct Store
 {
-    static std::deque<Kept> kept; // most recently used first
-    const QString fontKey = font.key();
+    QMutex mutex;
+    std::deque<Kept> kept; // most recently used first
+};
+
+// Never destroyed: a worker may still be laying a text out while the process ends.
+Store &store()
+{
+    static Store *const made = new Store;
+    return *made;
+}
+
+// The kept layout of the text, made the most recently used; null when none is kept. The caller holds
+// the store's mutex.
+std::shared_ptr<const WrappedText> findKept(const QString &text, const QString &fontKey, qreal width)
+{
+    std::deque<Kept> &kept = store().kept;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->width == width && it->fontKey == fontKey && it->text == text) {
             Kept found = std::move(*it);
@@ -30,6 +44,18 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
             kept.push_front(std::move(found));
             return kept.front().layout;
         }
+    }
+    return nullptr;
+}
+} // namespace
+
+std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const QFont &font, qreal width)
+{
+    const QString fontKey = font.key();
+    {
+        const QMutexLocker locker(&store().mutex);
+        if (auto found = findKept(text, fontKey, width))
+            return found;
     }
 
     auto layout = std::make_shared<WrappedText>();
@@ -49,6 +75,11 @@ std::shared_ptr<const WrappedText> WrappedText::wrap(const QString &text, const 
     }
     textLayout.endLayout();
 
+    // Laid out meanwhile by another thread too: the layout kept first stays.
+    const QMutexLocker locker(&store().mutex);
+    if (auto found = findKept(text, fontKey, width))
+        return found;
+    std::deque<Kept> &kept = store().kept;
     kept.push_front({text, fontKey, width, layout});
     qsizetype characters = 0;
     std::size_t keep = 0;

@@ -9,6 +9,7 @@
 // A text broken into lines at a width, as the client's labels show it: at word boundaries (anywhere
 // in a word longer than the line), and at every "\n". Laying out a long text is what costs, so the
 // layouts of the last few texts are kept: measuring a label and painting it again lays it out once.
+// wrap() may run on any thread, so a worker can lay long texts out before the main loop needs them.
 class WrappedText
 {
 public:

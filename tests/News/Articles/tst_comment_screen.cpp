@@ -31,18 +31,21 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
+
+#include <cmath>
 
 namespace {
 
 using namespace ScreenTestHelpers;
 
-QJsonObject answer(int items, const QJsonValue &count, int firstId = 1)
+QJsonObject answer(int items, const QJsonValue &count, int firstId = 1, const QString &body = "评论")
 {
     QJsonArray comments;
     for (int i = 0; i < items; ++i)
         comments.append(QJsonObject{{"id", firstId + i},
                                     {"author", QString("读者%1").arg(firstId + i)},
-                                    {"body", "评论"},
+                                    {"body", body},
                                     {"createtime", "0"},
                                     {"ext1", ""},
                                     {"ext2", "3"}});
@@ -171,6 +174,31 @@ private slots:
         // The input bar stays reachable above the message.
         if (empty)
             QVERIFY(screen.view()->childAt(screen.inputView()->geometry().center()) != message);
+    }
+
+    // Long comments are shown once a worker has laid them out, each row as tall as its whole text; a
+    // list answer bound meanwhile is not replaced by them.
+    void longCommentsAreShownOnceLaidOut()
+    {
+        NewsCommentViewController screen;
+        screen.bindData({{"aid", 1001}, {"title", "标题"}});
+        const QString body =
+            QString("很长的评论内容，").repeated(CommentCell::kLayOutAheadCharacters / 8 / 5);
+        const QJsonObject longAnswer = answer(10, 10, 1, body);
+        screen.bindCommentResponseObject(longAnswer, true);
+        WAIT_COMPARE(screen.data().size(), 10);
+        auto *cell = qobject_cast<CommentCell *>(screen.tableView()->cellForRowAtIndexPath({0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->contentLabel()->text(), body);
+        QCOMPARE(cell->contentLabel()->height(),
+                 int(std::ceil(CommentReplyCell::textHeight(body, cell->contentLabel()->width()))));
+
+        screen.bindCommentResponseObject(longAnswer, true);
+        screen.bindCommentResponseObject(answer(3, 3, 50), true);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(screen.data().size(), 3);
+        QCOMPARE(screen.data().first().toMap().value("id").toInt(), 50);
     }
 
     // Answers of the wrong shape show the load message and keep the rows.

@@ -264,7 +264,8 @@ private slots:
     }
 
     // A channel list of twenty thousand channels: the reader's channels stay within the 20 the strip
-    // holds, so the strip and the pages are made for 20.
+    // holds, so the strip and the pages are made for 20, and the editor offers the others among the
+    // first kMaximumChannels listed.
     void longChannelListKeepsTheStripToTwenty()
     {
         QJsonArray list;
@@ -276,7 +277,10 @@ private slots:
         QCOMPARE(index->segmentedControl()->buttonArray().size(), TagsEditView::kMaximumTags);
         QCOMPARE(UserDefaults::standard().arrayForKey("collectedTags").size(),
                  TagsEditView::kMaximumTags - 2);
-        QCOMPARE(index->tagsEditView()->otherTags().size(), 20000 - TagsEditView::kMaximumTags);
+        const QVariantList others = index->tagsEditView()->otherTags();
+        QCOMPARE(others.size(), NewsIndexViewController::kMaximumChannels - TagsEditView::kMaximumTags);
+        QCOMPARE(TagsEditView::keysOf(others).last(),
+                 "频道" + QString::number(NewsIndexViewController::kMaximumChannels - 1));
     }
 
     void tabsAndPagesStayInStep()

@@ -21,11 +21,13 @@
 #include "UI/Animation.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
+#include "UI/PageControl.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -341,6 +343,33 @@ private slots:
         list->infiniteScroll();
         WAIT_VERIFY(list->list().size() > 10 && inFlight() == 0);
         QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().queryValue("start"), "10");
+    }
+
+    // An answer with twenty thousand banner pictures: the banner shows the first ones, as many as it
+    // has dots for, and the rows as usual.
+    void longBannerShowsItsFirstPictures()
+    {
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        QJsonArray banner;
+        for (int i = 0; i < 20000; ++i)
+            banner.append(QJsonObject{{"aid", QString::number(i)},
+                                      {"title", QString("图片%1").arg(i)},
+                                      {"litpic", QString("http://127.0.0.1:1/%1.jpg").arg(i)}});
+        portal->setFailure("/app/?class=list",
+                           Portal::Failure::custom(QJsonDocument(answer(rows(10), banner)).toJson()));
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        navigation->pushViewController(list, false);
+        clock->advance(300);
+        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
+        JVBannerView *shown = list->bannerView();
+        QVERIFY(shown && shown->isVisible());
+        const int most = NewsListViewController::kMaximumBannerPictures;
+        QCOMPARE(shown->pageControl()->numberOfPages(), most);
+        QCOMPARE(list->bannerData().size(), most);
+        // The front copy is of the last picture shown.
+        QCOMPARE(shown->titles().first(), QString("图片%1").arg(most - 1));
     }
 
     // The first page is asked for as the view loads, without the pull's delay; the header shows its
