@@ -608,16 +608,18 @@ public:
         // A store that may pass the bound evicts other entries: lookups wait for it, so that none
         // finds an answer the store has dropped. An answer serialised by the writer counts with the
         // body cap, which compact forms do not pass in practice.
-        // Before the writer is released (see enqueue()) the total is not read: SQLite stays closed
-        // until the first content has painted, and every store counts as one that may evict.
-        if (m_ceiling.load() < 0 && writerReleased())
+        // Before the writer is released (see enqueue()) the total is not read, so that SQLite stays
+        // closed until the first content has painted, and the store is not counted here: the
+        // release (or a lookup meanwhile) weighs all the stores handed over before it at once.
+        const bool released = writerReleased();
+        if (m_ceiling.load() < 0 && released)
             m_ceiling = readerTotal();
         bool mayEvict = false;
         quint64 ticket = 0;
         {
             std::lock_guard lock(m_mutex);
             const qint64 ceiling = m_ceiling.load();
-            mayEvict = kept && (ceiling < 0 || ceiling + m_pendingBytes + size > limit);
+            mayEvict = kept && released && (ceiling < 0 || ceiling + m_pendingBytes + size > limit);
             ticket = rememberLocked(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined),
                                     std::nullopt);
             if (mayEvict)
@@ -668,9 +670,8 @@ public:
         {
             // A store that may evict goes first: the answers it drops (pending ones included) are
             // not found after it, as they would not be had it been written at once.
+            releaseWriter(true);
             std::unique_lock lock(m_mutex);
-            if (m_evicting.load() > 0)
-                releaseWriterLocked();
             m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->answerTicket)
@@ -691,9 +692,8 @@ public:
             return {};
         {
             // Evicted rows take their dates with them (see answer()).
+            releaseWriter(true);
             std::unique_lock lock(m_mutex);
-            if (m_evicting.load() > 0)
-                releaseWriterLocked();
             m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->dateTicket)
@@ -726,9 +726,8 @@ public:
 
     void waitForWrites()
     {
+        releaseWriter(false);
         std::unique_lock lock(m_mutex);
-        if (!m_queue.empty())
-            releaseWriterLocked();
         m_caughtUp.wait(lock, [this] { return m_queue.empty() && !m_busy; });
     }
 
@@ -855,10 +854,7 @@ private:
         }
         m_wake.notify_one();
         if (askRelease)
-            FirstPaint::whenPainted(nullptr, [this] {
-                std::lock_guard lock(m_mutex);
-                releaseWriterLocked();
-            });
+            FirstPaint::whenPainted(nullptr, [this] { releaseWriter(false); });
     }
 
     bool writerReleased()
@@ -867,11 +863,44 @@ private:
         return m_writerReleased;
     }
 
-    void releaseWriterLocked()
+    // Lets the writer run (main thread). The stores handed over before were not counted as ones
+    // that may evict: the total is read now, and when they may pass the bound together a barrier
+    // behind them makes lookups wait until they are written. With onlyIfEvicting, the writer stays
+    // held unless they may (a lookup, which otherwise needs nothing of the writer).
+    void releaseWriter(bool onlyIfEvicting)
     {
-        m_writerReleased = true;
-        if (!m_queue.empty())
-            startWriterLocked();
+        qint64 pending = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_writerReleased)
+                return;
+            pending = m_pendingBytes;
+        }
+        bool mayEvict = false;
+        if (pending > 0) {
+            if (m_ceiling.load() < 0)
+                m_ceiling = readerTotal();
+            const qint64 ceiling = m_ceiling.load();
+            mayEvict = ceiling < 0 || ceiling + pending > Settings::cacheMaxBytes();
+        }
+        if (onlyIfEvicting && !mayEvict)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_writerReleased = true;
+            if (mayEvict) {
+                ++m_evicting;
+                m_queue.push_back([this](Store &) {
+                    written([this] {
+                        std::lock_guard lock(m_mutex);
+                        if (--m_evicting == 0)
+                            m_caughtUp.notify_all();
+                    });
+                });
+            }
+            if (!m_queue.empty())
+                startWriterLocked();
+        }
         m_wake.notify_one();
     }
 

@@ -168,12 +168,22 @@ private slots:
         APICache::close();
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1)));
 
-        // A lookup behind a store that may evict does not wait for the gate: it releases the writer.
-        FirstPaint::resetForTesting();
+        // A lookup meanwhile weighs the stores waiting for the gate: when they may pass the bound it
+        // waits until they are written, so it finds no answer they evict; otherwise it waits for
+        // nothing and finds them in memory.
+        const qint64 entrySize = Json::compact(answer(0, 280)).size();
+        Settings::setCacheMaxBytes(entrySize * 5 / 2);
+        APICache::cacheJSONObject(answer(1, 280), first);
         APICache::close();
+        FirstPaint::resetForTesting();
         const QNetworkRequest second = request("http://h/app/x?aid=2");
-        QVERIFY(APICache::cacheJSONObject(answer(2), second));
-        QCOMPARE(APICache::cachedJSONObjectForURLRequest(second), QJsonValue(answer(2)));
+        const QNetworkRequest third = request("http://h/app/x?aid=3");
+        QVERIFY(APICache::cacheJSONObject(answer(2, 280), second));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(second), QJsonValue(answer(2, 280)));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1, 280)));
+        QVERIFY(APICache::cacheJSONObject(answer(3, 280), third));
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(first).isUndefined());
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(third), QJsonValue(answer(3, 280)));
         FirstPaint::open();
     }
 
