@@ -3,6 +3,7 @@
 #include "JVTapableImageView.h"
 
 #include "UI/Animation.h"
+#include "UI/FirstPaint.h"
 #include "UI/Font.h"
 #include "UI/Label.h"
 #include "UI/PageControl.h"
@@ -153,9 +154,14 @@ ImageView *JVBannerView::makePage(int k)
     ViewTag::set(page, kTagBase + index);
     page->setTapHandler([this](JVTapableImageView *view) { presseImageAtIndex(view); });
     const QString &entry = m_imageNameArray.at(k);
-    if (isWebAddress(entry))
-        page->setImageWithURL(entry);
-    else
+    if (isWebAddress(entry)) {
+        // The page on screen loads its picture at once, the others once the first content has
+        // painted: a start fetches and decodes only the banner picture it shows.
+        if (k == currentPageIndex())
+            page->setImageWithURL(entry);
+        else
+            FirstPaint::whenPainted(page, [page, entry] { page->setImageWithURL(entry); });
+    } else
         page->setImage(resourcePicture(entry));
     const qreal w = m_scrollView->width();
     m_scrollView->addSubview(page, QRectF(k * w, 0, w, m_scrollView->height()));

@@ -4,6 +4,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
 #include "PortalFixture.h"
+#include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/PageControl.h"
@@ -248,8 +249,35 @@ private slots:
         QVERIFY(madePages() <= most);
     }
 
+    // Before the first content has painted, a banner fetches only the picture on screen.
+    void onlyThePictureOnScreenLoadsBeforeTheFirstPaint()
+    {
+        FirstPaint::resetForTesting();
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        QTemporaryDir disk;
+        ImageLoader::shared()->setDiskCacheFolder(disk.path());
+        ImageLoader::shared()->clearMemory();
+        const QString cache = portal->baseUrl(Portal::Service::Cache);
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray(
+            {cache + "/pic/640x350/b1.jpg", cache + "/pic/640x350/b2.jpg", cache + "/pic/640x350/b3.jpg"},
+            false, {});
+        const QList<ImageView *> pages = banner.imageViewArray();
+        QCOMPARE(pages.size(), 5);
+        QTRY_VERIFY(pages.at(1)->hasImage());
+        QCOMPARE(portal->requests(Portal::Service::Cache).size(), 1);
+        QVERIFY(!pages.at(2)->hasImage());
+
+        FirstPaint::open();
+        QTRY_VERIFY(pages.at(2)->hasImage() && pages.at(3)->hasImage() && pages.at(0)->hasImage());
+        QCOMPARE(portal->requests(Portal::Service::Cache).size(), 3);
+        QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+    }
+
     void picturesComeFromThePortalOrTheResourcesOnly()
     {
+        FirstPaint::open();
         PortalFixture portal;
         QVERIFY(portal.isRunning());
         QTemporaryDir disk;
