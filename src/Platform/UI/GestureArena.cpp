@@ -110,20 +110,15 @@ bool GestureArena::eventFilter(QObject *watched, QEvent *event)
         auto *wheelEvent = dynamic_cast<QWheelEvent *>(event);
         if (!wheelEvent)
             return false;
-        const Key key{type, wheelEvent->timestamp(), wheelEvent->globalPosition(),
-                      QPointF(wheelEvent->angleDelta()) + QPointF(wheelEvent->pixelDelta()) * 1000};
-        if (key == m_last)
+        if (!m_deliveries.isFirst(wheelEvent))
             return false; // a copy for a parent: the first delivery was not taken
-        m_last = key;
         return wheel(widget, wheelEvent);
     }
     auto *mouse = dynamic_cast<QMouseEvent *>(event);
     if (!mouse)
         return false;
-    const Key key{type, mouse->timestamp(), mouse->globalPosition(), {}};
-    if (key == m_last)
+    if (!m_deliveries.isFirst(mouse))
         return false; // a copy for a parent: the first delivery was not taken
-    m_last = key;
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

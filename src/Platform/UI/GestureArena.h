@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/FirstDelivery.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -77,13 +79,5 @@ private:
     QPointF m_wheelTranslation;
     int m_wheelIdleTask = 0;
     // An event ignored by a child reaches its parents as a copy: only the first delivery counts.
-    struct Key
-    {
-        int type = 0;
-        quint64 timestamp = 0;
-        QPointF global;
-        QPointF delta;
-        bool operator==(const Key &o) const = default;
-    };
-    Key m_last;
+    FirstDelivery m_deliveries;
 };

@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include "Foundation/Scheduler.h"
+#include "UI/FirstDelivery.h"
 #include "UI/InfiniteScrollingView.h"
 
 #include <QAbstractAnimation>
@@ -136,11 +137,8 @@ protected:
         if (!widget || !mouse)
             return false;
         // An event ignored by a child reaches its parents as a copy: handle only the first delivery.
-        const Key key{type, mouse->timestamp(), mouse->globalPosition()};
-        if (m_hasLast && key == m_last)
+        if (!m_deliveries.isFirst(mouse))
             return false;
-        m_last = key;
-        m_hasLast = true;
 
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -154,17 +152,6 @@ protected:
     }
 
 private:
-    struct Key
-    {
-        QEvent::Type type;
-        quint64 timestamp;
-        QPointF global;
-        bool operator==(const Key &o) const
-        {
-            return type == o.type && timestamp == o.timestamp && global == o.global;
-        }
-    };
-
     bool press(QWidget *target, QMouseEvent *event)
     {
         if (event->button() != Qt::LeftButton)
@@ -290,8 +277,7 @@ private:
     bool m_live = false;
     bool m_passThrough = false;
     bool m_sending = false;
-    Key m_last{QEvent::None, 0, {}};
-    bool m_hasLast = false;
+    FirstDelivery m_deliveries;
 };
 
 void ScrollView::installGestureRouter()
