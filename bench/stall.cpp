@@ -78,26 +78,12 @@ private:
     std::thread m_thread;
 };
 
-NewsIndexViewController *newsIndex(AppDelegate &delegate)
-{
-    Window *window = delegate.window();
-    auto *tabs = window ? qobject_cast<QXTabBarViewController *>(window->rootViewController()) : nullptr;
-    auto *nav = tabs ? qobject_cast<NavigationController *>(tabs->selectedViewController()) : nullptr;
-    return nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
-}
-
 // The client: runs until the first page of the news index holds rows (with --comments: then opens the
 // comment screen of an item and runs until it holds comments), or the limit, then 1 s more, and prints
 // "stall <longest ms> <1 when bound>".
-int runClient(int argc, char *argv[])
+int runClient(AppDelegate &delegate)
 {
-    WebView::prepareApplication();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("newsclient"));
     const QStringList arguments = QApplication::arguments();
-    BenchClient::configure(arguments);
-
-    AppDelegate delegate;
     if (!delegate.didFinishLaunching())
         return 1;
     Watchdog watchdog;
@@ -111,7 +97,7 @@ int runClient(int argc, char *argv[])
     QPointer<NewsCommentViewController> commentScreen;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        NewsIndexViewController *index = newsIndex(delegate);
+        NewsIndexViewController *index = BenchClient::newsIndex(delegate);
         const auto *page =
             index ? qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(0))
                   : nullptr;
@@ -123,7 +109,7 @@ int runClient(int argc, char *argv[])
             }
             if (!comments || !commentScreen->data().isEmpty()) {
                 bound = true;
-                QTimer::singleShot(kSettleMs, &app, &QCoreApplication::quit);
+                QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
             }
         }
         if (since.elapsed() > kCaseLimitMs)
@@ -234,7 +220,7 @@ int main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--client") == 0)
-            return runClient(argc, argv);
+            return BenchClient::run(argc, argv, runClient);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "AppDelegate.h"
+#include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsListViewController.h"
+#include "Common/QXTabBarViewController.h"
+
 #include "Foundation/DataFolder.h"
 #include "Foundation/Settings.h"
 #include "Services/FakeAnalytics.h"
@@ -7,7 +12,11 @@
 #include "Services/FakePushClient.h"
 #include "Services/FakeSocialClient.h"
 #include "Services/Services.h"
+#include "UI/NavigationController.h"
+#include "UI/WebView.h"
+#include "UI/Window.h"
 
+#include <QApplication>
 #include <QStringList>
 
 #include <memory>
@@ -38,6 +47,35 @@ inline void configure(const QStringList &arguments)
     Services::setSocial(std::make_unique<FakeSocialClient>());
     Services::setAnalytics(std::make_unique<FakeAnalytics>());
     Services::setKeychain(std::make_unique<FakeKeychain>());
+}
+
+// Runs the client in this process: the application object, configure(), then body(delegate), which
+// launches the client and runs the event loop; returns what body returns.
+template <typename Body> int run(int &argc, char *argv[], Body body)
+{
+    WebView::prepareApplication();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("newsclient"));
+    configure(QApplication::arguments());
+    AppDelegate delegate;
+    return body(delegate);
+}
+
+// The news index of the client's first tab, once it is there.
+inline NewsIndexViewController *newsIndex(AppDelegate &delegate)
+{
+    Window *window = delegate.window();
+    auto *tabs = window ? qobject_cast<QXTabBarViewController *>(window->rootViewController()) : nullptr;
+    auto *nav = tabs ? qobject_cast<NavigationController *>(tabs->selectedViewController()) : nullptr;
+    return nav ? qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0)) : nullptr;
+}
+
+// Its first page, once it is there.
+inline NewsListViewController *firstPage(AppDelegate &delegate)
+{
+    NewsIndexViewController *index = newsIndex(delegate);
+    return index ? qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(0))
+                 : nullptr;
 }
 
 } // namespace BenchClient

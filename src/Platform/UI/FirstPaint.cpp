@@ -18,11 +18,45 @@ struct Waiting
     std::function<void()> work;
 };
 
+// Watches the application's paint events until the gate opens (a widget's children may paint all of
+// it): a paint of a watched widget, or of one inside it, opens the gate once that paint has ended.
+class PaintWatcher : public QObject
+{
+public:
+    PaintWatcher() { qApp->installEventFilter(this); }
+    void add(QWidget *widget)
+    {
+        if (!m_widgets.contains(widget))
+            m_widgets.append(widget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_opening || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const auto *painted = static_cast<QWidget *>(watched);
+        for (const QPointer<QWidget> &widget : std::as_const(m_widgets)) {
+            if (widget && (widget == painted || widget->isAncestorOf(painted))) {
+                m_opening = true;
+                Scheduler::async(FirstPaint::open);
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_widgets;
+    bool m_opening = false;
+};
+
 struct Gate
 {
     bool open = false;
     std::deque<Waiting> waiting;
     Scheduler::TimerId deadline = 0;
+    QPointer<PaintWatcher> watcher; // while closed and watching
 };
 
 Gate &gate()
@@ -47,33 +81,6 @@ void runNext()
     }
 }
 
-// Opens the gate after the watched widget, or any widget inside it, has painted. It watches the
-// application's events, as the widget's own children may paint all of it.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(QWidget *widget) : QObject(widget), m_widget(widget)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            (watched == m_widget || m_widget->isAncestorOf(static_cast<QWidget *>(watched)))) {
-            qApp->removeEventFilter(this);
-            deleteLater();
-            // After this paint has ended.
-            Scheduler::async(FirstPaint::open);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_widget; // the parent: the watcher goes with it
-};
-
 } // namespace
 
 void FirstPaint::whenPainted(QObject *context, std::function<void()> work)
@@ -90,8 +97,12 @@ void FirstPaint::whenPainted(QObject *context, std::function<void()> work)
 
 void FirstPaint::watch(QWidget *widget)
 {
-    if (widget && !gate().open)
-        new PaintWatcher(widget);
+    Gate &g = gate();
+    if (!widget || g.open)
+        return;
+    if (!g.watcher)
+        g.watcher = new PaintWatcher;
+    g.watcher->add(widget);
 }
 
 void FirstPaint::open()
@@ -102,6 +113,7 @@ void FirstPaint::open()
     g.open = true;
     Scheduler::cancel(g.deadline);
     g.deadline = 0;
+    delete g.watcher; // the application's events are no longer watched
     if (!g.waiting.empty())
         Scheduler::async(runNext);
 }
@@ -115,5 +127,6 @@ void FirstPaint::resetForTesting()
 {
     Gate &g = gate();
     Scheduler::cancel(g.deadline);
+    delete g.watcher;
     g = Gate();
 }

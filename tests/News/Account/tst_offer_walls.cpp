@@ -146,9 +146,7 @@ private slots:
         folder.emplace();
         portal.emplace();
         QVERIFY(portal->isRunning());
-        stand().setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-            Scheduler::after(ms, std::move(send), context);
-        });
+        portal->delayOnVirtualClock();
         Services::setKeychain(std::make_unique<FakeKeychain>());
         // The task icons are cached in this test's data folder.
         ImageLoader::shared()->setDiskCacheFolder(folder->path() + "/images");

@@ -24,6 +24,18 @@ struct Taps : public JVBannerViewDelegate
 };
 
 const QStringList kTitles = {"第一条", "第二条", "第三条"};
+// The stand-in portal, with the image loader's caches empty and on a folder of their own.
+struct PortalPictures
+{
+    PortalPictures()
+    {
+        ImageLoader::shared()->setDiskCacheFolder(disk.path());
+        ImageLoader::shared()->clearMemory();
+    }
+
+    PortalFixture portal;
+    QTemporaryDir disk;
+};
 } // namespace
 
 class TestBanner : public QObject
@@ -253,11 +265,9 @@ private slots:
     void onlyThePictureOnScreenLoadsBeforeTheFirstPaint()
     {
         FirstPaint::resetForTesting();
-        PortalFixture portal;
-        QVERIFY(portal.isRunning());
-        QTemporaryDir disk;
-        ImageLoader::shared()->setDiskCacheFolder(disk.path());
-        ImageLoader::shared()->clearMemory();
+        PortalPictures pictures;
+        QVERIFY(pictures.portal.isRunning());
+        PortalFixture &portal = pictures.portal;
         const QString cache = portal->baseUrl(Portal::Service::Cache);
         JVBannerView banner(QRectF(0, 0, 320, 160));
         banner.bindImageNameArray(
@@ -278,11 +288,9 @@ private slots:
     void picturesComeFromThePortalOrTheResourcesOnly()
     {
         FirstPaint::open();
-        PortalFixture portal;
-        QVERIFY(portal.isRunning());
-        QTemporaryDir disk;
-        ImageLoader::shared()->setDiskCacheFolder(disk.path());
-        ImageLoader::shared()->clearMemory();
+        PortalPictures pictures;
+        QVERIFY(pictures.portal.isRunning());
+        PortalFixture &portal = pictures.portal;
         const QString cache = portal->baseUrl(Portal::Service::Cache);
         QString upperScheme = cache;
         upperScheme.replace("http://", "HTTP://");
