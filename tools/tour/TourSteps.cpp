@@ -62,6 +62,7 @@
 #include "UI/AlertView.h"
 #include "UI/Button.h"
 #include "UI/CollectionView.h"
+#include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationController.h"
 #include "UI/Storyboard.h"
@@ -679,7 +680,11 @@ QList<TourStep> tourSteps()
         {"launch-image",
          [](TourContext &tour) {
              closeWelcomeGuides(tour);
-             // The first start stores the portal's picture, the next one shows it.
+             tabScreen<NewsIndexViewController>(tour,
+                                                0); // the register screen goes; the cover is over the tabs
+             // The first start stores the portal's picture, once its first list has painted (the tour
+             // shows its screens out of that order); the next start shows it.
+             FirstPaint::open();
              LaunchImageManager::manager()->showLaunchImage();
              waitFor([] { return !LaunchImageManager::storedRecord().isEmpty(); });
              LaunchImageManager::manager()->showLaunchImage();
