@@ -155,12 +155,12 @@ ImageView *JVBannerView::makePage(int k)
     page->setTapHandler([this](JVTapableImageView *view) { presseImageAtIndex(view); });
     const QString &entry = m_imageNameArray.at(k);
     if (isWebAddress(entry)) {
-        // The page on screen loads its picture at once, the others once the first content has
-        // painted: a start fetches and decodes only the banner picture it shows.
-        if (k == currentPageIndex())
-            page->setImageWithURL(entry);
-        else
-            FirstPaint::whenPainted(page, [page, entry] { page->setImageWithURL(entry); });
+        // Once the first content has painted (at once after that); the page on screen loads its
+        // picture sooner (updatePages()), so a start fetches and decodes only the picture it shows.
+        FirstPaint::whenPainted(page, [page, entry] {
+            if (page->imageURL().isEmpty())
+                page->setImageWithURL(entry);
+        });
     } else
         page->setImage(resourcePicture(entry));
     const qreal w = m_scrollView->width();
@@ -191,6 +191,11 @@ void JVBannerView::updatePages()
         if (!m_pages.contains(k))
             m_pages.insert(k, makePage(k));
     }
+    // The page on screen loads its picture at once.
+    const int current = currentPageIndex();
+    ImageView *shown = m_pages.value(current);
+    if (shown && shown->imageURL().isEmpty() && isWebAddress(m_imageNameArray.value(current)))
+        shown->setImageWithURL(m_imageNameArray.at(current));
 }
 
 void JVBannerView::showTitle(int page)
