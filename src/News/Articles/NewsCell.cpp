@@ -144,7 +144,6 @@ void NewsCell::prepareForReuse()
 void NewsCell::bindData(const QVariantMap &data)
 {
     m_data = data;
-    m_newsImageView->setImageWithURL(text(data, "litpic"));
     m_newsTitleLabel->setText(text(data, "title"));
     setRead(isRead(data));
     bindSummary(data);
@@ -161,7 +160,9 @@ void NewsCell::bindData(const QVariantMap &data)
         m_toNewsTagLabelSpace = 5;
     }
     m_newsReplyNumLabel->setText(QStringLiteral("%1人浏览").arg(text(data, "click")));
+    // Laid out first: the picture is decoded at the size it is shown.
     layoutSubviews();
+    m_newsImageView->setImageWithURL(text(data, "litpic"));
 }
 
 void NewsCell::bindSummary(const QVariantMap &data)

@@ -47,6 +47,9 @@ void NewsPicCell::bindData(const QVariantMap &data)
 {
     m_newsTitleLabel->setText(NewsCell::text(data, "title"));
     m_clickLabel->setText(QStringLiteral("%1人浏览").arg(NewsCell::text(data, "click")));
+    setRead(NewsCell::isRead(data));
+    // Laid out first: the pictures are decoded at the size they are shown.
+    layoutSubviews();
     const QJsonValue showItem = QJsonValue::fromVariant(data.value("showitem"));
     const QJsonArray entries = showItem.isArray() ? showItem.toArray() : QJsonArray();
     for (int i = 0; i < m_cellImages.size(); ++i) {
@@ -57,8 +60,6 @@ void NewsPicCell::bindData(const QVariantMap &data)
         else
             m_cellImages.at(i)->setImage(QPixmap());
     }
-    setRead(NewsCell::isRead(data));
-    layoutSubviews();
 }
 
 void NewsPicCell::setRead(bool read)

@@ -18,6 +18,8 @@ CosCollectionCell::CosCollectionCell(QWidget *parent) : CollectionViewCell(paren
     m_photoImageV->setGeometry(0, 0, side, side);
     m_photoImageV->setBackgroundColor(QColor(242, 242, 242));
     m_photoImageV->setContentMode(ImageView::ScaleAspectFill);
+    // A marked picture is saved as this view holds it: the whole picture.
+    m_photoImageV->setDecodesAtViewSize(false);
     m_isSelectedImageV = new ImageView(contentView());
     m_markFrame =
         QRect(int(std::lround(54 * unit)), 3, int(std::lround(18 * unit)), int(std::lround(18 * unit)));

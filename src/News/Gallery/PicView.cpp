@@ -18,6 +18,8 @@ PicView::PicView(QWidget *parent) : ScrollView(parent)
     setBounces(false);
     m_imageView = new ImageView;
     m_imageView->setContentMode(ImageView::ScaleAspectFit);
+    // Zooming scales the view: the whole picture is kept for it.
+    m_imageView->setDecodesAtViewSize(false);
     addSubview(m_imageView, QRectF(0, 0, width(), height()));
     setViewForZooming(m_imageView);
     m_imageView->installEventFilter(this);

@@ -24,6 +24,25 @@ qint64 costOf(const QImage &image)
 {
     return std::max<qint64>(1, image.sizeInBytes());
 }
+
+// Whether a decoded picture answers a request for cover (empty: the whole picture).
+bool serves(const QImage &image, bool whole, const QSize &cover)
+{
+    return whole || (!cover.isEmpty() && image.width() >= cover.width() && image.height() >= cover.height());
+}
+
+// The cover one decoding serves for all of requests: the largest of their covers, or empty (the whole
+// picture) when any of them wants the whole picture.
+template <typename Requests> QSize unitedCover(const Requests &requests)
+{
+    QSize united(0, 0);
+    for (const auto &request : requests) {
+        if (request.cover.isEmpty())
+            return {};
+        united = united.expandedTo(request.cover);
+    }
+    return united.isEmpty() ? QSize() : united;
+}
 } // namespace
 
 ImageLoader *ImageLoader::shared()
@@ -79,24 +98,26 @@ bool ImageLoader::isLoadableAddress(const QUrl &url)
 }
 
 ImageLoader::Token ImageLoader::load(const QString &address, Options options, Progress progress,
-                                     Completion completion, QObject *context)
+                                     Completion completion, QObject *context, const QSize &cover)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (isLoadableAddress(url)) {
-        if (const QImage *cached = m_memory.object(keyOf(url))) {
+        const Decoded *cached = m_memory.object(keyOf(url));
+        if (cached && serves(cached->image, cached->whole, cover)) {
             if (completion)
-                completion(*cached, url, CacheType::Memory);
+                completion(cached->image, url, CacheType::Memory);
             return 0;
         }
     }
-    return addRequest(url, options, std::move(progress), std::move(completion), context);
+    return addRequest(url, options, std::move(progress), std::move(completion), context, cover);
 }
 
 ImageLoader::Token ImageLoader::addRequest(const QUrl &url, Options options, Progress progress,
-                                           Completion completion, QObject *context)
+                                           Completion completion, QObject *context, const QSize &cover)
 {
     const Token token = m_nextToken++;
-    Request request{token, std::move(progress), std::move(completion), context, context != nullptr, {}};
+    Request request{token, std::move(progress), std::move(completion), context, context != nullptr, {},
+                    cover};
     if (context)
         request.contextGone = connect(context, &QObject::destroyed, this, [this, token] { cancel(token); });
 
@@ -182,24 +203,33 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
         return;
     found->source = source;
     found->decoding = true;
+    found->bytes = bytes;
     const QSize limit = m_maximumDecodeSize;
-    m_decoders.start([this, key, bytes, limit] {
-        const QImage image = decode(bytes, limit);
+    const QSize cover = unitedCover(found->requests);
+    m_decoders.start([this, key, bytes, limit, cover] {
+        bool reduced = false;
+        const QImage image = decode(bytes, limit, cover, &reduced);
         QMetaObject::invokeMethod(
             this,
-            [this, key, image, bytes] {
+            [this, key, image, bytes, reduced] {
                 auto job = m_jobs.find(key);
                 // Only freshly downloaded bytes that decode go to the disk cache.
-                if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None)
+                if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None &&
+                    !job->storedOnDisk) {
                     storeOnDisk(job->url, bytes);
-                decoded(key, image);
+                    job->storedOnDisk = true;
+                }
+                decoded(key, image, reduced);
             },
             Qt::QueuedConnection);
     });
 }
 
-QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize)
+QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover,
+                           bool *reduced)
 {
+    if (reduced)
+        *reduced = false;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -213,21 +243,33 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize)
     if (!declared.isValid() || declared.isEmpty() ||
         qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
         return {};
+    QSize size = declared;
     if (maximumSize.isValid() &&
         (declared.width() > maximumSize.width() || declared.height() > maximumSize.height()))
-        reader.setScaledSize(declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        size = declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!cover.isEmpty()) {
+        const QSize covering = declared.scaled(cover, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+        if (covering.width() < size.width() && covering.height() < size.height()) {
+            size = covering;
+            if (reduced)
+                *reduced = true;
+        }
+    }
+    if (size != declared)
+        reader.setScaledSize(size);
     QImage image;
     if (!reader.read(&image))
         return {};
     return image;
 }
 
-void ImageLoader::decoded(const QString &key, const QImage &image)
+void ImageLoader::decoded(const QString &key, const QImage &image, bool reduced)
 {
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
     found->decoding = false;
+    const QByteArray bytes = std::exchange(found->bytes, {});
     if (image.isNull()) {
         // Bytes from the disk that no longer decode are dropped there; a fresh copy is fetched.
         if (found->source == CacheType::Disk) {
@@ -239,12 +281,37 @@ void ImageLoader::decoded(const QString &key, const QImage &image)
         fail(key);
         return;
     }
-    const qint64 cost = costOf(image);
-    if (cost <= m_memory.maxCost()) {
-        m_memory.insert(key, new QImage(image), cost);
-        emit imageCached(found->url);
+    const QUrl url = found->url;
+    remember(key, url, image, !reduced);
+    // A request that joined while the picture was decoded for a smaller cover waits for a decoding of
+    // the same bytes at its own size; the others have their picture now.
+    QList<Request> served;
+    QList<Request> waiting;
+    for (Request &request : found->requests)
+        (serves(image, !reduced, request.cover) ? served : waiting).append(std::move(request));
+    if (waiting.isEmpty()) {
+        found->requests = std::move(served);
+        finishJob(key, image);
+        return;
     }
-    finishJob(key, image);
+    const CacheType source = found->source;
+    found->requests = std::move(waiting);
+    decodeInBackground(key, bytes, source);
+    complete(served, url, image, source);
+}
+
+void ImageLoader::remember(const QString &key, const QUrl &url, const QImage &image, bool whole)
+{
+    // The picture already cached stays when it serves at least as much.
+    if (const Decoded *cached = m_memory.object(key);
+        cached && (cached->whole || (!whole && cached->image.width() >= image.width() &&
+                                     cached->image.height() >= image.height())))
+        return;
+    const qint64 cost = costOf(image);
+    if (cost > m_memory.maxCost())
+        return;
+    m_memory.insert(key, new Decoded{image, whole}, cost);
+    emit imageCached(url);
 }
 
 void ImageLoader::fail(const QString &key)
@@ -259,12 +326,18 @@ void ImageLoader::finishJob(const QString &key, const QImage &image)
         return;
     const Job job = std::move(*found);
     m_jobs.erase(found);
-    for (const Request &request : job.requests) {
+    complete(job.requests, job.url, image, job.source);
+}
+
+void ImageLoader::complete(const QList<Request> &requests, const QUrl &url, const QImage &image,
+                           CacheType source)
+{
+    for (const Request &request : requests) {
         disconnect(request.contextGone);
         if (request.hasContext && !request.context)
             continue;
         if (request.completion)
-            request.completion(image, job.url, image.isNull() ? CacheType::None : job.source);
+            request.completion(image, url, image.isNull() ? CacheType::None : source);
     }
 }
 
@@ -315,8 +388,8 @@ ImageLoader::Job *ImageLoader::jobOfToken(Token token, QString *key)
 QImage ImageLoader::cachedImage(const QString &address) const
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (const QImage *image = m_memory.object(keyOf(url)))
-        return *image;
+    if (const Decoded *cached = m_memory.object(keyOf(url)))
+        return cached->image;
     return {};
 }
 

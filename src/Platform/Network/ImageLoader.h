@@ -28,6 +28,11 @@ class QNetworkReply;
 //   more than kMaximumDeclaredPixels, or whose decoding would allocate more than kAllocationLimitMB, or
 //   that is corrupt or truncated, is a failed load; so is a download larger than kMaximumDownloadBytes. A
 //   picture larger than maximumDecodeSize() is decoded scaled down to fit it (aspect kept).
+// - A request may name the size it fills on screen (its cover, in pixels): a larger picture is then
+//   decoded scaled down to the smallest size that still covers it (aspect kept), so a 640 x 360 banner
+//   shown 375 pixels wide holds 375 x 211 pixels. The memory cache keeps one picture per address, the
+//   largest decoded so far; it answers every request that it covers, and a request that needs more
+//   (or the whole picture) decodes the bytes again (from the disk cache, without a transfer).
 // - One transfer per address is in flight however many requests ask for it; each request gets the
 //   progress (received, expected; expected is -1 when unknown) and exactly one completion, with the
 //   picture or a null image, unless it is cancelled first. A cancelled request hears nothing; a
@@ -73,10 +78,11 @@ public:
     QNetworkAccessManager *networkAccessManager();
 
     // Starts or joins the load of an address. With a context object, the request is cancelled when
-    // the context is destroyed. Returns a token for cancel() (0 when the request completed inside the
-    // call).
+    // the context is destroyed. cover: the size in pixels the picture fills on screen, or an empty
+    // size for the whole picture. Returns a token for cancel() (0 when the request completed inside
+    // the call).
     Token load(const QString &address, Options options, Progress progress, Completion completion,
-               QObject *context = nullptr);
+               QObject *context = nullptr, const QSize &cover = QSize());
     Token load(const QString &address, Completion completion, QObject *context = nullptr)
     {
         return load(address, NoOption, {}, std::move(completion), context);
@@ -88,7 +94,8 @@ public:
     // Transfers and decodings in flight.
     int activeLoadCount() const { return int(m_jobs.size()); }
 
-    // The decoded picture in the memory cache, or a null image.
+    // The decoded picture in the memory cache (possibly decoded scaled down for a cover), or a null
+    // image.
     QImage cachedImage(const QString &address) const;
     // The downloaded bytes of a picture in the disk cache, or empty (e.g. to save the picture as it
     // was sent).
@@ -116,8 +123,11 @@ public:
     static bool isLoadableAddress(const QUrl &url);
 
     // Decodes picture bytes as the loader does (allocation limit, declared size, scaling down to
-    // maximumSize). A null image when the bytes are no picture or too large.
-    static QImage decode(const QByteArray &bytes, const QSize &maximumSize);
+    // maximumSize, and further down to the smallest size covering cover when that is not empty). A
+    // null image when the bytes are no picture or too large. *reduced tells whether the cover made
+    // the picture smaller than a decoding without one.
+    static QImage decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover = QSize(),
+                         bool *reduced = nullptr);
 
 signals:
     // After a picture was stored in the memory cache.
@@ -132,6 +142,7 @@ private:
         QPointer<QObject> context;
         bool hasContext = false;
         QMetaObject::Connection contextGone;
+        QSize cover; // empty: the whole picture
     };
     struct Job
     {
@@ -140,16 +151,26 @@ private:
         QList<Request> requests;
         CacheType source = CacheType::None;
         bool decoding = false;
+        bool storedOnDisk = false;
+        QByteArray bytes; // while decoding: for a request that joins and needs a larger picture
+    };
+    // A decoded picture in the memory cache; whole when no cover made it smaller.
+    struct Decoded
+    {
+        QImage image;
+        bool whole = true;
     };
 
     Token addRequest(const QUrl &url, Options options, Progress progress, Completion completion,
-                     QObject *context);
+                     QObject *context, const QSize &cover);
     void startTransfer(Job &job, Options options);
     void transferFinished(const QString &key, QNetworkReply *reply);
     void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
-    void decoded(const QString &key, const QImage &image);
+    void decoded(const QString &key, const QImage &image, bool reduced);
+    void remember(const QString &key, const QUrl &url, const QImage &image, bool whole);
     void fail(const QString &key);
     void finishJob(const QString &key, const QImage &image);
+    void complete(const QList<Request> &requests, const QUrl &url, const QImage &image, CacheType source);
     ImageDiskCache *disk() const;
     QByteArray diskData(const QUrl &url) const;
     void storeOnDisk(const QUrl &url, const QByteArray &bytes);
@@ -158,7 +179,7 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     QNetworkAccessManager *m_ownNetwork = nullptr;
     mutable ImageDiskCache m_disk;
-    QCache<QString, QImage> m_memory;
+    QCache<QString, Decoded> m_memory;
     QHash<QString, Job> m_jobs; // by address
     Token m_nextToken = 1;
     QSize m_maximumDecodeSize{2560, 2560};

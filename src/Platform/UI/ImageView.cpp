@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
 
@@ -31,6 +32,8 @@ void ImageView::setImageWithURL(const QString &address, const QPixmap &placehold
 {
     cancelCurrentImageLoad();
     m_imageURL = address;
+    m_loadOptions = options;
+    m_loadCover = coverSize();
     showImage(placeholder);
     ImageLoader *loader = ImageLoader::shared();
     // The view is the request's context: destroying the view cancels it.
@@ -41,10 +44,67 @@ void ImageView::setImageWithURL(const QString &address, const QPixmap &placehold
             m_loadToken = 0;
             if (!image.isNull())
                 showImage(QPixmap::fromImage(image));
+            const QPointer<ImageView> self = this;
             if (completed)
                 completed(image, url, cacheType);
+            // The view may have grown while the picture was on its way.
+            if (self && !image.isNull())
+                reloadIfTooSmall();
         },
-        this);
+        this, m_loadCover);
+}
+
+bool ImageView::decodesForCover() const
+{
+    return m_decodesAtViewSize && m_contentMode != Center && m_contentMode != Top;
+}
+
+QSize ImageView::coverSize() const
+{
+    // A view never given a size has none to go by yet: the whole picture.
+    if (!decodesForCover() || !testAttribute(Qt::WA_Resized))
+        return {};
+    const qreal ratio = devicePixelRatioF();
+    const QSize cover(qCeil(width() * ratio), qCeil(height() * ratio));
+    return cover.isEmpty() ? QSize() : cover;
+}
+
+void ImageView::reloadIfTooSmall()
+{
+    if (m_imageURL.isEmpty() || m_loadToken != 0 || m_image.isNull() || m_loadCover.isEmpty())
+        return;
+    // The picture shown was decoded for m_loadCover: it is asked for again, whole when the view no
+    // longer scales it, or for a larger cover when the view has grown past it. A view that keeps
+    // growing (a header stretched by a pull) asks with room to grow, so it decodes again only every
+    // half of its size.
+    QSize cover;
+    if (decodesForCover()) {
+        cover = coverSize();
+        if (cover.isEmpty() ||
+            (cover.width() <= m_loadCover.width() && cover.height() <= m_loadCover.height()))
+            return;
+        cover *= 1.5;
+    }
+    m_loadCover = cover;
+    // The smaller picture stays on screen until the larger one replaces it, without a new fade.
+    m_loadToken = ImageLoader::shared()->load(
+        m_imageURL, m_loadOptions, {},
+        [this](const QImage &image, const QUrl &, ImageLoader::CacheType) {
+            m_loadToken = 0;
+            if (image.isNull())
+                return;
+            m_image = QPixmap::fromImage(image);
+            updateGeometry();
+            update();
+            reloadIfTooSmall();
+        },
+        this, m_loadCover);
+}
+
+void ImageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    reloadIfTooSmall();
 }
 
 void ImageView::cancelCurrentImageLoad()
@@ -83,6 +143,7 @@ void ImageView::setContentMode(ContentMode mode)
 {
     m_contentMode = mode;
     update();
+    reloadIfTooSmall();
 }
 
 void ImageView::setBackgroundColor(const QColor &color)

@@ -12,6 +12,10 @@ class Animation;
 
 // Shows a picture in one of the content modes below (scale to fill, aspect fit, aspect fill, ...), optionally
 // fading it in when it is set, with an optional background colour, rounded corners and border.
+//
+// A picture loaded by address in a scaling mode is decoded at the size the view fills (in device pixels),
+// not at its own size when that is larger; when the view grows past that size, the picture is decoded
+// again for the new size, the smaller one staying on screen meanwhile.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +50,10 @@ public:
                          ImageLoader::Options options = ImageLoader::NoOption,
                          ImageLoader::Progress progress = {}, ImageLoader::Completion completed = {});
     void cancelCurrentImageLoad();
+    // Whether pictures loaded by address are decoded at the view's size (default) or whole, e.g. for a
+    // view that is zoomed by scaling its pixels.
+    bool decodesAtViewSize() const { return m_decodesAtViewSize; }
+    void setDecodesAtViewSize(bool atViewSize) { m_decodesAtViewSize = atViewSize; }
     // The address last given to setImageWithURL() ("" after setImage()).
     QString imageURL() const { return m_imageURL; }
     bool isLoadingImage() const;
@@ -56,13 +64,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showImage(const QPixmap &image);
+    // Whether a picture loaded by address is decoded for the view's size (a scaling mode).
+    bool decodesForCover() const;
+    // The size in device pixels the picture must cover, or an empty size for the whole picture.
+    QSize coverSize() const;
+    // Loads the picture again when the one shown was decoded for a cover smaller than it needs now.
+    void reloadIfTooSmall();
 
     QPixmap m_image;
     QString m_imageURL;
     ImageLoader::Token m_loadToken = 0;
+    ImageLoader::Options m_loadOptions;
+    QSize m_loadCover; // what the picture shown (or loading) was asked to cover; empty: whole
+    bool m_decodesAtViewSize = true;
     ContentMode m_contentMode = ScaleToFill;
     int m_fadeInMs = 0;
     qreal m_imageOpacity = 1.0;

@@ -337,7 +337,12 @@ private slots:
         fastRow.insert("litpic", cache + "/pic/240x180/item-1002.jpg");
         cell.bindData(fastRow);
         QTRY_VERIFY(cell.newsImageView()->hasImage());
-        QCOMPARE(cell.newsImageView()->image().size(), QSize(240, 180));
+        // Decoded at the size the row shows it (aspect kept, covering the view), not at 240 x 180.
+        const QSize shown = cell.newsImageView()->size();
+        const QSize decoded = cell.newsImageView()->image().size();
+        QVERIFY2(decoded.width() >= shown.width() && decoded.height() >= shown.height() &&
+                     decoded.width() < 240 && qAbs(decoded.width() * 180 - decoded.height() * 240) <= 240,
+                 qPrintable(QStringLiteral("%1x%2").arg(decoded.width()).arg(decoded.height())));
         QCOMPARE(ImageLoader::shared()->activeLoadCount(), 0); // the slow one was given up
         clock.advance(300);                                    // the fade-in
         // A row without a picture shows none, not the last row's.

@@ -354,6 +354,80 @@ private slots:
         QVERIFY(ImageLoader::decode(QByteArray(), QSize(100, 100)).isNull());
     }
 
+    // A request names the size it fills: the picture is decoded just large enough to cover it, the
+    // memory cache answers the covers it serves, and a larger need decodes the stored bytes again.
+    void picturesAreDecodedForTheSizeTheyCover()
+    {
+        ImageLoader *loader = ImageLoader::shared();
+        const QString address = picture("/pic/640x360/cover.jpg");
+        const auto load = [&](const QSize &cover, Result &result) {
+            return loader->load(address, ImageLoader::NoOption, {}, result.completion(), nullptr, cover);
+        };
+        Result small;
+        load(QSize(100, 100), small);
+        QTRY_COMPARE(small.calls, 1);
+        QCOMPARE(small.image.size(), QSize(177, 100));
+        Result smaller;
+        QCOMPARE(load(QSize(50, 50), smaller), ImageLoader::Token(0)); // from memory, at once
+        QCOMPARE(smaller.image.size(), QSize(177, 100));
+        Result larger;
+        load(QSize(300, 300), larger);
+        QTRY_COMPARE(larger.calls, 1);
+        QCOMPARE(larger.image.size(), QSize(533, 300));
+        QCOMPARE(larger.cacheType, ImageLoader::CacheType::Disk);
+        Result whole;
+        load(QSize(), whole);
+        QTRY_COMPARE(whole.calls, 1);
+        QCOMPARE(whole.image.size(), QSize(640, 360));
+        // A cover larger than the picture takes it whole; the whole one now answers every cover.
+        Result anyCover;
+        QCOMPARE(load(QSize(1000, 1000), anyCover), ImageLoader::Token(0));
+        QCOMPARE(anyCover.image.size(), QSize(640, 360));
+        QCOMPARE(requestsFor("/pic/640x360/cover.jpg"), 1);
+
+        // A request that needs more joins a decoding already under way: it is answered by a second
+        // decoding of the same bytes, the first request by the first.
+        loader->clearMemory();
+        Result first;
+        Result joined;
+        load(QSize(100, 100), first); // from the disk: the decoding starts inside the call
+        load(QSize(), joined);
+        QTRY_COMPARE(joined.calls, 1);
+        QCOMPARE(first.calls, 1);
+        QCOMPARE(first.image.size(), QSize(177, 100));
+        QCOMPARE(joined.image.size(), QSize(640, 360));
+        QCOMPARE(requestsFor("/pic/640x360/cover.jpg"), 1);
+    }
+
+    // A view decodes its picture for its own size, and again when it grows past it; a view whose
+    // picture is zoomed or saved keeps it whole.
+    void viewsDecodeForTheirSize()
+    {
+        const QString address = picture("/pic/640x360/grows.jpg");
+        ImageView view;
+        view.resize(100, 60);
+        view.show();
+        view.setContentMode(ImageView::ScaleAspectFill);
+        view.setImageWithURL(address);
+        QTRY_VERIFY(view.hasImage());
+        const QSize first = view.image().size();
+        QVERIFY2(first.width() < 640 && first.width() >= 100 && first.height() >= 60,
+                 qPrintable(QStringLiteral("%1x%2").arg(first.width()).arg(first.height())));
+        view.resize(320, 180);
+        QTRY_VERIFY(view.image().width() >= 320 && view.image().height() >= 180);
+        QVERIFY(view.image().width() < 640);
+        view.resize(80, 45); // smaller: the picture held serves it
+        QVERIFY(!view.isLoadingImage());
+
+        ImageView whole;
+        whole.resize(100, 60);
+        whole.setDecodesAtViewSize(false);
+        whole.setImageWithURL(address);
+        QTRY_VERIFY(whole.hasImage());
+        QCOMPARE(whole.image().size(), QSize(640, 360));
+        QCOMPARE(requestsFor("/pic/640x360/grows.jpg"), 1);
+    }
+
     void memoryCacheStaysWithinItsBytes()
     {
         ImageLoader loader(m_disk->path());
