@@ -211,7 +211,7 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
         const QImage image = decode(bytes, limit, cover, &reduced);
         QMetaObject::invokeMethod(
             this,
-            [this, key, image, bytes, reduced] {
+            [this, key, image, bytes, reduced, cover] {
                 auto job = m_jobs.find(key);
                 // Only freshly downloaded bytes that decode go to the disk cache.
                 if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None &&
@@ -219,7 +219,7 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
                     storeOnDisk(job->url, bytes);
                     job->storedOnDisk = true;
                 }
-                decoded(key, image, reduced);
+                decoded(key, image, reduced ? cover : QSize());
             },
             Qt::QueuedConnection);
     });
@@ -248,7 +248,11 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
         (declared.width() > maximumSize.width() || declared.height() > maximumSize.height()))
         size = declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!cover.isEmpty()) {
-        const QSize covering = declared.scaled(cover, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1));
+        // The cover is in the picture's shown orientation; the decoder scales before it turns.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize covering =
+            declared.scaled(turned ? cover.transposed() : cover, Qt::KeepAspectRatioByExpanding)
+                .expandedTo(QSize(1, 1));
         if (covering.width() < size.width() && covering.height() < size.height()) {
             size = covering;
             if (reduced)
@@ -263,8 +267,9 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
     return image;
 }
 
-void ImageLoader::decoded(const QString &key, const QImage &image, bool reduced)
+void ImageLoader::decoded(const QString &key, const QImage &image, const QSize &reducedFor)
 {
+    const bool reduced = !reducedFor.isEmpty();
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
@@ -287,8 +292,11 @@ void ImageLoader::decoded(const QString &key, const QImage &image, bool reduced)
     // the same bytes at its own size; the others have their picture now.
     QList<Request> served;
     QList<Request> waiting;
-    for (Request &request : found->requests)
-        (serves(image, !reduced, request.cover) ? served : waiting).append(std::move(request));
+    for (Request &request : found->requests) {
+        const bool askedFor = !request.cover.isEmpty() && request.cover.width() <= reducedFor.width() &&
+                              request.cover.height() <= reducedFor.height();
+        (askedFor || serves(image, !reduced, request.cover) ? served : waiting).append(std::move(request));
+    }
     if (waiting.isEmpty()) {
         found->requests = std::move(served);
         finishJob(key, image);

@@ -166,7 +166,8 @@ private:
     void startTransfer(Job &job, Options options);
     void transferFinished(const QString &key, QNetworkReply *reply);
     void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
-    void decoded(const QString &key, const QImage &image, bool reduced);
+    // reducedFor: the cover the picture was decoded scaled down for, or empty when it is whole.
+    void decoded(const QString &key, const QImage &image, const QSize &reducedFor);
     void remember(const QString &key, const QUrl &url, const QImage &image, bool whole);
     void fail(const QString &key);
     void finishJob(const QString &key, const QImage &image);

@@ -399,6 +399,25 @@ private slots:
         QCOMPARE(requestsFor("/pic/640x360/cover.jpg"), 1);
     }
 
+    // A JPEG whose orientation tag turns it is scaled before it turns: the cover still holds in the
+    // orientation the picture is shown in.
+    void turnedPicturesCoverTheirShownSize()
+    {
+        QImage wide(400, 100, QImage::Format_RGB32);
+        wide.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(wide));
+        QCOMPARE(ImageLoader::decode(buffer.data(), QSize(2560, 2560)).size(), QSize(100, 400));
+        bool reduced = false;
+        const QImage covering =
+            ImageLoader::decode(buffer.data(), QSize(2560, 2560), QSize(50, 100), &reduced);
+        QVERIFY(reduced);
+        QCOMPARE(covering.size(), QSize(50, 200));
+    }
+
     // A view decodes its picture for its own size, and again when it grows past it; a view whose
     // picture is zoomed or saved keeps it whole.
     void viewsDecodeForTheirSize()
