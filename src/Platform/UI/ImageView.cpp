@@ -74,16 +74,13 @@ void ImageView::reloadIfTooSmall()
     if (m_imageURL.isEmpty() || m_loadToken != 0 || m_image.isNull() || m_loadCover.isEmpty())
         return;
     // The picture shown was decoded for m_loadCover: it is asked for again, whole when the view no
-    // longer scales it, or for a larger cover when the view has grown past it. A view that keeps
-    // growing (a header stretched by a pull) asks with room to grow, so it decodes again only every
-    // half of its size.
+    // longer scales it, or for the new cover when the view has been laid out larger since.
     QSize cover;
     if (decodesForCover()) {
         cover = coverSize();
         if (cover.isEmpty() ||
             (cover.width() <= m_loadCover.width() && cover.height() <= m_loadCover.height()))
             return;
-        cover *= 1.5;
     }
     m_loadCover = cover;
     // The smaller picture stays on screen until the larger one replaces it, without a new fade.
