@@ -564,6 +564,7 @@ private slots:
         QCOMPARE(user->points(), sessionPoints);
         if (portalPoints >= 0)
             QCOMPARE(stand().points(user->uid()), portalPoints);
+        APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
         if (!notOnDisk.isEmpty())
             QCOMPARE(TestDataFolder::filesHolding(folder->path(), notOnDisk), QStringList());
     }

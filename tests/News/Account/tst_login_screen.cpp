@@ -3,6 +3,7 @@
 // files, the sections, Return in the password field, and the closing 2 s after a sign-in.
 #include "Account/LoginViewController.h"
 #include "Account/UserClient.h"
+#include "Common/APICache.h"
 #include "Common/QXCommon.h"
 #include "Common/QXUser.h"
 #include "LogCapture.h"
@@ -26,7 +27,6 @@
 #include "UI/Window.h"
 
 #include <QClipboard>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
@@ -155,12 +155,8 @@ private slots:
 
         // The password is in no log line and no file of the data folder.
         QVERIFY(!log.all().contains(UserService::SamplePassword));
-        QDirIterator files(folder->path(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY2(!file.readAll().contains(UserService::SamplePassword), qPrintable(file.fileName()));
-        }
+        APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
+        QCOMPARE(TestDataFolder::filesHolding(folder->path(), UserService::SamplePassword), QStringList());
     }
 
     // Return and the login button send the form once while its request runs; a refused form can be

@@ -9,6 +9,7 @@
 #include "Account/TaskHeader.h"
 #include "Account/TaskView.h"
 #include "Account/WAPSCell.h"
+#include "Common/APICache.h"
 #include "Common/APIClient.h"
 #include "Common/EWPullToRefreshView.h"
 #include "Common/JVPopWindow.h"
@@ -37,7 +38,6 @@
 #include "UI/ViewTag.h"
 #include "UI/Window.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -366,12 +366,8 @@ private slots:
                  uint(EWPullToRefreshView::Stopped));
 
         // No set-up answer is kept anywhere to stand in for a later failure.
-        QDirIterator files(folder->path(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY2(!file.readAll().contains("class=initialize"), qPrintable(file.fileName()));
-        }
+        APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
+        QCOMPARE(TestDataFolder::filesHolding(folder->path(), "class=initialize"), QStringList());
     }
 
     // --- rows and the card

@@ -1,6 +1,7 @@
 // The points service's requests against the stand-in portal: the exchange "sign" as the portal
 // decrypts it, the refused exchange fields and keys, which kinds fall back to the offline copy and
 // which are never stored, and the envelope reads.
+#include "Common/APICache.h"
 #include "Common/PointsClient.h"
 #include "PointsService.h"
 #include "PortalFixture.h"
@@ -10,7 +11,6 @@
 #include "Foundation/Settings.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -278,15 +278,9 @@ private slots:
             QCOMPARE(second.answer, first.answer);
         // One-time results leave nothing in any cache file of the data folder.
         if (!fallsBack) {
-            QDirIterator files(folder->path(), QDir::Files, QDirIterator::Subdirectories);
-            while (files.hasNext()) {
-                QFile file(files.next());
-                QVERIFY(file.open(QIODevice::ReadOnly));
-                const QByteArray bytes = file.readAll();
-                QVERIFY2(!bytes.contains("type=qiandao") && !bytes.contains("type=fenxiang") &&
-                             !bytes.contains("class=add") && !bytes.contains("class=initialize"),
-                         qPrintable(file.fileName()));
-            }
+            APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
+            for (const char *query : {"type=qiandao", "type=fenxiang", "class=add", "class=initialize"})
+                QCOMPARE(TestDataFolder::filesHolding(folder->path(), query), QStringList());
         }
     }
 

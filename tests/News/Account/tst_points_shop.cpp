@@ -540,6 +540,7 @@ private slots:
         const QNetworkRequest request = APIClient::sharedClient()->requestForGET(
             Settings::host(Settings::Host::Points) + kOrder, {{"sign", sign}});
         QVERIFY(APICache::cachedJSONObjectForURLRequest(request).isUndefined());
+        APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
         QCOMPARE(TestDataFolder::filesHolding(folder->path(), "class=add"), QStringList());
         QCOMPARE(TestDataFolder::filesHolding(folder->path(), encodedSign), QStringList());
         QCOMPARE(TestDataFolder::filesHolding(folder->path(), "pw-in-the-sign"), QStringList());

@@ -24,7 +24,14 @@ QStringList TestDataFolder::filesHolding(const QString &folder, const QByteArray
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+        // A file removed after it was listed (a database's log closed by its writer) holds nothing;
+        // one that is there but cannot be read is reported, as it may hold the bytes.
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (file.exists())
+                found << file.fileName();
+            continue;
+        }
+        if (file.readAll().contains(bytes))
             found << file.fileName();
     }
     return found;

@@ -13,7 +13,7 @@ public:
     QString path() const { return m_dir.path(); }
 
     // Every file under the folder (its subfolders included) that holds the bytes, for checks that a
-    // secret or an answer was written nowhere.
+    // secret or an answer was written nowhere. A file that cannot be read is listed too.
     static QStringList filesHolding(const QString &folder, const QByteArray &bytes);
 
 private:
