@@ -325,7 +325,7 @@ private slots:
         QFETCH(QSize, screen);
         PortalFixture portal;
         QVERIFY(portal.isRunning());
-        runPortalDelaysOnVirtualClock(portal.portal());
+        portal.delayOnVirtualClock();
         QStringList problems;
         runTour(screen, portal.portal(), [&problems](const TourStep &step, TourContext &tour, Window *) {
             QApplication::processEvents();

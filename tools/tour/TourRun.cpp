@@ -27,13 +27,6 @@ namespace {
 constexpr int kSettleMs = 1000;
 } // namespace
 
-void runPortalDelaysOnVirtualClock(Portal &portal)
-{
-    portal.setDelayRunner([](int ms, QObject *context, std::function<void()> send) {
-        Scheduler::after(ms, std::move(send), context);
-    });
-}
-
 bool runTour(const QSize &screen, Portal &portal,
              const std::function<bool(const TourStep &, TourContext &, Window *)> &shown)
 {

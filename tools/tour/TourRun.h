@@ -12,9 +12,6 @@ struct TourStep;
 // The screen sizes the tour shows: the three widths of the client's layouts.
 inline constexpr QSize kTourScreens[] = {{320, 568}, {375, 667}, {414, 736}};
 
-// Lets the portal's slow answers wait on the virtual clock of the width being shown, not in real time.
-void runPortalDelaysOnVirtualClock(Portal &portal);
-
 // Launches the client in a fresh data folder with a window of the screen size, runs every step of
 // tourSteps() in order and, after each has settled, calls `shown` with the step, the context and the
 // window. False when `shown` returned false for any step (every step runs all the same).

@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    runPortalDelaysOnVirtualClock(portal.portal());
+    // The portal's slow answers wait on the virtual clock of the width being shown, not in real time.
+    portal.delayOnVirtualClock();
 
     bool ok = true;
     const QString target = QDir(folder).absolutePath();
