@@ -1,6 +1,8 @@
 #include "Foundation/Scheduler.h"
 #include "UI/ScrollView.h"
 
+#include "PointerDrag.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -341,6 +343,58 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(sv->contentOffset().y(), 100.0);
+    }
+
+    // Plain content (a label, which ignores the mouse and the wheel, in a box) hands each event on to
+    // every parent up to the scroll view: a drag over it moves the content once, 1:1 with the pointer,
+    // and a wheel notch scrolls one notch. A press that a parent of the label takes (a button) is let
+    // go when the drag begins.
+    void plainContentScrollsOnce()
+    {
+        VirtualClock clock;
+        auto sv = makeScrollView();
+        auto *box = new QWidget;
+        sv->addSubview(box, QRectF(0, 0, 375, 600));
+        auto *label = new QLabel("row", box);
+        label->setGeometry(0, 0, 375, 600);
+        label->show();
+        QSignalSpy dragging(sv.get(), &ScrollView::draggingChanged);
+        PointerDrag pointer(sv.get());
+        QCOMPARE(pointer.hit(QPoint(100, 400)), label);
+        pointer.press(QPoint(100, 400));
+        for (int y = 380; y >= 250; y -= 10)
+            pointer.moveTo(QPoint(100, y));
+        QVERIFY(sv->isDragging());
+        QCOMPARE(sv->contentOffset().y(), 150.0);
+        pointer.releaseAt(QPoint(100, 250));
+        clock.advance(3000); // the fling the release starts comes to rest
+        QCOMPARE(dragging.count(), 2);
+        const qreal rest = sv->contentOffset().y();
+        QVERIFY(rest > 150 && rest < sv->maximumContentOffset().y() - 60);
+
+        pointer.wheel(QPoint(100, 300), QPoint(0, -120));
+        clock.advance(1000);
+        QCOMPARE(sv->contentOffset().y(), rest + 60);
+
+        // A button under a label: the drag lets the button go without a click; a click still clicks.
+        sv->setContentOffset(QPointF());
+        auto *button = new QPushButton;
+        sv->addSubview(button, QRectF(0, 0, 375, 100));
+        auto *caption = new QLabel("caption", button);
+        caption->setGeometry(10, 10, 200, 80);
+        caption->show();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QCOMPARE(pointer.hit(QPoint(50, 50)), caption);
+        pointer.press(QPoint(50, 50));
+        QVERIFY(button->isDown());
+        pointer.moveTo(QPoint(50, 120));
+        QVERIFY(sv->isDragging());
+        QVERIFY(!button->isDown());
+        pointer.releaseAt(QPoint(50, 120));
+        clock.advance(3000);
+        QCOMPARE(clicked.count(), 0);
+        pointer.click(QPoint(50, 50));
+        QCOMPARE(clicked.count(), 1);
     }
 
     // The innermost scroll view that can move along the drag's axis takes it.

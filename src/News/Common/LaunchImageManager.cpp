@@ -92,7 +92,7 @@ bool LaunchImageManager::showLaunchImage()
         // it meanwhile and shows at once when the cover lifts.
         imageView->setBackgroundColor(Qt::black);
         imageView->setGeometry(background->rect());
-        decodeForView(bytes, pictureSize, imageView);
+        decodeForView(bytes, imageView);
         background->show();
         background->raise();
         m_backgroundView = background;
@@ -127,17 +127,15 @@ QSize LaunchImageManager::headerSize(const QByteArray &bytes)
     return reader.canRead() && size.isValid() && !size.isEmpty() ? size : QSize();
 }
 
-void LaunchImageManager::decodeForView(const QByteArray &bytes, const QSize &pictureSize, ImageView *view)
+void LaunchImageManager::decodeForView(const QByteArray &bytes, ImageView *view)
 {
-    // Aspect fill: the picture scaled to cover the view, in device pixels, and never above the
+    // Aspect fill: decoded at the smallest size that covers the view (in device pixels), within the
     // loader's largest decode size.
     const QSize shown = (QSizeF(view->size()) * view->devicePixelRatioF()).toSize();
-    const QSize target = pictureSize.scaled(shown, Qt::KeepAspectRatioByExpanding)
-                             .boundedTo(pictureSize)
-                             .boundedTo(ImageLoader::shared()->maximumDecodeSize());
+    const QSize limit = ImageLoader::shared()->maximumDecodeSize();
     const QPointer<ImageView> guard = view;
-    QThreadPool::globalInstance()->start([bytes, target, guard] {
-        const QImage image = ImageLoader::decode(bytes, target);
+    QThreadPool::globalInstance()->start([bytes, shown, limit, guard] {
+        const QImage image = ImageLoader::decode(bytes, limit, shown);
         QMetaObject::invokeMethod(qApp, [guard, image] {
             if (!guard)
                 return;

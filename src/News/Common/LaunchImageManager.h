@@ -60,7 +60,7 @@ private:
     // The size a picture's header declares; invalid when the bytes are no readable picture.
     static QSize headerSize(const QByteArray &bytes);
     // Decodes the picture on a worker at the size the view shows it (aspect fill), then shows it.
-    static void decodeForView(const QByteArray &bytes, const QSize &pictureSize, ImageView *view);
+    static void decodeForView(const QByteArray &bytes, ImageView *view);
 
     QString m_imageURL;
     QString m_tapURL;
