@@ -5,6 +5,22 @@
 #include <QTest>
 #include <QUuid>
 
+#include <optional>
+
+namespace {
+// Starts a write or delete and waits for its answer, which never comes inside the call.
+template <typename Start> std::optional<Keychain::Result> answerOf(Start start)
+{
+    std::optional<Keychain::Result> result;
+    start([&result](Keychain::Result answer) { result = answer; });
+    if (result)
+        return std::nullopt; // answered inside the call
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+        return std::nullopt;
+    return result;
+}
+} // namespace
+
 class TestKeychain : public QObject
 {
     Q_OBJECT
@@ -21,16 +37,22 @@ private slots:
         QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::NotFound);
         QCOMPARE(secret, QString("unchanged"));
 
-        QCOMPARE(keychain.writePassword(key, "t0ken-密"), Keychain::Result::Ok);
+        const auto write = [&keychain, &key](const QString &text) {
+            return answerOf([&](Keychain::Answer answer) { keychain.startWrite(key, text, answer); });
+        };
+        const auto remove = [&keychain, &key] {
+            return answerOf([&](Keychain::Answer answer) { keychain.startDelete(key, answer); });
+        };
+        QVERIFY(write("t0ken-密") == Keychain::Result::Ok);
         QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::Ok);
         QCOMPARE(secret, QString("t0ken-密"));
-        QCOMPARE(keychain.writePassword(key, "second"), Keychain::Result::Ok);
+        QVERIFY(write("second") == Keychain::Result::Ok);
         QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::Ok);
         QCOMPARE(secret, QString("second"));
 
-        QCOMPARE(keychain.deletePassword(key), Keychain::Result::Ok);
+        QVERIFY(remove() == Keychain::Result::Ok);
         QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::NotFound);
-        QCOMPARE(keychain.deletePassword(key), Keychain::Result::Ok); // nothing left: still fine
+        QVERIFY(remove() == Keychain::Result::Ok); // nothing left: still fine
     }
 };
 

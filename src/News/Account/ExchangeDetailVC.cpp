@@ -140,13 +140,24 @@ void ExchangeDetailVC::viewDidLoad()
     m_confirmButton->setTitleColor(Qt::white);
     m_confirmButton->setFont(pixelFont(base, 18, true));
     m_confirmButton->setHandler([this] { exchange(); });
-    // The button is off while an order of the session runs.
-    const auto followOrdering = [this] {
+    // The button is off while nothing can be spent: signed out, an order of the session runs, or
+    // the balance after a change is not known yet.
+    QXUser *user = QXUser::sharedInstance();
+    const auto followSpending = [this, user] {
         if (m_confirmButton)
-            m_confirmButton->setEnabled(!isOrdering());
+            m_confirmButton->setEnabled(user->canSpend());
     };
-    followOrdering();
-    connect(QXUser::sharedInstance(), &QXUser::orderingChanged, this, followOrdering);
+    followSpending();
+    connect(user, &QXUser::canSpendChanged, this, followSpending);
+    // The game account and password typed here are the reader's: they go at sign-out.
+    connect(user, &QXUser::uidChanged, this, [this, user] {
+        if (!user->uid().isEmpty())
+            return;
+        for (TextField *field :
+             {m_serverTextField.data(), m_usernameTextField.data(), m_passwordTextField.data()})
+            if (field)
+                field->clear();
+    });
 
     header->resize(width, m_userInfoView->geometry().y() + m_userInfoView->height());
     table->setTableHeaderView(header);
@@ -173,8 +184,9 @@ bool ExchangeDetailVC::isOrdering() const
 
 void ExchangeDetailVC::exchange()
 {
-    // A second click or Return while an order runs sends nothing.
-    if (isOrdering() || !m_serverTextField)
+    // A second click or Return while an order runs, before the balance after it is known, or after
+    // sign-out, sends nothing.
+    if (!QXUser::sharedInstance()->canSpend() || !m_serverTextField)
         return;
     const QString server = m_serverTextField->text();
     const QString account = m_usernameTextField->text();

@@ -18,6 +18,7 @@
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
+#include "UI/ProgressHUD.h"
 #include "UI/ScrollView.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
@@ -129,6 +130,14 @@ void ExchangeViewController::viewDidLoad()
         resetBtnsStatus();
         updatePointLabel();
     });
+    // The exchange button is off while nothing can be spent (an order runs, or the balance after a
+    // change is not known yet).
+    const auto followSpending = [this, user] {
+        if (m_exchangeBtn)
+            m_exchangeBtn->setEnabled(!user->getIsLoged() || user->canSpend());
+    };
+    followSpending();
+    connect(user, &QXUser::canSpendChanged, this, followSpending);
 
     navigationItem()->setTitleView(TaskHeader::makeTitleView());
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
@@ -349,8 +358,9 @@ bool ExchangeViewController::isOrdering() const
 
 void ExchangeViewController::exchangeAction()
 {
-    // A second tap while an order runs asks nothing.
-    if (isOrdering() || m_selectedIndex < 0 || m_selectedIndex >= m_list.size())
+    // A second tap while an order runs, or before the balance after the last one is known, asks
+    // nothing.
+    if (!QXUser::sharedInstance()->canSpend() || m_selectedIndex < 0 || m_selectedIndex >= m_list.size())
         return;
     const QVariantMap item = m_list.at(m_selectedIndex).toMap();
     const qint64 price = priceOf(item);
@@ -371,7 +381,7 @@ void ExchangeViewController::exchangeAction()
 void ExchangeViewController::sendOrder(const QVariantMap &item)
 {
     QXUser *user = QXUser::sharedInstance();
-    if (user->isOrdering())
+    if (!user->canSpend())
         return;
     const qint64 price = priceOf(item);
     const qint64 itemId = Json::integer(QJsonValue::fromVariant(item.value(QStringLiteral("ID"))));
@@ -386,14 +396,16 @@ void ExchangeViewController::sendOrder(const QVariantMap &item)
     QPointer<Window> window = Window::current();
     if (!user->placeOrder(sign.text, this, price))
         return;
-    AAAHUD::showProgressHUDToView(window);
+    // Only this spinner goes when the order ends: the order's message, put on the window when the
+    // reader has left the page, stays for its time.
+    const QPointer<ProgressHUD> spinner = AAAHUD::showProgressHUDToView(window);
     const auto connection = std::make_shared<QMetaObject::Connection>();
     QObject *context = window ? static_cast<QObject *>(window) : user;
-    *connection = connect(user, &QXUser::orderingChanged, context, [window, user, connection] {
+    *connection = connect(user, &QXUser::orderingChanged, context, [spinner, user, connection] {
         if (user->isOrdering())
             return;
-        if (window)
-            AAAHUD::hideAllHUDsForView(window);
+        if (spinner && !spinner->isHiding())
+            spinner->hide(true);
         QObject::disconnect(*connection);
     });
 }

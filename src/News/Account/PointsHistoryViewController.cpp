@@ -27,6 +27,14 @@ void PointsHistoryViewController::viewDidLoad()
                                    [this] { pop(); });
     back->setTintColor(Qt::white);
     navigationItem()->setLeftBarButtonItem(back);
+    // The records (card codes among them) are the reader's: the screen empties at sign-out, also
+    // while it waits, hidden, on a tab's stack.
+    connect(QXUser::sharedInstance(), &QXUser::uidChanged, this, [this] {
+        if (!QXUser::sharedInstance()->uid().isEmpty() || list().isEmpty())
+            return;
+        m_pageindex = 0;
+        bindRows({}, 0, true);
+    });
     PullToRefresh::triggerPullToRefresh(tableView());
 }
 

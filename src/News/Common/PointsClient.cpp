@@ -61,7 +61,7 @@ QString PointsClient::channel()
     return QStringLiteral("英雄联盟");
 }
 
-HTTPTask *PointsClient::balance(const QString &uid, Success success, Failure failure,
+HTTPTask *PointsClient::balance(const QString &uid, Success success, Failure failure, Balance source,
                                 const AnswerScope &scope)
 {
     // A refused or numberless balance would stand in for the last good one offline.
@@ -69,7 +69,9 @@ HTTPTask *PointsClient::balance(const QString &uid, Success success, Failure fai
     return APIClient::sharedClient()->GET(
         url("/data.ashx?class=point"),
         {{QStringLiteral("userid"), uid}, {QStringLiteral("channel"), channel()}}, std::move(success),
-        std::move(failure), APIClient::NoOption, isBalance, scope);
+        std::move(failure),
+        source == Balance::FromService ? APIClient::NoOfflineFallback : APIClient::NoOption, isBalance,
+        scope);
 }
 
 HTTPTask *PointsClient::checkInReward(const QString &uid, Success success, Failure failure)

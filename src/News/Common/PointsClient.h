@@ -26,8 +26,11 @@ public:
     // The requests below take the scope of their answers (AnswerScope); the balance, shop list and
     // histories keep an offline copy only of an answer of their shape (a code of 1 with a balance; a
     // list page).
+    // FromService: the balance after a change of points, never answered from the offline copy (a
+    // failure reaches the failure handler); the answer is still stored.
+    enum class Balance { MayBeStored, FromService };
     static HTTPTask *balance(const QString &uid, Success success, Failure failure,
-                             const AnswerScope &scope = {});
+                             Balance source = Balance::MayBeStored, const AnswerScope &scope = {});
     static HTTPTask *checkInReward(const QString &uid, Success success, Failure failure);
     static HTTPTask *shareReward(const QString &uid, Success success, Failure failure);
     // start: the number of items already listed when the list loads more; none for the first page.

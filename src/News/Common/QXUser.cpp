@@ -15,6 +15,7 @@
 #include "Foundation/Settings.h"
 #include "Services/Keychain.h"
 #include "Services/Services.h"
+#include "UI/ProgressHUD.h"
 #include "UI/Storyboard.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
@@ -75,6 +76,23 @@ constexpr double kOrderFailedSeconds = 1.5;
 qint64 archivedInteger(const QVariant &value)
 {
     return Json::integer(QJsonValue::fromVariant(value));
+}
+
+// Shows the text on the window once the message it shows now (such as a screen's "登录成功") has
+// gone, so that the reader sees both; a spinner is replaced at once.
+void showAfterCurrentMessage(QPointer<QWidget> window, const QString &text, double seconds)
+{
+    if (!window)
+        return;
+    ProgressHUD *current = ProgressHUD::HUDForView(window);
+    if (current && current->mode() == ProgressHUD::Text) {
+        QObject::connect(
+            current, &ProgressHUD::wasHidden, window,
+            [window, text, seconds] { showAfterCurrentMessage(window, text, seconds); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    AAAHUD::showMessageHUD(text, window, seconds);
 }
 
 } // namespace
@@ -179,6 +197,7 @@ void QXUser::setToken(const QString &token)
 {
     m_token = token;
     emit tokenChanged();
+    emit canSpendChanged();
 }
 
 void QXUser::setName(const QString &name)
@@ -237,18 +256,38 @@ void QXUser::storeToken()
         noteTokenKeptForRun();
         return;
     }
-    if (m_storedTokenKnown && m_storedToken == m_token)
-        return;
-    Keychain *keychain = Services::keychain();
-    const Keychain::Result result =
-        m_token.isEmpty() ? keychain->deletePassword(kTokenKey) : keychain->writePassword(kTokenKey, m_token);
-    if (result == Keychain::Result::Ok) {
-        m_storedToken = m_token;
-        m_storedTokenKnown = true;
+    // One request to the store at a time (each may raise the desktop's prompt): a save while one
+    // runs is stored once that one has answered.
+    if (m_storing) {
+        m_storeAgain = true;
         return;
     }
-    giveUpKeychain();
-    noteTokenKeptForRun();
+    if (m_storedTokenKnown && m_storedToken == m_token)
+        return;
+    m_storing = true;
+    m_storeAgain = false;
+    const QString token = m_token;
+    const QPointer<QXUser> self = this;
+    auto answered = [self, token](Keychain::Result result) {
+        if (!self)
+            return;
+        self->m_storing = false;
+        if (result != Keychain::Result::Ok) {
+            self->m_storeAgain = false;
+            self->giveUpKeychain();
+            self->noteTokenKeptForRun();
+            return;
+        }
+        self->m_storedToken = token;
+        self->m_storedTokenKnown = true;
+        if (std::exchange(self->m_storeAgain, false))
+            self->storeToken();
+    };
+    Keychain *keychain = Services::keychain();
+    if (token.isEmpty())
+        keychain->startDelete(kTokenKey, std::move(answered));
+    else
+        keychain->startWrite(kTokenKey, token, std::move(answered));
 }
 
 void QXUser::giveUpKeychain()
@@ -265,7 +304,7 @@ void QXUser::noteTokenKeptForRun()
     if (m_token.isEmpty() || m_notedTokenKeptForRun)
         return;
     m_notedTokenKeptForRun = true;
-    AAAHUD::showMessageHUD(kTokenKeptForRunText, Window::current(), kTokenKeptForRunSeconds);
+    showAfterCurrentMessage(Window::current(), kTokenKeptForRunText, kTokenKeptForRunSeconds);
 }
 
 bool QXUser::save()
@@ -307,6 +346,7 @@ void QXUser::logout()
     m_pointsTask = nullptr;
     m_pointsAgain = false;
     settlePoints();
+    setPointsKnown(true);
     ++m_orderGeneration;
     setOrdering(false);
     save();
@@ -365,6 +405,7 @@ void QXUser::updatePoints(std::function<void()> settled)
             const std::optional<qint64> balance = PointsClient::balanceOf(answer);
             if (answer.isObject() && PointsClient::code(answer) == 1 && self->m_uid == uid && balance) {
                 self->setPoints(*balance);
+                self->setPointsKnown(true);
                 self->save();
             }
             self->settlePoints();
@@ -375,6 +416,9 @@ void QXUser::updatePoints(std::function<void()> settled)
             retry();
             self->settlePoints();
         },
+        // After a change of points here, only the service knows the balance: an older stored one
+        // must not stand in for it.
+        m_pointsKnown ? PointsClient::Balance::MayBeStored : PointsClient::Balance::FromService,
         AnswerScope(this));
 }
 
@@ -391,11 +435,21 @@ void QXUser::setOrdering(bool ordering)
         return;
     m_ordering = ordering;
     emit orderingChanged();
+    emit canSpendChanged();
+}
+
+void QXUser::setPointsKnown(bool known)
+{
+    if (m_pointsKnown == known)
+        return;
+    m_pointsKnown = known;
+    emit pointsKnownChanged();
+    emit canSpendChanged();
 }
 
 bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 localPrice)
 {
-    if (m_ordering)
+    if (!canSpend())
         return false;
     setOrdering(true);
     const quint64 order = ++m_orderGeneration;
@@ -421,8 +475,10 @@ bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 local
         self->setOrdering(false);
         return false;
     };
-    // The balance the service holds after the order, before the next order is taken.
+    // The balance the service holds after the order, before the next order is taken: until the
+    // service answers, the balance is not known and nothing can be spent.
     const auto refreshThenEnd = [self, order] {
+        self->setPointsKnown(false);
         self->updatePoints([self, order] {
             if (self && self->m_orderGeneration == order)
                 self->setOrdering(false);
@@ -514,6 +570,7 @@ void QXUser::qiandao()
 void QXUser::addReward(qint64 points, const QString &titleFormat, const QString &subtitle)
 {
     setPoints(saturatingAdd(m_points, points));
+    setPointsKnown(false);
     save();
     showRewardCard({
         {QStringLiteral("title"), titleFormat.arg(points)},

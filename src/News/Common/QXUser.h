@@ -93,16 +93,18 @@ public:
     // Refreshes the points, then the message counts.
     void updateUserInfo();
     // Refreshes the point balance; a refused or failed refresh of a signed-in user is tried again
-    // 5 s later (one retry pending at a time). A call while a refresh runs is sent when that one ends
-    // (whose answer, older than the call, is then dropped), so the balance shown is never older than
-    // the last call. settled runs once the balance asked for here is known or its request failed.
+    // 5 s later (one retry pending at a time). While the balance is not known (isPointsKnown()), a
+    // failed refresh is not answered from the offline copy. A call while a refresh runs is sent when that one
+    // ends (whose answer, older than the call, is then dropped), so the balance shown is never older than the
+    // last call. settled runs once the balance asked for here is known or its request failed.
     void updatePoints(std::function<void()> settled = {});
     // Adds the new order and task message counts.
     void updateOrderMessages();
     // The daily check-in, 1 s later; its success adds the points and shows the reward card.
     void qiandao();
 
-    // Adds points the service granted (held at the largest balance), saves, shows the reward card
+    // Adds points the service granted (held at the largest balance; the balance is then not known
+    // until the service answers), saves, shows the reward card
     // with the title format filled with the points (one "%1") and the subtitle, and refreshes the
     // balance.
     void addReward(qint64 points, const QString &titleFormat, const QString &subtitle);
@@ -114,11 +116,19 @@ public:
     // sees each order through: the answer's "msg" (code 1 or not) shows for 2 s, a wrong answer or a
     // failure "请求异常,请重试" for 1.5 s, on the screen while it is open, else on the window. An order
     // the service took (code 1) takes localPrice off the balance at once; after it, and after a
-    // failure (a request that timed out may have been taken), the balance is refreshed, and the next
-    // order is taken only once that refresh has settled. An answer that comes after the reader
-    // signed out (or another signed in) changes nothing. False, with nothing sent, while an order runs.
+    // failure (a request that timed out may have been taken), the balance is not known until the
+    // service answers a refresh (retried every 5 s), and the next order is taken only then. An answer
+    // that comes after the reader signed out (or another signed in) changes nothing. False, with
+    // nothing sent, unless canSpend().
     bool placeOrder(const QString &sign, ViewController *asker, qint64 localPrice);
     bool isOrdering() const { return m_ordering; }
+
+    // Whether the balance is the service's: false from a change of points here (a reward, an order)
+    // until the service has answered a balance request; an offline copy never answers it meanwhile.
+    bool isPointsKnown() const { return m_pointsKnown; }
+    // Whether points may be spent now: a reader is signed in, no order runs and the balance is
+    // known. A spending control follows canSpendChanged().
+    bool canSpend() const { return getIsLoged() && !m_ordering && m_pointsKnown; }
 
     // Whether a points retry is waiting (tests).
     bool isPointsRetryPending() const { return Scheduler::isPending(m_pointsRetry); }
@@ -168,6 +178,9 @@ signals:
     void newOrderMessageCountChanged();
     void newTaskMessageCountChanged();
     void orderingChanged();
+    void pointsKnownChanged();
+    // Emitted when canSpend() may have changed.
+    void canSpendChanged();
 
 private:
     QXUser();
@@ -175,6 +188,7 @@ private:
     void restore();
     void storeToken();
     void setOrdering(bool ordering);
+    void setPointsKnown(bool known);
     void settlePoints();
     void giveUpKeychain();
     void noteTokenKeptForRun();
@@ -205,10 +219,14 @@ private:
     bool m_pointsAgain = false;
     std::vector<std::function<void()>> m_pointsSettled;
     bool m_ordering = false;
+    bool m_pointsKnown = true;
     quint64 m_orderGeneration = 0;
     // The token as the credential store holds it; unknown until first read or written.
     QString m_storedToken;
     bool m_storedTokenKnown = false;
+    // A write or delete of the credential store is on its way; a save meanwhile is stored after it.
+    bool m_storing = false;
+    bool m_storeAgain = false;
     // The credential store failed once in this run: it is not asked again.
     bool m_keychainGaveUp = false;
     bool m_notedTokenKeptForRun = false;

@@ -1,23 +1,21 @@
 #pragma once
 
+#include "Foundation/Scheduler.h"
 #include "Services/Keychain.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QObject>
 #include <QStringList>
 
+#include <algorithm>
+
 // A credential store for tests: keeps the secrets in memory, records the calls, and can play an
-// unreachable store.
+// unreachable store and one that answers late (on the Scheduler's clock, as a prompt the reader
+// takes time over).
 class FakeKeychain : public Keychain
 {
 public:
-    Result writePassword(const QString &key, const QString &secret) override
-    {
-        calls << QStringLiteral("write ") + key;
-        if (!available)
-            return Result::Unavailable;
-        secrets.insert(key, secret);
-        return Result::Ok;
-    }
     Result readPassword(const QString &key, QString &secret) override
     {
         calls << QStringLiteral("read ") + key;
@@ -29,16 +27,47 @@ public:
         secret = *it;
         return Result::Ok;
     }
-    Result deletePassword(const QString &key) override
+    void startWrite(const QString &key, const QString &secret, Answer answer) override
+    {
+        calls << QStringLiteral("write ") + key;
+        const Result result = available ? Result::Ok : Result::Unavailable;
+        if (available)
+            secrets.insert(key, secret);
+        deliver(result, std::move(answer));
+    }
+    void startDelete(const QString &key, Answer answer) override
     {
         calls << QStringLiteral("delete ") + key;
-        if (!available)
-            return Result::Unavailable;
-        secrets.remove(key);
-        return Result::Ok;
+        const Result result = available ? Result::Ok : Result::Unavailable;
+        if (available)
+            secrets.remove(key);
+        deliver(result, std::move(answer));
     }
 
     bool available = true;
+    // How long a write or delete takes to answer; 0: on the next pass of the event loop.
+    qint64 answerDelayMs = 0;
     QHash<QString, QString> secrets;
     QStringList calls;
+    // Writes and deletes started and not answered yet, and the most there ever were at once.
+    int running = 0;
+    int mostAtOnce = 0;
+
+private:
+    void deliver(Result result, Answer answer)
+    {
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        auto done = [this, result, answer = std::move(answer)] {
+            --running;
+            if (answer)
+                answer(result);
+        };
+        if (answerDelayMs > 0)
+            Scheduler::after(answerDelayMs, std::move(done), &m_context);
+        else
+            QMetaObject::invokeMethod(&m_context, std::move(done), Qt::QueuedConnection);
+    }
+
+    // Answers still on their way are dropped with the store.
+    QObject m_context;
 };

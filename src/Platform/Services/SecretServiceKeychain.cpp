@@ -1,15 +1,18 @@
 #include "SecretServiceKeychain.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 namespace {
 
-// Starts the job and waits for its answer. The wait is a deadline on a blocking call to another
-// process, not a delay of the client, so it runs on real time (a local QTimer) even under the test
-// clock. User input is held back while waiting. A job that misses the deadline deletes itself once
-// it finishes.
+// Starts the job and waits for its answer (the read at the session's restore only). The wait is a deadline on
+// a blocking call to another process, not a delay of the client, so it runs on real time (a local QTimer)
+// even under the test clock. User input is held back while waiting. A job that misses the deadline deletes
+// itself once it finishes.
 QKeychain::Error runJob(QKeychain::Job *job)
 {
     job->setAutoDelete(false);
@@ -54,12 +57,38 @@ Keychain::Result resultOf(QKeychain::Error error)
 
 SecretServiceKeychain::SecretServiceKeychain(const QString &service) : m_service(service) {}
 
-Keychain::Result SecretServiceKeychain::writePassword(const QString &key, const QString &secret)
+// Starts the job; answer hears its outcome from the job's finished signal, always after this call
+// has returned (a job that fails at once, with no store on the bus, is answered on the next pass of
+// the event loop). The job deletes itself once it has answered.
+void SecretServiceKeychain::start(QKeychain::Job *job, Answer answer, bool missingIsOk)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    auto starting = std::make_shared<bool>(true);
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [answer = std::move(answer), missingIsOk, starting](QKeychain::Job *finished) {
+                         Result result = resultOf(finished->error());
+                         if (missingIsOk && result == Result::NotFound)
+                             result = Result::Ok;
+                         if (!answer)
+                             return;
+                         if (*starting)
+                             QMetaObject::invokeMethod(
+                                 QCoreApplication::instance(), [answer, result] { answer(result); },
+                                 Qt::QueuedConnection);
+                         else
+                             answer(result);
+                     });
+    job->start();
+    *starting = false;
+}
+
+void SecretServiceKeychain::startWrite(const QString &key, const QString &secret, Answer answer)
 {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(secret);
-    return resultOf(runJob(job));
+    start(job, std::move(answer), false);
 }
 
 Keychain::Result SecretServiceKeychain::readPassword(const QString &key, QString &secret)
@@ -79,10 +108,9 @@ Keychain::Result SecretServiceKeychain::readPassword(const QString &key, QString
     return result;
 }
 
-Keychain::Result SecretServiceKeychain::deletePassword(const QString &key)
+void SecretServiceKeychain::startDelete(const QString &key, Answer answer)
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const Result result = resultOf(runJob(job));
-    return result == Result::NotFound ? Result::Ok : result;
+    start(job, std::move(answer), true);
 }

@@ -2,6 +2,10 @@
 
 #include "Services/Keychain.h"
 
+namespace QKeychain {
+class Job;
+}
+
 // The credential store on Linux: QtKeychain on the session's Secret Service (e.g. GNOME Keyring),
 // with the plaintext fallback switched off. Entries are kept under the service name given (one per
 // data folder, so separate installs keep separate sessions).
@@ -10,13 +14,15 @@ class SecretServiceKeychain : public Keychain
 public:
     explicit SecretServiceKeychain(const QString &service);
 
-    Result writePassword(const QString &key, const QString &secret) override;
     Result readPassword(const QString &key, QString &secret) override;
-    Result deletePassword(const QString &key) override;
+    void startWrite(const QString &key, const QString &secret, Answer answer) override;
+    void startDelete(const QString &key, Answer answer) override;
 
-    // How long a call waits for the store before it counts as unreachable.
+    // How long the read waits for the store before it counts as unreachable.
     static constexpr int kTimeoutMs = 5000;
 
 private:
+    static void start(QKeychain::Job *job, Answer answer, bool missingIsOk);
+
     QString m_service;
 };

@@ -359,6 +359,7 @@ private slots:
         keychain()->available = true;
         for (int i = 0; i < 3; ++i)
             QVERIFY(user->save());
+        WAIT_COMPARE(keychain()->running, 0);
         QCOMPARE(keychain()->calls, calls);
         QCOMPARE(user->token(), QString("t0ken"));
         QVERIFY(!keychain()->secrets.values().contains("t0ken"));
