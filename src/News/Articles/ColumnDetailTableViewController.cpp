@@ -23,8 +23,16 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkRequest>
+#include <QUrl>
 
 namespace {
+// The request the column page's date is kept under: its address, without the sort.
+QNetworkRequest columnRequest(const QString &url)
+{
+    return QNetworkRequest(QUrl(url));
+}
+
 // A column's page is a list whose first entry is the column with its "article" rows; only such an
 // answer is kept for the offline copy.
 bool isColumnPage(const QJsonValue &answer)
@@ -121,6 +129,10 @@ void ColumnDetailTableViewController::viewDidLoad()
         if (self)
             self->pullToRefresh();
     });
+    // The header hears when the column was last answered, as the date store keeps it for its address.
+    if (EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(table))
+        header->setRefreshDate(
+            [url = m_url] { return QXCommon::getCachedDateForRequest(columnRequest(url)); });
     ScreenCover::showLoadingIndicator(this);
     pullToRefresh();
 }
@@ -204,7 +216,7 @@ void ColumnDetailTableViewController::pullToRefresh()
     QPointer<ColumnDetailTableViewController> self(this);
     APIClient::sharedClient()->GET(
         m_url, {{QStringLiteral("order"), order()}},
-        [self, epoch](HTTPTask *, const QJsonValue &responseObject) {
+        [self, epoch](HTTPTask *task, const QJsonValue &responseObject) {
             if (!self || epoch != self->m_requestEpoch)
                 return;
             self->finishRefresh();
@@ -214,6 +226,11 @@ void ColumnDetailTableViewController::pullToRefresh()
             const QJsonObject column = answer.first().toObject();
             self->bindColumn(column);
             self->bindTableViewResponseObject(column.value(QStringLiteral("article")), true);
+            // The column's address keeps the date its rows were answered: now for a fresh answer,
+            // the stored copy's own date for an offline one.
+            const QDateTime answered = QXCommon::getCachedDateForRequest(task->originalRequest());
+            if (answered.isValid())
+                QXCommon::cacheDate(answered, columnRequest(self->m_url));
         },
         [self, epoch](HTTPTask *, const HTTPError &) {
             if (!self || epoch != self->m_requestEpoch)

@@ -132,6 +132,17 @@ void NewsIndexViewController::bindResponseObject(const QJsonValue &responseObjec
     setNeedFetchData(false);
 }
 
+bool NewsIndexViewController::acceptsResponseObject(const QJsonValue &responseObject) const
+{
+    const QJsonValue data = responseObject.toObject().value(QStringLiteral("data"));
+    const QJsonValue list = data.toObject().value(QStringLiteral("list"));
+    if (!data.isObject() || !list.isArray())
+        return false;
+    const QVariantList entries = TagsEditView::cleanEntries(list.toArray().toVariantList());
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [](const QVariant &entry) { return hasPage(entry); });
+}
+
 bool NewsIndexViewController::hasPage(const QVariant &entry)
 {
     const QVariantMap map = entry.toMap();

@@ -43,6 +43,9 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void bindResponseObject(const QJsonValue &responseObject) override;
+    // The shape the channel list is read from, {"data": {"list": [...]}} with at least one channel
+    // that can have a page: only such an answer replaces the offline copy.
+    bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // Builds the pages and the tab strip from newsListDataArray.
     void makePageV();

@@ -373,12 +373,14 @@ void NewsSearchViewController::didSelectRowAtIndexPath(TableView *tableView, con
         return;
     const QVariantMap item = m_list.at(indexPath.row).toMap();
     const QVariant aid = item.value(QStringLiteral("aid"));
-    ReadNewsManager::manager()->addAid(aid);
-    if (auto *cell = qobject_cast<GameHeadlineCell *>(tableView->cellForRowAtIndexPath(indexPath)))
-        cell->setRead(true);
+    // A row without an id records nothing, so its title stays as it was.
     const QString id = NewsRouter::itemId(aid);
-    if (!id.isEmpty())
+    if (!id.isEmpty()) {
+        ReadNewsManager::manager()->addAid(aid);
+        if (auto *cell = qobject_cast<GameHeadlineCell *>(tableView->cellForRowAtIndexPath(indexPath)))
+            cell->setRead(true);
         QXCommon::cacheNewsID(id);
+    }
     NewsRouter::openNewsWithData(this, navigationController(), item, NewsRouter::Variant::SearchResults);
     tableView->deselectRowAtIndexPath(indexPath, true);
 }

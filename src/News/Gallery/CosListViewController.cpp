@@ -69,7 +69,8 @@ void CosListViewController::pullToRefresh()
 
 bool CosListViewController::acceptsResponseObject(const QJsonValue &responseObject) const
 {
-    return responseObject.toObject().value(QStringLiteral("data")).isArray();
+    // The shape bindResponseObject() reads: {"data": {"list": [...]}}.
+    return holdsDataList(responseObject);
 }
 
 void CosListViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)

@@ -6,6 +6,9 @@
 #include "Articles/ColumnArticleCell.h"
 #include "Articles/ColumnDetailTableViewController.h"
 #include "Articles/ColumnListTableViewController.h"
+#include "Common/EWPullToRefreshView.h"
+#include "Common/QXCommon.h"
+#include "Common/UIScrollView+EWPullToRefresh.h"
 #include "NamedScreen.h"
 #include "NavigationWindowFixture.h"
 #include "PortalFixture.h"
@@ -23,8 +26,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QTest>
+#include <QUrl>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -290,6 +296,29 @@ private slots:
         QCOMPARE(column->data().size(), 10);
         QCOMPARE(column->data().value(0).toMap().value("id").toString(), topByClicks);
         QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().queryValue("order"), "click");
+    }
+
+    // A column answered keeps its date under the column's address for the pull header; when the
+    // offline copy stands in, the date stays the copy's own.
+    void columnKeepsTheDateOfItsAnswer()
+    {
+        PortalFixture portal;
+        const QString url = columnsUrl() + "&id=7";
+        const QNetworkRequest request{QUrl(url)};
+        ColumnDetailTableViewController *column = pushColumn(url);
+        WAIT_VERIFY(column->data().size() == 10 && inFlight() == 0);
+        const QDateTime answered = QXCommon::getCachedDateForRequest(request);
+        // Stored to the second or finer.
+        QVERIFY(answered.isValid() && std::abs(answered.msecsTo(Scheduler::now())) < 1000);
+        QCOMPARE(PullToRefresh::pullToRefreshView(column->tableView())->lastRefreshDate(), answered);
+
+        clock->advance(60 * 1000);
+        navigation->popViewControllerAnimated(false);
+        portal->setFailure("/app/?class=column", Portal::Failure::serverError());
+        ColumnDetailTableViewController *offline = pushColumn(url);
+        WAIT_VERIFY(offline->data().size() == 10 && inFlight() == 0);
+        QCOMPARE(QXCommon::getCachedDateForRequest(request), answered);
+        QCOMPARE(PullToRefresh::pullToRefreshView(offline->tableView())->lastRefreshDate(), answered);
     }
 
     // A column answer that is not a non-empty array with a dictionary first changes nothing.

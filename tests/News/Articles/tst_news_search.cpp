@@ -3,9 +3,11 @@
 // tap on a result records and opens; against the stand-in portal.
 #include "Articles/GameHeadlineCell.h"
 #include "Articles/KeywordsCell.h"
+#include "Articles/NewsCell.h"
 #include "Articles/NewsKeywordsViewController.h"
 #include "Articles/NewsSearchViewController.h"
 #include "Articles/ReadNewsManager.h"
+#include "Common/LineSpacedLabel.h"
 #include "Common/QXCommon.h"
 #include "NamedScreen.h"
 #include "NavigationWindowFixture.h"
@@ -290,6 +292,35 @@ private slots:
         auto *opened = qobject_cast<NamedScreen *>(navigation->topViewController());
         QVERIFY(opened);
         QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "2"}, {"type", "news"}}));
+    }
+
+    // A tapped result without an item id records nothing and keeps its title's colour.
+    void resultWithoutIdStaysUnread_data()
+    {
+        QTest::addColumn<QJsonValue>("aid");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("empty") << QJsonValue("");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void resultWithoutIdStaysUnread()
+    {
+        QFETCH(QJsonValue, aid);
+        NewsSearchViewController *search = pushSearch();
+        QJsonArray rows = results(3);
+        QJsonObject row = rows.at(1).toObject();
+        row.remove("aid");
+        if (!aid.isUndefined())
+            row.insert("aid", aid);
+        rows.replace(1, row);
+        search->bindResponseObject(rows, true);
+        clock->advance(100);
+        auto *cell = qobject_cast<GameHeadlineCell *>(search->tableView()->cellForRowAtIndexPath({0, 1}));
+        QVERIFY(cell && cell->isVisible());
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+        clock->advance(500);
+        QCOMPARE(cell->longTitleLabel()->textColor(), NewsCell::kUnreadTitleColor);
+        QCOMPARE(UserDefaults::standard().value("readNewsMutableDictionary"), QVariant());
+        QVERIFY(QXCommon::getCacheNewsID().isEmpty());
     }
 
     void cancelPopsWithoutAnimation()
