@@ -4,27 +4,37 @@
 // portal's points and what the data folder (cache.db among it) keeps.
 #include "Account/AdListViewController.h"
 #include "Account/ExchangeDetailVC.h"
+#include "Account/ExchangeHistoryCell.h"
 #include "Account/ExchangeHistoryViewController.h"
 #include "Account/ExchangeViewController.h"
+#include "Account/LoginViewController.h"
 #include "Account/MineViewController.h"
+#include "Account/RegisterViewController.h"
 #include "Account/ShopCell.h"
 #include "Account/ShopViewController.h"
 #include "Articles/ColumnListTableViewController.h"
 #include "Articles/CommentClient.h"
 #include "Articles/NewsCommentViewController.h"
+#include "Articles/NewsIndexViewController.h"
 #include "Articles/NewsSearchViewController.h"
 #include "Articles/PopInputView.h"
 #include "Common/APICache.h"
 #include "Common/APIClient.h"
+#include "Common/ButtonTableViewCell.h"
 #include "Common/EWPullToRefreshView.h"
 #include "Common/JVPlaceholderTextView.h"
 #include "Common/JVPopWindow.h"
 #include "Common/LOLWindow.h"
+#include "Common/QXCommon.h"
 #include "Common/QXUser.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
+#include "Gallery/CosIndexViewController.h"
+#include "Gallery/CosListViewController.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
+#include "UserService.h"
 #include "Wait.h"
 
 #include "Foundation/Scheduler.h"
@@ -38,10 +48,13 @@
 #include "UI/InfiniteScrollingView.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
+#include "UI/OverlayWindow.h"
+#include "UI/ProgressHUD.h"
 #include "UI/TableView.h"
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +80,9 @@ const QString kPost = QStringLiteral("/comment2/api/commentadd.ashx");
 const QString kOrdered = QStringLiteral("兑换成功,请等待处理");
 const QString kOrderFailed = QStringLiteral("请求异常,请重试");
 const QString kLoadFailed = QStringLiteral("亲, 出错了, 重新加载");
+const QString kTooFewPoints = QStringLiteral("积分不足");
+const QString kCosList = QStringLiteral("/app/?class=cos&type=list");
+const QString kChannels = QStringLiteral("/app/?class=indextitle");
 // The card number and password of the sample user's completed card order.
 const QByteArray kCard = "1234567890123456,654321";
 constexpr int kLate = 2000;
@@ -88,6 +104,16 @@ enum Scenario {
     WrongShapeAfterAGoodSearch,
     FormerReadersSetUp,
     OrderTimesOutAfterTheServiceTookIt,
+    CheckInWhoseRefreshFails,
+    OrderTimesOutWhileTheBalanceFails,
+    QBPageLeftBeforeATakenOrder,
+    QBPageLeftBeforeARefusedOrder,
+    HistoryShownThenSignOut,
+    FormLeftOpenAcrossSignOut,
+    StoreRefusesLateAfterALogin,
+    StoreRefusesLateAfterARegistration,
+    CosplayListFailsAfterAGoodOne,
+    MisshapenChannelListBetweenTwoStarts,
 };
 
 QByteArray listBody(const QJsonValue &list)
@@ -145,6 +171,53 @@ class TestLateAnswers : public QObject
                     texts << label->text();
         }
         return texts;
+    }
+
+    // The texts of the window's messages on show now (one that fades out is gone).
+    QStringList messagesOnShow()
+    {
+        QStringList texts;
+        for (ProgressHUD *hud : ProgressHUD::HUDsForView(&*window))
+            if (!hud->text().isEmpty())
+                texts << hud->text();
+        return texts;
+    }
+
+    // A click with real events in the middle of a widget on the window.
+    bool clickOn(QWidget *widget)
+    {
+        if (!widget || !widget->isVisible())
+            return false;
+        const QPoint point = widget->mapTo(&*window, widget->rect().center());
+        if (!window->rect().contains(point))
+            return false;
+        PointerDrag(&*window).click(point);
+        return true;
+    }
+
+    // Clicks into the field and types the text with real keys to whatever has the focus then.
+    bool typeInto(QWidget *field, const QString &text)
+    {
+        if (!clickOn(field) || QApplication::focusWidget() != field)
+            return false;
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return true;
+    }
+
+    // The visible button row of a sign-in form with the title.
+    static ButtonTableViewCell *buttonRow(ViewController *screen, const QString &title)
+    {
+        for (ButtonTableViewCell *row : screen->view()->findChildren<ButtonTableViewCell *>())
+            if (row->isVisible() && row->titleLabel()->text() == title)
+                return row;
+        return nullptr;
+    }
+
+    // Closes the check-in's reward card, which covers the window while it is up.
+    void closeRewardCard()
+    {
+        LOLWindow::sharedWindow()->hide();
+        clock->advance(OverlayWindow::kFadeMs + 50);
     }
 
     template <typename Screen> Screen *push(Screen *screen)
@@ -432,6 +505,244 @@ class TestLateAnswers : public QObject
         QVERIFY(form->confirmButton()->isEnabled());
     }
 
+    void checkInWhoseRefreshFails()
+    {
+        // The sign-in's balance of 200 is answered and kept; the one after the check-in's reward fails.
+        stand().setPoints(kUid, 200);
+        QXUser::loginWithData({{"username", "lolfan"}, {"token", "t0ken"}, {"userid", kUid}});
+        received("point");
+        settle();
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(user->points(), qint64(200));
+        stand().setFailure(kBalance, Portal::Failure::serverError());
+        clock->advance(QXUser::kCheckInDelayMs);
+        WAIT_VERIFY(LOLWindow::sharedWindow()->isVisible());
+        received("point", 2);
+        settle();
+        // The stored 200 does not stand in for the balance after the reward: it is not known, nothing
+        // can be spent, and it is asked for again.
+        QCOMPARE(user->points(), qint64(205));
+        QVERIFY(!user->isPointsKnown());
+        QVERIFY(!user->canSpend());
+        QVERIFY(user->isPointsRetryPending());
+        clock->advance(QXUser::kPointsRetryMs);
+        received("point", 3);
+        settle();
+        QVERIFY(!user->isPointsKnown());
+        QCOMPARE(user->points(), qint64(205));
+        stand().clearFailure(kBalance);
+        clock->advance(QXUser::kPointsRetryMs);
+        received("point", 4);
+        settle();
+        QVERIFY(user->isPointsKnown());
+        QVERIFY(user->canSpend());
+    }
+
+    void orderTimesOutWhileTheBalanceFails()
+    {
+        signIn(kUid, 1500);
+        closeRewardCard();
+        QXUser *user = QXUser::sharedInstance();
+        // The offline copy holds the balance from before the order.
+        user->updatePoints();
+        settle();
+        ExchangeDetailVC *form = openForm();
+        clock->advance(500); // the form's push
+        // The service takes the order but answers after the request's deadline; the balance fails.
+        stand().setFailure(kOrder, Portal::Failure::delay(2 * kDeadlineMs));
+        stand().setFailure(kBalance, Portal::Failure::serverError());
+        const int balances = requestsOf("point");
+        QVERIFY(clickOn(form->confirmButton()));
+        received("add");
+        clock->advance(kDeadlineMs + 100);
+        WAIT_VERIFY(hudTexts(form->view()).contains(kOrderFailed));
+        received("point", balances + 1);
+        settle();
+        // The stored 1500 does not come back; no second order can be sent while the balance is unknown.
+        QCOMPARE(user->points(), qint64(1500));
+        QVERIFY(!user->isPointsKnown());
+        QVERIFY(!form->confirmButton()->isEnabled());
+        clickOn(form->confirmButton());
+        form->exchange();
+        QVERIFY(!user->placeOrder("sign", form, 0));
+        clock->advance(QXUser::kPointsRetryMs);
+        received("point", balances + 2);
+        settle();
+        QVERIFY(!form->confirmButton()->isEnabled());
+        QCOMPARE(requestsOf("add"), 1);
+        // The service answers: the balance it holds, and the form takes orders again.
+        stand().clearFailure(kBalance);
+        clock->advance(QXUser::kPointsRetryMs);
+        received("point", balances + 3);
+        settle();
+        QVERIFY(user->isPointsKnown());
+        QVERIFY(form->confirmButton()->isEnabled());
+    }
+
+    void qbPageLeftBeforeTheAnswer(bool refused)
+    {
+        signIn(kUid, 1500);
+        closeRewardCard();
+        stand().setFailure(kShop, Portal::Failure::custom(listBody(QJsonArray{QJsonObject{
+                                      {"ID", 1}, {"Name", "5"}, {"Point", 500}, {"Content", "5"}}})));
+        auto *page = push(new ExchangeViewController);
+        settle();
+        // Spent elsewhere since the page asked: the service refuses.
+        if (refused)
+            stand().setPoints(kUid, 100);
+        stand().setFailure(kOrder, Portal::Failure::delay(kLate));
+        QVERIFY(clickOn(page->exchangeBtn()));
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView::visibleAlerts().first()->tapButton(0);
+        received("add");
+        navigation->popViewControllerAnimated(false);
+        flushDeletes();
+        clock->advance(kLate);
+        const QString message = refused ? kTooFewPoints : kOrdered;
+        WAIT_VERIFY(messagesOnShow().contains(message));
+        settle();
+        clock->advance(400);
+        QVERIFY2(messagesOnShow().contains(message), qPrintable(messagesOnShow().join(" | ")));
+    }
+
+    void historyShownThenSignOut()
+    {
+        signIn(kUid, 100);
+        auto *history = push(new ExchangeHistoryViewController);
+        clock->advance(HTTPTableViewController::kPullDelayMs + 50);
+        WAIT_VERIFY(!history->list().isEmpty() && inFlight() == 0);
+        const auto cardRows = [history] {
+            int rows = 0;
+            for (ExchangeHistoryCell *cell : history->view()->findChildren<ExchangeHistoryCell *>())
+                rows += cell->isVisible();
+            return rows;
+        };
+        QVERIFY(cardRows() > 0);
+        // Signed out elsewhere (the history waits on its tab's stack): nothing of the former reader
+        // is left on it.
+        QXUser::sharedInstance()->logout();
+        QVERIFY(history->list().isEmpty());
+        QCOMPARE(history->tableView()->numberOfRowsInSection(0), 0);
+        QCOMPARE(cardRows(), 0);
+        settle();
+    }
+
+    void formLeftOpenAcrossSignOut()
+    {
+        signIn(kUid, 1500);
+        closeRewardCard();
+        ExchangeDetailVC *form = openForm();
+        clock->advance(500); // the form's push
+        QXUser::sharedInstance()->logout();
+        // The reader's game account is gone from the form, and it sends nothing for nobody.
+        QCOMPARE(form->serverTextField()->text(), QString());
+        QCOMPARE(form->usernameTextField()->text(), QString());
+        QCOMPARE(form->passwordTextField()->text(), QString());
+        QVERIFY(!form->confirmButton()->isEnabled());
+        clickOn(form->confirmButton());
+        form->exchange();
+        settle();
+        QCOMPARE(requestsOf("add"), 0);
+    }
+
+    void storeRefusesLate(bool registering)
+    {
+        // A store that raises a prompt the reader answers 2 s later, with a refusal.
+        auto *keychain = static_cast<FakeKeychain *>(Services::keychain());
+        keychain->available = false;
+        keychain->answerDelayMs = kLate;
+        if (registering)
+            QXCommon::presentRegisterViewController();
+        else
+            QXCommon::presentLoginViewController();
+        clock->advance(500);
+        auto *presented = qobject_cast<NavigationController *>(navigation->presentedViewController());
+        QVERIFY(presented);
+        ViewController *screen = presented->topViewController();
+        QString welcome;
+        if (auto *form = qobject_cast<RegisterViewController *>(screen)) {
+            QVERIFY(typeInto(form->userNameTextField(), "newfan"));
+            QVERIFY(typeInto(form->passwordTextField(), "pw-new-1"));
+            QVERIFY(typeInto(form->passwordCheckTextField(), "pw-new-1"));
+            QVERIFY(clickOn(buttonRow(form, "注册")));
+            welcome = "注册成功";
+        } else {
+            auto *login = qobject_cast<LoginViewController *>(screen);
+            QVERIFY(login);
+            QVERIFY(typeInto(login->userNameTextField(), UserService::SampleUserName));
+            QVERIFY(typeInto(login->passwordTextField(), UserService::SamplePassword));
+            QVERIFY(clickOn(buttonRow(login, "登录")));
+            welcome = "登录成功";
+        }
+        WAIT_VERIFY(messagesOnShow().contains(welcome));
+        QXUser *user = QXUser::sharedInstance();
+        QVERIFY(user->getIsLoged());
+        // The balance, the counts and the check-in's reward each save the session while the store
+        // is still being asked.
+        clock->advance(QXUser::kCheckInDelayMs + 100);
+        settle();
+        QCOMPARE(messagesOnShow(), QStringList{welcome});
+        // The refusal comes while the welcome is still on show: the note follows it.
+        clock->advance(kLate - QXUser::kCheckInDelayMs - 100);
+        settle();
+        QVERIFY(!messagesOnShow().contains(QXUser::kTokenKeptForRunText));
+        clock->advance(ProgressHUD::kFadeMs + 100);
+        QCOMPARE(messagesOnShow(), QStringList{QXUser::kTokenKeptForRunText});
+        // Asked once, one request at a time; the reader stays signed in for this run.
+        QCOMPARE(keychain->calls, QStringList{"write " + QXUser::kTokenKey});
+        QCOMPARE(keychain->mostAtOnce, 1);
+        QVERIFY(user->getIsLoged());
+        LOLWindow::sharedWindow()->hide();
+    }
+
+    void cosplayListFailsAfterAGoodOne()
+    {
+        const auto openFirstList = [this] {
+            auto *index = push(new CosIndexViewController);
+            if (!waitFor([index] { return index->cosListViewControllerArray().size() == 2; }))
+                return static_cast<CosListViewController *>(nullptr);
+            auto *list = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().at(0));
+            // The list's first rows come with its first pull, once it is on screen.
+            clock->advance(1000);
+            return list;
+        };
+        CosListViewController *first = openFirstList();
+        QVERIFY(first);
+        WAIT_VERIFY(first->list().size() == 10 && inFlight() == 0);
+        navigation->popViewControllerAnimated(false);
+        flushDeletes();
+        // A later start without the service: the kept copy is shown.
+        stand().setFailure(kCosList, Portal::Failure::serverError());
+        CosListViewController *second = openFirstList();
+        QVERIFY(second);
+        WAIT_VERIFY(inFlight() == 0);
+        settle();
+        QCOMPARE(second->list().size(), 10);
+        QCOMPARE(second->tableView()->numberOfRowsInSection(0), 10);
+    }
+
+    void misshapenChannelListBetweenTwoStarts()
+    {
+        const auto start = [this] {
+            auto *index = push(new NewsIndexViewController);
+            settle();
+            return index;
+        };
+        QVERIFY(!start()->newsListViewControllerArray().isEmpty());
+        navigation->popViewControllerAnimated(false);
+        flushDeletes();
+        // A start whose channel list is of another shape: bad data, and the good copy stays.
+        stand().setFailure(kChannels, Portal::Failure::custom("[1,2]"));
+        QVERIFY(start()->newsListViewControllerArray().isEmpty());
+        clock->advance(1500);
+        navigation->popViewControllerAnimated(false);
+        flushDeletes();
+        // The next start is offline: the good channel list stands in.
+        stand().setFailure(kChannels, Portal::Failure::serverError());
+        NewsIndexViewController *offline = start();
+        QVERIFY(!offline->newsListViewControllerArray().isEmpty());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -484,7 +795,7 @@ private slots:
         // A text the reader sees at the end, and one never shown ("" for none).
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("notShown");
-        // The session's points and the portal's for the reader signed in at the end (-1: none).
+        // The session's points and the portal's for the reader signed in at the end (-1: not checked).
         QTest::addColumn<qint64>("sessionPoints");
         QTest::addColumn<int>("portalPoints");
         // Bytes no file of the data folder holds at the end.
@@ -524,6 +835,34 @@ private slots:
         QTest::newRow("10 order times out after the service took it")
             << int(OrderTimesOutAfterTheServiceTookIt) << ""
             << "" << qint64(1350) << 1350 << QByteArray();
+        QTest::newRow("11 check-in whose refresh fails")
+            << int(CheckInWhoseRefreshFails) << "已有积分: 205积分"
+            << "" << qint64(205) << 205 << QByteArray();
+        QTest::newRow("11 order times out while the balance fails")
+            << int(OrderTimesOutWhileTheBalanceFails) << ""
+            << "" << qint64(1350) << 1350 << QByteArray();
+        QTest::newRow("12 QB page left before a taken order")
+            << int(QBPageLeftBeforeATakenOrder) << kOrdered << "" << qint64(1000) << 1000 << QByteArray();
+        // A refused order changes no balance: the session keeps what it showed.
+        QTest::newRow("12 QB page left before a refused order")
+            << int(QBPageLeftBeforeARefusedOrder) << kTooFewPoints << "" << qint64(1500) << 100
+            << QByteArray();
+        QTest::newRow("13 history shown, then sign-out") << int(HistoryShownThenSignOut) << ""
+                                                         << "" << qint64(0) << -1 << QByteArray();
+        QTest::newRow("13 form left open across sign-out")
+            << int(FormLeftOpenAcrossSignOut) << ""
+            << "" << qint64(0) << -1 << QByteArray("secret-pw");
+        QTest::newRow("14 store refuses late after a login")
+            << int(StoreRefusesLateAfterALogin) << QXUser::kTokenKeptForRunText << "" << qint64(-1) << -1
+            << QByteArray(UserService::SamplePassword);
+        QTest::newRow("14 store refuses late after a registration")
+            << int(StoreRefusesLateAfterARegistration) << QXUser::kTokenKeptForRunText << "" << qint64(-1)
+            << -1 << QByteArray("pw-new-1");
+        QTest::newRow("8 cosplay list fails after a good one") << int(CosplayListFailsAfterAGoodOne) << ""
+                                                               << "" << qint64(0) << -1 << QByteArray();
+        QTest::newRow("8 misshapen channel list between two starts")
+            << int(MisshapenChannelListBetweenTwoStarts) << ""
+            << "" << qint64(0) << -1 << QByteArray("[1,2]");
     }
 
     void lateAnswerLandsWhereItBelongs()
@@ -550,6 +889,16 @@ private slots:
             [this] { wrongShapeAfterAGoodSearch(); },
             [this] { formerReadersSetUp(); },
             [this] { orderTimesOutAfterTheServiceTookIt(); },
+            [this] { checkInWhoseRefreshFails(); },
+            [this] { orderTimesOutWhileTheBalanceFails(); },
+            [this] { qbPageLeftBeforeTheAnswer(false); },
+            [this] { qbPageLeftBeforeTheAnswer(true); },
+            [this] { historyShownThenSignOut(); },
+            [this] { formLeftOpenAcrossSignOut(); },
+            [this] { storeRefusesLate(false); },
+            [this] { storeRefusesLate(true); },
+            [this] { cosplayListFailsAfterAGoodOne(); },
+            [this] { misshapenChannelListBetweenTwoStarts(); },
         };
         scenarios[scenario]();
         if (QTest::currentTestFailed())
@@ -561,7 +910,8 @@ private slots:
         if (!notShown.isEmpty())
             QVERIFY2(!shownTexts().contains(notShown), qPrintable(shownTexts().join(" | ")));
         QXUser *user = QXUser::sharedInstance();
-        QCOMPARE(user->points(), sessionPoints);
+        if (sessionPoints >= 0)
+            QCOMPARE(user->points(), sessionPoints);
         if (portalPoints >= 0)
             QCOMPARE(stand().points(user->uid()), portalPoints);
         APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
