@@ -70,6 +70,12 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
     return path;
 }
 
+// The sender waits for the client's answer, which the client on this thread gives: it runs beside.
+QFuture<bool> deliverInBackground(const QString &file, QString *error)
+{
+    return QtConcurrent::run([file, error] { return PushClient::deliver(file, error); });
+}
+
 QStringList logLines()
 {
     QFile file(FileAnalytics::logPath());
@@ -110,8 +116,7 @@ private slots:
         const QString file = writeFile(files, R"({"NotificationType":"news","aid":"31337","title":"秘密标题",
                                                   "aps":{"alert":"新闻来了"}})");
         QString error;
-        QFuture<bool> delivered =
-            QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
+        QFuture<bool> delivered = deliverInBackground(file, &error);
         WAIT_COMPARE(received.count(), 1);
         WAIT_VERIFY(delivered.isFinished());
         QVERIFY2(delivered.result(), qPrintable(error));
@@ -223,8 +228,7 @@ private slots:
         QTemporaryDir files;
         const QString file = writeFile(files, R"({"NotificationType":"news"})");
         QString error;
-        QFuture<bool> delivered =
-            QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
+        QFuture<bool> delivered = deliverInBackground(file, &error);
         WAIT_COMPARE(received.count(), 1);
         WAIT_VERIFY(delivered.isFinished());
         QVERIFY2(delivered.result(), qPrintable(error));

@@ -106,6 +106,16 @@ private:
         return value;
     }
 
+    // A web view on a shown phone-sized window.
+    static WebView *shownView(QWidget &window)
+    {
+        window.resize(375, 667);
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 0, 375, 600);
+        window.show();
+        return view;
+    }
+
     // An address on loopback where nothing listens: its load fails at once.
     static QUrl closedPortUrl()
     {
@@ -314,10 +324,7 @@ private slots:
     void aFailedPageShowsTheClientsMessage()
     {
         QWidget window;
-        window.resize(375, 667);
-        auto *view = new WebView(&window);
-        view->setGeometry(0, 0, 375, 600);
-        window.show();
+        WebView *view = shownView(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy failed(view, &WebView::loadFailed);
         view->load(closedPortUrl());
@@ -384,10 +391,7 @@ private slots:
     void mouseOverThePageIsReported()
     {
         QWidget window;
-        window.resize(375, 667);
-        auto *view = new WebView(&window);
-        view->setGeometry(0, 0, 375, 600);
-        window.show();
+        WebView *view = shownView(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         loadPage(*view, "/page");
         WAIT_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
