@@ -24,6 +24,7 @@
 #include "UI/NavigationBar.h"
 #include "UI/NavigationItem.h"
 #include "UI/StatusBar.h"
+#include "UI/Translations.h"
 #include "UI/Window.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ bool AppDelegate::didFinishLaunching(const ClientOptions &options, const QVarian
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(font);
+    Translations::installToolkit();
 
     // The exchange key of this run, when a key file is given (the demo's run script makes one).
     Settings::useExchangeKeyFile(options.exchangeKeyFile);

@@ -46,6 +46,46 @@ struct Options
     }
 };
 
+// The options every Qt application takes ("-platform offscreen", "-style fusion", ...), read by
+// QApplication itself; they are accepted here and left to it.
+QList<QCommandLineOption> toolkitOptions()
+{
+    QList<QCommandLineOption> options;
+    for (const char *name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qmljsdebugger",
+                             "qwindowgeometry",
+                             "geometry",
+                             "qwindowicon",
+                             "icon",
+                             "qwindowtitle",
+                             "title",
+                             "display",
+                             "name",
+                             "session",
+                             "style",
+                             "stylesheet",
+                             "fn",
+                             "font",
+                             "bg",
+                             "background",
+                             "fg",
+                             "foreground",
+                             "btn",
+                             "button",
+                             "im",
+                             "inputstyle",
+                             "visual",
+                             "ncols",
+                             "cmap"})
+        options << QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"})
+        options << QCommandLineOption(QString::fromLatin1(name));
+    return options;
+}
+
 ClientOptions::Parsed fault(const QString &message)
 {
     return {false, 2,
@@ -76,7 +116,10 @@ ClientOptions::Parsed ClientOptions::parse(const QStringList &arguments, ClientO
     const Options known;
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    // "-platform" is one option, as Qt reads it, never the letters p, l, a, ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(known.all());
+    parser.addOptions(toolkitOptions());
     if (!parser.parse(arguments))
         return fault(parser.errorText());
     if (parser.isSet(known.help))

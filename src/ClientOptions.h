@@ -8,7 +8,9 @@
 //   newsclient [--data-dir DIR] [--window-size WxH] [--exchange-key-file PATH]
 //   newsclient [--data-dir DIR] --push FILE
 //   newsclient --help | --version
-// Options take their value as "--option value" or "--option=value".
+// Options take their value as "--option value" or "--option=value". The options every Qt application
+// takes ("-platform offscreen", "-display :1", "-style fusion", ...) are accepted and left to Qt; an
+// option with one dash is one option ("-colour" is unknown as a whole).
 struct ClientOptions
 {
     QString dataDir;         // empty: NEWSCLIENT_DATA_DIR, else the desktop's data folder

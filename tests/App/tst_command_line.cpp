@@ -2,9 +2,13 @@
 // and the exit code, and the values the options give the launch.
 #include "ClientOptions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 struct Run
@@ -62,6 +66,17 @@ private slots:
                                         << "newsclient: Unknown option 'colour'.";
         QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << ""
                                               << "Unknown option 'x'.";
+        QTest::newRow("unknown option, one dash") << QStringList{"-colour"} << 2 << ""
+                                                  << "newsclient: Unknown option 'colour'.";
+        // The options every Qt application takes are Qt's, in both spellings.
+        QTest::newRow("-platform offscreen --help")
+            << QStringList{"-platform", "offscreen", "--help"} << 0 << usage << "";
+        QTest::newRow("Qt's options before --version")
+            << QStringList{"--platform", "offscreen", "-display", ":9", "-style", "fusion", "-reverse", "-v"}
+            << 0 << "newsclient " NEWSCLIENT_VERSION "\n"
+            << "";
+        QTest::newRow("Qt's option without its value") << QStringList{"-style"} << 2 << ""
+                                                       << "Missing value after '-style'.";
         QTest::newRow("stray argument") << QStringList{"news"} << 2 << ""
                                         << "unexpected argument 'news'";
         QTest::newRow("window size not a phone's")
@@ -104,6 +119,58 @@ private slots:
             QCOMPARE(run.err, QByteArray());
     }
 
+    // --push says what is wrong and ends: a FIFO nobody writes to, a standard input that never ends, a
+    // missing file, no client on the data folder. Nothing is made on the disk, not even the data
+    // folder.
+    void pushSaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("FIFO without a writer") << "fifo"
+                                               << "payload is empty (nothing was written to it)";
+        QTest::newRow("endless standard input") << "endless"
+                                                << "/dev/stdin is larger than";
+        QTest::newRow("missing file") << "missing"
+                                      << "cannot read";
+        QTest::newRow("no client") << "payload"
+                                   << "no client is running on DATA";
+    }
+    void pushSaysWhatIsWrong()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, err);
+        QTemporaryDir files;
+        const QString dataDir = files.filePath("data");
+        QString file = files.filePath("payload");
+        QProcess process;
+        if (source == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else if (source == "endless") {
+            process.setStandardInputFile(QStringLiteral("/dev/zero"));
+            file = QStringLiteral("/dev/stdin");
+        } else if (source == "payload") {
+            QFile payload(file);
+            QVERIFY(payload.open(QIODevice::WriteOnly));
+            payload.write(R"({"NotificationType":"news"})");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("NEWSCLIENT_DATA_DIR"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", dataDir, "--push", file});
+        const bool ended = process.waitForFinished(10000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "--push did not return");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(error.startsWith("newsclient: ") && error.contains(QString(err).replace("DATA", dataDir)),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(dataDir));
+    }
+
     // The usage names every option with its value.
     void usageNamesEveryOption()
     {
@@ -127,6 +194,9 @@ private slots:
         QTest::newRow("=values") << QStringList{"--data-dir=/d", "--window-size=414x736",
                                                 "--exchange-key-file=/k"}
                                  << "/d" << QSize(414, 736) << "/k";
+        QTest::newRow("among Qt's options")
+            << QStringList{"-platform", "offscreen", "--data-dir", "/d", "-style=fusion", "-sync"} << "/d"
+            << QSize() << "";
         QTest::newRow("repeated") << QStringList{"--window-size=320x480", "--window-size", "375x667"} << ""
                                   << QSize(375, 667) << "";
     }

@@ -2,6 +2,7 @@
 // starts offscreen with the desktop's own folders (moving an older version's caches out of the data
 // folder), and the desktop's validators accept its menu entry and AppStream metadata.
 #include "Foundation/DataFolder.h"
+#include "Foundation/PropertyList.h"
 #include "Services/PushClient.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ private slots:
     }
 
     // The installed client starts offscreen with the desktop's folders of a fresh home, and moves the
-    // image cache an older version kept in the data folder to the cache folder.
+    // image cache an older version kept in its data folder to the cache folder.
     void installedClientStarts()
     {
         QTemporaryDir home;
@@ -141,6 +142,12 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old picture");
         old.close();
+        // The older version's own files are there too: the folder is the client's.
+        QVERIFY(QDir().mkpath(data + "/Preferences"));
+        QFile defaults(data + "/Preferences/defaults.plist");
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write(PropertyList::toXml(QVariantMap{{"launched", true}}));
+        defaults.close();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"NEWSCLIENT_DATA_DIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",

@@ -358,23 +358,26 @@ private slots:
     }
 
     // The data folder is this user's alone: made 0700, and refused when another user owns it or
-    // can write it; one only others may read is made 0700.
+    // can write it. A folder that was there keeps its mode, also one others may read.
     void dataFolderBelongsToItsUser_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("otherOwner");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("new") << -1 << false << "";
-        QTest::newRow("readable by all") << 0755 << false << "";
-        QTest::newRow("writable by all") << 0777 << false << "other users can write it (mode 0777)";
-        QTest::newRow("writable by the group") << 0770 << false << "other users can write it (mode 0770)";
-        QTest::newRow("another user's") << 0700 << true << "it belongs to another user (uid 65534)";
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("new") << -1 << false << "" << 0700;
+        QTest::newRow("readable by all") << 0755 << false << "" << 0755;
+        QTest::newRow("writable by all") << 0777 << false << "other users can write it (mode 0777)" << 0777;
+        QTest::newRow("writable by the group")
+            << 0770 << false << "other users can write it (mode 0770)" << 0770;
+        QTest::newRow("another user's") << 0700 << true << "it belongs to another user (uid 65534)" << 0700;
     }
     void dataFolderBelongsToItsUser()
     {
         QFETCH(int, mode);
         QFETCH(bool, otherOwner);
         QFETCH(QString, problem);
+        QFETCH(int, modeAfter);
         if (otherOwner && ::geteuid() != 0)
             QSKIP("giving a folder to another user needs root");
         TestDataFolder folder;
@@ -391,34 +394,101 @@ private slots:
         {
         };
         QVERIFY(::stat(QFile::encodeName(root).constData(), &info) == 0);
-        if (problem.isEmpty())
-            QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(int(info.st_mode & 0777), modeAfter);
+        // Only a folder the client made is its own.
+        QCOMPARE(DataFolder::isOwnFolder(), problem.isEmpty() && mode < 0);
+    }
 
-        // A folder the client makes in it is checked the same way.
-        if (problem.isEmpty()) {
-            QVERIFY(::chmod(QFile::encodeName(DataFolder::documents()).constData(), 0777) == 0);
-            QCOMPARE(DataFolder::prepareRoot(),
-                     QStringLiteral("Documents: other users can write it (mode 0777)"));
+    // Every folder the client reads or writes in is checked as the data folder is: one another user
+    // owns (even open to all) or others can write, or a link in its place, stops the start.
+    void everyUsedFolderBelongsToItsUser_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        for (const char *name :
+             {"Documents", "Preferences", "WebEngine", "Caches", "Caches/ImageCache", "Caches/WebEngine"}) {
+            const QString sub = QString::fromLatin1(name);
+            QTest::addRow("%s, another user's, mode 0777", name)
+                << sub << "foreign" << sub + ": it belongs to another user (uid 65534)";
+            QTest::addRow("%s, writable by all", name)
+                << sub << "0777" << sub + ": other users can write it (mode 0777)";
         }
+        QTest::newRow("Documents, a link") << "Documents"
+                                           << "link"
+                                           << "Documents is a link";
+        QTest::newRow("Caches/ImageCache, a link") << "Caches/ImageCache"
+                                                   << "link"
+                                                   << "Caches/ImageCache is a link";
+    }
+    void everyUsedFolderBelongsToItsUser()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        if (kind == "foreign" && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        TestDataFolder data;
+        const QString path = data.path() + "/" + folder;
+        QTemporaryDir elsewhere;
+        if (kind == "link") {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        } else {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
+            if (kind == "foreign")
+                QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        }
+        QCOMPARE(DataFolder::prepareRoot(), problem);
+    }
+
+    // A data folder named through a link is followed only when the link is this user's: one another
+    // user planted in a shared folder could point anywhere at any time.
+    void aDataFolderLinkMustBeThisUsers()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a link of another user needs root");
+        TestDataFolder folder;
+        const QString target = folder.path() + "/target";
+        QVERIFY(QDir().mkpath(target));
+        const QString mine = folder.path() + "/mine";
+        const QString planted = folder.path() + "/planted";
+        QVERIFY(QFile::link(target, mine));
+        QVERIFY(QFile::link(target, planted));
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+        DataFolder::setRoot(mine);
+        QCOMPARE(DataFolder::prepareRoot(), QString());
+        DataFolder::setRoot(planted);
+        QCOMPARE(DataFolder::prepareRoot(), QStringLiteral("it is a link of another user (uid 65534)"));
     }
 
     // What an atomic write leaves when the client is killed in its middle is removed at the next
-    // start; set-aside copies and other files stay.
+    // start: the copies carry a name only the client uses. Set-aside copies and the reader's own files
+    // ("defaults.plist.backup", also an older version's copies, which cannot be told from them) stay.
     void staleTemporaryCopiesAreRemoved()
     {
         TestDataFolder folder;
         QStringList stale;
-        for (const DataFolder::ClientFile file : DataFolder::clientFiles())
-            stale << DataFolder::filePath(file) + ".Ab12Z9";
-        stale << DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img.q1W2e3";
-        const QStringList kept = {DataFolder::preferencesFile() + ".unreadable-20260101T000000",
-                                  DataFolder::documentPath("userinfo.xml.ab"),
-                                  DataFolder::documentPath("notes.Ab12Z9"),
-                                  DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img"};
-        for (const QString &path : stale + kept)
-            QVERIFY(DataFolder::writeFileAtomically(path, "copy"));
+        QStringList kept = {DataFolder::preferencesFile() + ".unreadable-20260101T000000",
+                            DataFolder::documentPath("userinfo.xml.ab"),
+                            DataFolder::documentPath("notes.newsclient-Ab12Z9"),
+                            DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img",
+                            DataFolder::imageCache() + "/0123.img.backup"};
+        for (const DataFolder::ClientFile file : DataFolder::clientFiles()) {
+            stale << DataFolder::filePath(file) + ".newsclient-Ab12Z9";
+            kept << DataFolder::filePath(file) + ".backup" << DataFolder::filePath(file) + ".Ab12Z9";
+        }
+        // In the image cache, whose entries are all the cache's, an older version's copies go too.
+        stale << DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img.q1W2e3"
+              << DataFolder::imageCache() + "/0123456789abcdef0123456789abcdef01234567.img.newsclient-q1W2e3";
+        for (const QString &path : stale + kept) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("copy");
+        }
         // A folder of such a name is no copy of ours.
-        const QString folderCopy = DataFolder::documentPath("userinfo.xml.Zz9Yy8");
+        const QString folderCopy = DataFolder::documentPath("userinfo.xml.newsclient-Zz9Yy8");
         QVERIFY(QDir().mkpath(folderCopy));
         DataFolder::removeStaleTemporaryFiles();
         for (const QString &path : stale)
@@ -426,6 +496,9 @@ private slots:
         for (const QString &path : kept)
             QVERIFY2(DataFolder::isRegularFile(path), qPrintable(path));
         QVERIFY(QFileInfo(folderCopy).isDir());
+        // An atomic write leaves nothing else beside its file.
+        QVERIFY(DataFolder::writeFileAtomically(DataFolder::documentPath("new.txt"), "new"));
+        QCOMPARE(QDir(DataFolder::documents()).entryList({"new.txt*"}), QStringList{"new.txt"});
     }
 
     // Each set-aside copy has its own time stamp; the newest few stay and other files are left alone.
@@ -474,9 +547,13 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(data);
         };
+        // A folder an older version used: its files are there, it wrote no mark.
+        write(root + "/Preferences/defaults.plist", PropertyList::toXml(QVariantMap{}));
         write(root + "/ImageCache/data8/picture", "picture");
         write(root + "/WebEngine/Cache/Cache_Data/index", "index");
         write(root + "/WebEngine/Cookies", "cookies");
+        QCOMPARE(DataFolder::prepareRoot(), QString());
+        QVERIFY(DataFolder::isOwnFolder());
         DataFolder::moveCachesToCacheFolder();
         QVERIFY(QFileInfo(root + "/Caches/ImageCache/data8/picture").isFile());
         QVERIFY(QFileInfo(root + "/Caches/WebEngine/Cache_Data/index").isFile());
@@ -498,6 +575,32 @@ private slots:
         DataFolder::moveCachesToCacheFolder();
         QVERIFY(QFileInfo(elsewhere.filePath("keep")).isFile());
         QVERIFY(QFileInfo(root + "/ImageCache").isSymLink());
+    }
+
+    // A folder given to the client (one that held none of its files) is the reader's: folders of the
+    // old caches' names in it are neither moved nor removed, at this start or any later one.
+    void aGivenFolderKeepsItsFolders()
+    {
+        TestDataFolder folder;
+        const QString root = folder.path();
+        const auto write = [](const QString &path, const QByteArray &data) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(data);
+        };
+        write(root + "/ImageCache/holiday.png", "picture");
+        write(root + "/WebEngine/Cache/notes.txt", "notes");
+        for (int start = 0; start < 2; ++start) {
+            QCOMPARE(DataFolder::prepareRoot(), QString());
+            QVERIFY(!DataFolder::isOwnFolder());
+            DataFolder::moveCachesToCacheFolder();
+            // The client's own files of this start make no difference to the next.
+            QVERIFY(DataFolder::writeFileAtomically(DataFolder::preferencesFile(), "x"));
+        }
+        QVERIFY(QFileInfo(root + "/ImageCache/holiday.png").isFile());
+        QVERIFY(QFileInfo(root + "/WebEngine/Cache/notes.txt").isFile());
+        QVERIFY(!QFileInfo::exists(root + "/Caches/ImageCache/holiday.png"));
     }
 
     void debugBox()

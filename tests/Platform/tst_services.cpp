@@ -70,6 +70,12 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
     return path;
 }
 
+// The sender waits for the client's answer, which the client on this thread gives: it runs beside.
+QFuture<bool> deliverInBackground(const QString &file, QString *error)
+{
+    return QtConcurrent::run([file, error] { return PushClient::deliver(file, error); });
+}
+
 QStringList logLines()
 {
     QFile file(FileAnalytics::logPath());
@@ -100,7 +106,8 @@ private slots:
         LocalPushClient client;
         client.start(QString());
         QVERIFY(client.isListening());
-        QVERIFY(PushClient::socketPath().startsWith(runtime.path() + "/"));
+        // In the data folder itself, whatever the runtime folder.
+        QCOMPARE(PushClient::socketPath(), QDir(DataFolder::root()).canonicalPath() + "/newsclient.socket");
         QCOMPARE(QFileInfo(PushClient::socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
 
@@ -109,8 +116,7 @@ private slots:
         const QString file = writeFile(files, R"({"NotificationType":"news","aid":"31337","title":"秘密标题",
                                                   "aps":{"alert":"新闻来了"}})");
         QString error;
-        QFuture<bool> delivered =
-            QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
+        QFuture<bool> delivered = deliverInBackground(file, &error);
         WAIT_COMPARE(received.count(), 1);
         WAIT_VERIFY(delivered.isFinished());
         QVERIFY2(delivered.result(), qPrintable(error));
@@ -204,50 +210,28 @@ private slots:
             QVERIFY(!client.isListening());
             QVERIFY(!PushClient::deliver("/dev/null"));
         }
-        // A path too long for a socket address: a short private name, and the channel works. When
-        // another user holds the short folder's name, the data folder is reached through the
-        // process's own descriptor of it.
-        const QByteArray oldTemporary = qgetenv("TMPDIR");
-        for (const bool squatted : {false, true}) {
-            if (squatted && ::geteuid() != 0)
-                QSKIP("making a folder of another user needs root");
-            QTemporaryDir temporary;
-            qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-            const QString shortFolder = temporary.path() + QStringLiteral("/newsclient-%1").arg(::geteuid());
-            if (squatted) {
-                QVERIFY(QDir().mkpath(shortFolder));
-                QVERIFY(::chown(QFile::encodeName(shortFolder).constData(), 65534, 65534) == 0);
-            }
-            TestDataFolder folder;
-            const QString deep = folder.path() + "/" + QString(60, 'a') + "/" + QString(60, 'b');
-            QVERIFY(QDir().mkpath(deep));
-            DataFolder::setRoot(deep);
-            QCOMPARE(DataFolder::prepareRoot(), QString()); // as a start does: made private
-            qputenv("XDG_RUNTIME_DIR", "");
-            const QString path = PushClient::socketPath();
-            QVERIFY(!path.isEmpty());
-            QCOMPARE(path.startsWith("/proc/self/fd/"), squatted);
-            QCOMPARE(QFileInfo(shortFolder).ownerId(), squatted ? 65534u : uint(::geteuid()));
-            QVERIFY(QFile::encodeName(path).size() < 108);
-            QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions() &
-                         (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
-                     QFile::Permissions());
-            LocalPushClient client;
-            client.start(QString());
-            QVERIFY(client.isListening());
-            QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
-            QTemporaryDir files;
-            const QString file = writeFile(files, R"({"NotificationType":"news"})");
-            QString error;
-            QFuture<bool> delivered =
-                QtConcurrent::run([file, &error] { return PushClient::deliver(file, &error); });
-            WAIT_COMPARE(received.count(), 1);
-            WAIT_VERIFY(delivered.isFinished());
-            QVERIFY2(delivered.result(), qPrintable(error));
-            if (squatted)
-                QVERIFY(QFileInfo::exists(deep + "/" + QFileInfo(path).fileName()));
-        }
-        qputenv("TMPDIR", oldTemporary);
+        // A path too long for a socket address: the data folder reached through each process's own
+        // descriptor of it, and the channel works.
+        TestDataFolder folder;
+        const QString deep = folder.path() + "/" + QString(60, 'a') + "/" + QString(60, 'b');
+        QVERIFY(QDir().mkpath(deep));
+        DataFolder::setRoot(deep);
+        QCOMPARE(DataFolder::prepareRoot(), QString());
+        const QString path = PushClient::socketPath();
+        QVERIFY(path.startsWith("/proc/self/fd/"));
+        QVERIFY(QFile::encodeName(path).size() < 108);
+        LocalPushClient client;
+        client.start(QString());
+        QVERIFY(client.isListening());
+        QVERIFY(QFileInfo::exists(deep + "/newsclient.socket"));
+        QSignalSpy received(&client, &PushClient::didReceiveRemoteNotification);
+        QTemporaryDir files;
+        const QString file = writeFile(files, R"({"NotificationType":"news"})");
+        QString error;
+        QFuture<bool> delivered = deliverInBackground(file, &error);
+        WAIT_COMPARE(received.count(), 1);
+        WAIT_VERIFY(delivered.isFinished());
+        QVERIFY2(delivered.result(), qPrintable(error));
     }
 
     // Payloads and a second start's arguments go only to a client of this user: a channel another
@@ -337,7 +321,9 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        // The sender finds the client whatever its runtime folder says.
+        QTemporaryDir otherRuntime;
+        environment.insert("XDG_RUNTIME_DIR", otherRuntime.path());
         sender.setProcessEnvironment(environment);
         QSignalSpy finished(&sender, &QProcess::finished);
         sender.start(QStringLiteral(NEWSCLIENT_EXECUTABLE),

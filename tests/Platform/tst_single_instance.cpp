@@ -2,6 +2,7 @@
 #include "Services/PushClient.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <QFile>
 #include <QLocalSocket>
@@ -171,16 +172,25 @@ private slots:
         QCOMPARE(content, QByteArray("elsewhere"));
     }
 
-    // A data folder that another user owns or can write is refused, with the reason and exit code 1.
+    // A data folder that another user owns or can write, or one with such a folder the client would
+    // use, is refused, with the reason and exit code 1, and nothing is added to it.
     void anotherUsersDataFolderIsRefused_data()
     {
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("otherOwner");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("mode 0777") << false << QByteArray("other users can write it (mode 0777)");
-        QTest::newRow("owned by nobody") << true << QByteArray("it belongs to another user (uid 65534)");
+        QTest::newRow("mode 0777") << "" << false << QByteArray("other users can write it (mode 0777)");
+        QTest::newRow("owned by nobody")
+            << "" << true << QByteArray("it belongs to another user (uid 65534)");
+        QTest::newRow("its picture cache owned by nobody, open to all")
+            << "Caches/ImageCache" << true
+            << QByteArray("Caches/ImageCache: it belongs to another user (uid 65534)");
+        QTest::newRow("its web folder owned by nobody, open to all")
+            << "WebEngine" << true << QByteArray("WebEngine: it belongs to another user (uid 65534)");
     }
     void anotherUsersDataFolderIsRefused()
     {
+        QFETCH(QString, folder);
         QFETCH(bool, otherOwner);
         QFETCH(QByteArray, message);
         if (otherOwner && ::geteuid() != 0)
@@ -188,9 +198,22 @@ private slots:
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QTemporaryDir data;
-        QVERIFY(::chmod(QFile::encodeName(data.path()).constData(), otherOwner ? 0700 : 0777) == 0);
+        const QString planted = folder.isEmpty() ? data.path() : data.path() + "/" + folder;
+        QVERIFY(QDir().mkpath(planted));
+        QVERIFY(::chmod(QFile::encodeName(planted).constData(),
+                        otherOwner && folder.isEmpty() ? 0700 : 0777) == 0);
         if (otherOwner)
-            QVERIFY(::chown(QFile::encodeName(data.path()).constData(), 65534, 65534) == 0);
+            QVERIFY(::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+        const auto entries = [&] {
+            QStringList found;
+            QDirIterator it(data.path(),
+                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << it.next();
+            return found;
+        };
+        const QStringList before = entries();
         QProcess client;
         client.setProcessEnvironment(clientEnvironment(runtime.path()));
         client.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
@@ -201,8 +224,91 @@ private slots:
         QVERIFY2(error.contains("the data folder " + QFile::encodeName(data.path()) +
                                 " cannot be used: " + message),
                  error.constData());
-        QVERIFY(
-            QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        QCOMPARE(entries(), before);
+    }
+
+    // A folder of the reader's given with --data-dir: the client adds its own files and folders, and
+    // changes nothing that was there: the folder's mode, a folder named as an older version's picture
+    // cache, and the reader's copies named after the client's files.
+    void aGivenFolderIsLeftAsItWas()
+    {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir data;
+        QVERIFY(::chmod(QFile::encodeName(data.path()).constData(), 0755) == 0);
+        const QStringList readers = {"ImageCache/holiday.png", "defaults.plist.backup",
+                                     "Preferences/defaults.plist.backup", "Documents/userinfo.xml.backup",
+                                     "Documents/cache.db.backup"};
+        for (const QString &name : readers) {
+            QVERIFY(QDir().mkpath(QFileInfo(data.filePath(name)).path()));
+            QFile file(data.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the reader's");
+        }
+        for (int start = 0; start < 2; ++start) {
+            QProcess client;
+            client.setProcessEnvironment(clientEnvironment(runtime.path()));
+            client.setProcessChannelMode(QProcess::MergedChannels);
+            client.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
+            QVERIFY(client.waitForStarted());
+            QTRY_VERIFY2_WITH_TIMEOUT(channelAnswers(data.path()) || client.state() != QProcess::Running,
+                                      "the client did not start", 60000);
+            QVERIFY2(client.state() == QProcess::Running, client.readAll().constData());
+            client.terminate();
+            QVERIFY(client.waitForFinished(30000));
+        }
+        struct stat info
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(data.path()).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0755u);
+        for (const QString &name : readers) {
+            QByteArray content;
+            QCOMPARE(DataFolder::readRegularFile(data.filePath(name), 64, content),
+                     DataFolder::ReadStatus::Read);
+            QCOMPARE(content, QByteArray("the reader's"));
+        }
+        QVERIFY(QDir(data.filePath("ImageCache")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+                QStringList{"holiday.png"});
+    }
+
+    // A huge (sparse) session archive or user defaults file is damaged: the start moves it aside and
+    // goes on with an empty one; the next start finds none to read.
+    void aHugeStoredFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("user archive") << "Documents/userinfo.xml";
+        QTest::newRow("user defaults") << "Preferences/defaults.plist";
+    }
+    void aHugeStoredFileIsMovedAside()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir data;
+        const QString path = data.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(4) << 30)); // 4 GiB, taking no room on the disk
+        }
+        QProcess client;
+        client.setProcessEnvironment(clientEnvironment(runtime.path()));
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral(NEWSCLIENT_EXECUTABLE), {"--data-dir", data.path()});
+        QVERIFY(client.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(DataFolder::asideCopies(path, "unreadable").size() == 1 ||
+                                     client.state() != QProcess::Running,
+                                 60000);
+        QVERIFY2(client.state() == QProcess::Running, client.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(channelAnswers(data.path()), 60000);
+        client.terminate();
+        QVERIFY(client.waitForFinished(30000));
+        const QStringList aside = DataFolder::asideCopies(path, "unreadable");
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(aside.first()).size(), qint64(4) << 30);
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
     }
 };
 

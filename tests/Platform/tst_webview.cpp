@@ -1,19 +1,24 @@
 #include "Foundation/DataFolder.h"
 #include "TestDataFolder.h"
+#include "UI/Translations.h"
 #include "UI/WebView.h"
 #include "Wait.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHttpServer>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 bool engineMapped()
@@ -99,6 +104,24 @@ private:
         if (!QTest::qWaitFor([&] { return done; }, 10000))
             qWarning("script did not answer: %s", qPrintable(script));
         return value;
+    }
+
+    // A web view on a shown phone-sized window.
+    static WebView *shownView(QWidget &window)
+    {
+        window.resize(375, 667);
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 0, 375, 600);
+        window.show();
+        return view;
+    }
+
+    // An address on loopback where nothing listens: its load fails at once.
+    static QUrl closedPortUrl()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
     }
 
     void loadPage(WebView &view, const QString &path)
@@ -285,28 +308,90 @@ private slots:
 
     void failedLoadIsReported()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
         WebView view;
         RecordingDelegate delegate;
         view.setDelegate(&delegate);
         QSignalSpy failed(&view, &WebView::loadFailed);
-        view.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        view.load(closedPortUrl());
         QVERIFY(failed.wait(20000));
         QCOMPARE(delegate.failures.size(), 1);
         QVERIFY(!delegate.failures.first().isEmpty());
         QCOMPARE(delegate.finished, 0);
     }
 
+    // A page that cannot be loaded shows the client's own message, not the engine's English error
+    // page; the next page that loads takes it away.
+    void aFailedPageShowsTheClientsMessage()
+    {
+        QWidget window;
+        WebView *view = shownView(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy failed(view, &WebView::loadFailed);
+        view->load(closedPortUrl());
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(view->failureText(), WebView::kLoadFailedText);
+        const auto *message = view->findChild<QLabel *>();
+        QVERIFY(message && message->isVisible() && message->text() == WebView::kLoadFailedText);
+        QCOMPARE(message->geometry(), view->rect());
+        const QString shown = run(*view, "document.body ? document.body.innerText : ''").toString();
+        QVERIFY2(!shown.contains("reached") && !shown.contains("ERR_"), qPrintable(shown));
+        loadPage(*view, "/page");
+        QCOMPARE(view->failureText(), QString());
+        QVERIFY(!message->isVisible());
+    }
+
+    // As root the engine needs its sandbox off, which only the reader does: without that, the view
+    // says why in place of every page and never starts the engine (which would end the process).
+    void asRootWithTheSandboxOnThePageSaysWhy()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only a run as root has the sandbox problem");
+        const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        auto view = std::make_unique<WebView>();
+        RecordingDelegate delegate;
+        view->setDelegate(&delegate);
+        view->load(serverUrl("/page"));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        QCOMPARE(view->unavailableText(), WebView::kRunningAsRootText);
+        QCOMPARE(view->inputWidget(), nullptr);
+        QCOMPARE(delegate.failures, QStringList{WebView::kRunningAsRootText});
+        // With the sandbox turned off by the reader, pages show.
+        WebView allowed;
+        QCOMPARE(allowed.unavailableText(), QString());
+        loadPage(allowed, "/page");
+    }
+
+    // The engine keeps its profile in the data folder of the run, once: nothing in the desktop's own
+    // data folder.
+    void theProfileLivesInTheDataFolder()
+    {
+        WebView view;
+        loadPage(view, "/page");
+        run(view, "localStorage.setItem('k', 'v'); document.cookie = 'c=1; max-age=3600'; 1");
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY2(!QFileInfo::exists(desktop + "/QtWebEngine"), qPrintable(desktop));
+        QDirIterator stored(DataFolder::webEngineStorage(), {"user_prefs.json"}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        QVERIFY(stored.hasNext());
+        QCOMPARE(QDir(m_folder->path()).entryList({"*WebEngine*"}, QDir::Dirs), QStringList{"WebEngine"});
+    }
+
+    // Qt's own texts, the engine's context menu among them, are in Chinese.
+    void toolkitTextsAreChinese()
+    {
+        QVERIFY(Translations::installToolkit());
+        QCOMPARE(QCoreApplication::translate("RenderViewContextMenuQt", "Copy"), QStringLiteral("复制"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    }
+
     void mouseOverThePageIsReported()
     {
         QWidget window;
-        window.resize(375, 667);
-        auto *view = new WebView(&window);
-        view->setGeometry(0, 0, 375, 600);
-        window.show();
+        WebView *view = shownView(window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         loadPage(*view, "/page");
         WAIT_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);

@@ -19,8 +19,7 @@ fi
 dbus-run-session -- "$@" sh -c 'exec "$0" "$1" >/dev/null 2>"$1/stderr.txt"' "$tour" "$out"
 status=$?
 rm -rf "$XDG_RUNTIME_DIR"
-# Run as root, the tests turn the engine's sandbox off, which the engine reports; the client never
-# does so itself.
-grep -v -x 'Sandboxing disabled by user\.' "$out/stderr.txt" >"$out/warnings.txt"
-cat "$out/warnings.txt" >&2
-[ "$status" -eq 0 ] && [ ! -s "$out/warnings.txt" ]
+# Run as root, the tests turn the engine's sandbox off; the engine's note of it is a debug message of
+# the client's, so nothing at all may be written.
+cat "$out/stderr.txt" >&2
+[ "$status" -eq 0 ] && [ ! -s "$out/stderr.txt" ]

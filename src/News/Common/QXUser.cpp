@@ -139,10 +139,18 @@ QXUser::~QXUser()
 
 void QXUser::restore()
 {
-    const QFileInfo info(archivePath());
-    // Only a regular file is read (a FIFO would block); a missing or unreadable one leaves the empty
-    // session.
-    const QVariant archive = info.isFile() ? PropertyList::readFile(info.filePath()) : QVariant();
+    const QString path = archivePath();
+    // Only a regular file of this user, of at most the size a property list may have, is read (a FIFO
+    // would block). A missing or unreadable one leaves the empty session; an unreadable one is moved
+    // aside, once, so that no start reads it again.
+    QByteArray bytes;
+    const DataFolder::ReadStatus status =
+        DataFolder::readRegularFile(path, PropertyList::kMaxFileBytes, bytes);
+    const QVariant archive =
+        status == DataFolder::ReadStatus::Read ? PropertyList::fromData(bytes) : QVariant();
+    if (status != DataFolder::ReadStatus::Missing && archive.typeId() != QMetaType::QVariantMap &&
+        DataFolder::setAside(path, QStringLiteral("unreadable")).isEmpty())
+        qCWarning(lcCommon()) << "session: the unreadable user archive could not be moved aside";
     if (archive.typeId() == QMetaType::QVariantMap) {
         const QVariantMap values = archive.toMap();
         const auto text = [&values](const QString &key, void (QXUser::*setter)(const QString &),

@@ -57,13 +57,22 @@ int openNoFollow(const QString &path, int flags, mode_t mode = 0)
     return fd;
 }
 
-// "<name>.XXXXXX": the temporary copy an atomic write of name makes (see writeFileAtomically()).
+// The ending of the temporary copy an atomic write makes ("<name>.newsclient-XXXXXX", see
+// writeFileAtomically()): a name only the client uses, so that its clean-up never takes a file of the
+// reader's ("defaults.plist.backup").
+const QString kTemporaryInfix = QStringLiteral(".newsclient-");
+
 bool isTemporaryCopyOf(const QString &fileName, const QString &name)
 {
-    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    return fileName.size() == name.size() + 7 && fileName.startsWith(name) &&
-           suffix.match(QStringView(fileName).mid(name.size())).hasMatch();
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QString prefix = name + kTemporaryInfix;
+    return fileName.size() == prefix.size() + 6 && fileName.startsWith(prefix) &&
+           suffix.match(QStringView(fileName).mid(prefix.size())).hasMatch();
 }
+
+// What the client's mark in a data folder says (see DataFolder::isOwnFolder()).
+const QByteArray kMadeMark = QByteArrayLiteral("made by newsclient\n");
+const QByteArray kGivenMark = QByteArrayLiteral("given to newsclient\n");
 
 void removeTemporaryCopies(const QDir &folder, const std::function<bool(const QString &)> &isCopy)
 {
@@ -87,15 +96,18 @@ QString DataFolder::rootPath()
 
 QList<DataFolder::ClientFile> DataFolder::clientFiles()
 {
-    return {ClientFile::InstanceLock, ClientFile::DeviceIdentifiers,    ClientFile::PushToken,
-            ClientFile::AnalyticsLog, ClientFile::PreviousAnalyticsLog, ClientFile::UserDefaults,
-            ClientFile::UserArchive,  ClientFile::LaunchImage,          ClientFile::SavedTalents,
-            ClientFile::OfflineCache, ClientFile::OfflineCacheLog,      ClientFile::OfflineCacheIndex};
+    return {ClientFile::FolderMark,       ClientFile::InstanceLock, ClientFile::DeviceIdentifiers,
+            ClientFile::PushToken,        ClientFile::AnalyticsLog, ClientFile::PreviousAnalyticsLog,
+            ClientFile::UserDefaults,     ClientFile::UserArchive,  ClientFile::LaunchImage,
+            ClientFile::SavedTalents,     ClientFile::OfflineCache, ClientFile::OfflineCacheLog,
+            ClientFile::OfflineCacheIndex};
 }
 
 QString DataFolder::relativePath(ClientFile file)
 {
     switch (file) {
+    case ClientFile::FolderMark:
+        return QStringLiteral("newsclient.folder");
     case ClientFile::InstanceLock:
         return QStringLiteral("newsclient.lock");
     case ClientFile::DeviceIdentifiers:
@@ -151,37 +163,114 @@ QString DataFolder::checkFolder(const QString &path)
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return QStringLiteral("other users can write it (mode %1)")
             .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    // Nobody else needs to see what is in it.
-    if ((info.st_mode & 0077) != 0)
-        ::chmod(QFile::encodeName(path).constData(), 0700);
     return {};
 }
+
+namespace {
+// Why a link at path (the data folder's or the cache folder's own place) cannot be followed: one
+// another user made (in a shared folder such as /tmp) could be pointed elsewhere at any time.
+QString checkLink(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        info.st_uid != ::geteuid())
+        return QStringLiteral("it is a link of another user (uid %1)").arg(info.st_uid);
+    return {};
+}
+
+// Every folder the client reads or writes in below the data folder and the cache folder, as
+// (shown name, path); the folders themselves come first.
+QList<QPair<QString, QString>> usedFolders()
+{
+    const QString data = DataFolder::rootPath();
+    const QString cache = DataFolder::cacheRootPath();
+    const QString below = data + QLatin1Char('/');
+    const auto name = [&](const QString &path) {
+        return path.startsWith(below) ? path.mid(below.size()) : path;
+    };
+    QList<QPair<QString, QString>> folders;
+    for (const char *sub : {"Documents", "Preferences", "WebEngine"})
+        folders.append({QString::fromLatin1(sub), below + QString::fromLatin1(sub)});
+    if (!cache.isEmpty()) {
+        folders.append({name(cache), cache});
+        for (const char *sub : {"/ImageCache", "/WebEngine"})
+            folders.append({name(cache + QString::fromLatin1(sub)), cache + QString::fromLatin1(sub)});
+    }
+    return folders;
+}
+
+// Marks the data folder at its first start with this mark: made by the client (now, or by an older
+// version, whose files are in it), or given to it (a folder of the reader's, which the client only
+// adds its own files to). A mark that is there, or anything in its place, is left as it is.
+void markFolder(const QString &root, bool made)
+{
+    const QString mark =
+        root + QLatin1Char('/') + DataFolder::relativePath(DataFolder::ClientFile::FolderMark);
+    QByteArray content;
+    if (DataFolder::readRegularFile(mark, 64, content) != DataFolder::ReadStatus::Missing)
+        return;
+    bool own = made;
+    for (const DataFolder::ClientFile file : DataFolder::clientFiles()) {
+        if (!own && file != DataFolder::ClientFile::FolderMark)
+            own = DataFolder::isRegularFile(root + QLatin1Char('/') + DataFolder::relativePath(file));
+    }
+    DataFolder::writeFileAtomically(mark, own ? kMadeMark : kGivenMark);
+}
+} // namespace
 
 QString DataFolder::prepareRoot()
 {
     const QString path = rootPath();
     if (path.isEmpty())
         return QStringLiteral("no data folder");
-    // The folders above are the user's own; the data folder itself is made private.
+    if (QString problem = checkLink(path); !problem.isEmpty())
+        return problem;
+    // The folders above are the user's own; the data folder itself is made private. A folder that is
+    // there keeps its mode: it may be shared with others on purpose.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    const bool made = ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
     // A folder that cannot be made leaves nothing for anybody else to use: the client runs without
     // its files, as it does on a full or read-only disk.
     if (!QFileInfo(path).isDir())
         return {};
     QString problem = checkFolder(path);
-    // The folders below it are made by the client; one made by anybody else is not used either.
-    for (const QString &sub :
-         {QStringLiteral("Documents"), QStringLiteral("Preferences"), QStringLiteral("ImageCache")}) {
-        const QString subPath = path + QLatin1Char('/') + sub;
-        if (!problem.isEmpty() || !QFileInfo::exists(subPath))
+    // The folders the client uses in it and its cache folder: one made by anybody else, or one that
+    // others can write, is not used either.
+    const QString cache = cacheRootPath();
+    for (const auto &[name, subPath] : usedFolders()) {
+        if (!problem.isEmpty())
+            break;
+        if (subPath == cache) {
+            if (QString why = checkLink(cache); !why.isEmpty())
+                problem = name + QStringLiteral(": ") + why;
+            if (problem.isEmpty() && QFileInfo::exists(cache))
+                if (const QString why = checkFolder(cache); !why.isEmpty())
+                    problem = name + QStringLiteral(": ") + why;
+            continue;
+        }
+        if (!QFileInfo::exists(subPath) && !QFileInfo(subPath).isSymLink())
             continue;
         if (QFileInfo(subPath).isSymLink())
-            problem = QStringLiteral("%1 is a link").arg(sub);
+            problem = QStringLiteral("%1 is a link").arg(name);
         else if (const QString why = checkFolder(subPath); !why.isEmpty())
-            problem = sub + QStringLiteral(": ") + why;
+            problem = name + QStringLiteral(": ") + why;
     }
+    if (problem.isEmpty())
+        markFolder(path, made);
     return problem;
+}
+
+bool DataFolder::isOwnFolder()
+{
+    const QString base = rootPath();
+    if (base.isEmpty())
+        return false;
+    QByteArray content;
+    return readRegularFile(base + QLatin1Char('/') + relativePath(ClientFile::FolderMark), 64, content) ==
+               ReadStatus::Read &&
+           content == kMadeMark;
 }
 
 void DataFolder::removeStaleTemporaryFiles()
@@ -199,7 +288,10 @@ void DataFolder::removeStaleTemporaryFiles()
     // version kept in the data folder move to the cache folder only where none is yet.
     const QString cache = cacheRootPath() + QStringLiteral("/ImageCache");
     if (QFileInfo(cache).isDir() && !QFileInfo(cache).isSymLink()) {
-        static const QRegularExpression copy(QStringLiteral("^[0-9a-f]+\\.img\\.[A-Za-z0-9]{6}$"));
+        // The cache's own entries are "<40 hex digits>.img"; an older version's copies of them
+        // ended in ".XXXXXX" alone.
+        static const QRegularExpression copy(
+            QStringLiteral("^[0-9a-f]{40}\\.img\\.(newsclient-)?[A-Za-z0-9]{6}$"));
         removeTemporaryCopies(QDir(cache),
                               [](const QString &candidate) { return copy.match(candidate).hasMatch(); });
     }
@@ -241,7 +333,8 @@ void DataFolder::moveCachesToCacheFolder()
 {
     const QString data = rootPath();
     const QString cache = cacheRootPath();
-    if (data.isEmpty() || cache.isEmpty())
+    // In a folder given to the client, an ImageCache/ or WebEngine/Cache/ found there is the reader's.
+    if (data.isEmpty() || cache.isEmpty() || !isOwnFolder())
         return;
     const QList<QPair<QString, QString>> moves{
         {data + QStringLiteral("/ImageCache"), cache + QStringLiteral("/ImageCache")},
@@ -249,8 +342,8 @@ void DataFolder::moveCachesToCacheFolder()
     };
     for (const auto &[from, to] : moves) {
         const QFileInfo old(from);
-        // Only a real folder is moved (never through a link).
-        if (!old.isDir() || old.isSymLink())
+        // Only a real folder of this user is moved (never through a link).
+        if (!old.isDir() || old.isSymLink() || !checkFolder(from).isEmpty())
             continue;
         QDir().mkpath(QFileInfo(to).path());
         if (QFileInfo::exists(to) || !QDir().rename(from, to)) {
@@ -293,7 +386,7 @@ QString DataFolder::webEngineCache()
 bool DataFolder::writeFileAtomically(const QString &path, const QByteArray &data, bool flushToDisk)
 {
     // mkstemp makes the temporary file new (never through a link) with mode 0600.
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray temporary = QFile::encodeName(path + kTemporaryInfix) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -353,6 +446,14 @@ DataFolder::ReadStatus DataFolder::readRegularFile(const QString &path, qint64 m
     const int fd = openRegularFile(path, O_RDONLY, &status, owner);
     if (fd < 0)
         return status;
+    // A file that says it is larger (a sparse file of gigabytes) is not read at all.
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && qint64(info.st_size) > maxBytes) {
+        ::close(fd);
+        return ReadStatus::TooLarge;
+    }
     QByteArray content;
     char buffer[65536];
     for (;;) {

@@ -15,13 +15,16 @@
 // never blocks and never follows a link). Every file goes through openRegularFile().
 //
 // The folders are made with mode 0700 and used only when they belong to this user and nobody else
-// can write them (checkFolder()).
+// can write them (checkFolder()); a folder that was there keeps its mode. The client removes or moves
+// only what it made: files of its own names, temporary copies named "<name>.newsclient-XXXXXX", and
+// the caches an older version kept in a data folder of its own (isOwnFolder()).
 class DataFolder
 {
 public:
     // The files the client keeps in the data folder. Code takes their paths from filePath(), so that
     // what is done to every file of the folder (clientFiles()) covers a file as soon as it is added.
     enum class ClientFile {
+        FolderMark, // whether the client made the data folder (isOwnFolder())
         InstanceLock,
         DeviceIdentifiers,
         PushToken,
@@ -53,8 +56,16 @@ public:
     // The cache folder, created on first use with mode 0700.
     static QString cacheRoot();
     static QString cacheRootPath();
+    // Whether the data folder is the client's own: its mark "newsclient.folder" says "made by
+    // newsclient". prepareRoot() writes the mark at the folder's first start: "made" when the client
+    // makes the folder, or finds its own files in it (a folder an older version used, which wrote no
+    // mark); "given" for a folder that was there without them (--data-dir of a folder of the
+    // reader's). The mark is never rewritten.
+    static bool isOwnFolder();
     // Moves the caches that older versions kept in the data folder (ImageCache/, WebEngine/Cache/) to
     // the cache folder, once: a cache already in its new place stays and the old copy is removed.
+    // Only in a folder of the client's own (isOwnFolder()), and only folders of this user that others
+    // cannot write; in a folder given to the client, folders of those names are the reader's.
     static void moveCachesToCacheFolder();
 
     static QString documents(); // created on first use, mode 0700
@@ -64,7 +75,8 @@ public:
     static QString webEngineStorage(); // the web engine's persistent profile, in the data folder
     static QString webEngineCache();   // the web engine's HTTP cache, in the cache folder
 
-    // Writes data atomically with mode 0600: a new temporary file beside the target is written,
+    // Writes data atomically with mode 0600: a new temporary file beside the target
+    // ("<name>.newsclient-XXXXXX") is written,
     // flushed to the disk and renamed over the target. Any failed step (a full disk, a missing
     // folder) removes the temporary file, keeps the old file as it was and returns false. A link at
     // the target's place is replaced by the file, its target is never written. Without flushToDisk
@@ -92,16 +104,19 @@ public:
     // Whether path names a regular file itself (a link to one does not count).
     static bool isRegularFile(const QString &path);
 
-    // Why a folder cannot be used, or empty when it can: it must be a folder (not a link) of this
-    // user that no other user can write. A folder of this user that others may read is made 0700.
+    // Why a folder cannot be used, or empty when it can: it must be a folder of this user that no
+    // other user can write. Its mode is never changed.
     static QString checkFolder(const QString &path);
-    // The data folder made (mode 0700) and checked as checkFolder() does, with the folders the client
-    // made in it: why another user could reach into it, or empty (also when it cannot be made at all).
+    // The data folder made (mode 0700) when missing and checked as checkFolder() does, with every
+    // folder the client reads or writes in (Documents, Preferences, WebEngine, the cache folder and
+    // its ImageCache and WebEngine): why another user could reach into it, or empty (also when it
+    // cannot be made at all). A data folder or cache folder that is a link another user owns is
+    // refused; a sub-folder that is a link is refused whoever owns it. Marks the folder (isOwnFolder()).
     static QString prepareRoot();
 
     // Removes what an atomic write left when the client was ended in the middle of it: the temporary
-    // copies "<name>.XXXXXX" beside every client file and in the image cache. Called at start, while
-    // this process holds the data folder.
+    // copies "<name>.newsclient-XXXXXX" beside every client file, and in the image cache also an older
+    // version's "<entry>.img.XXXXXX". Called at start, while this process holds the data folder.
     static void removeStaleTemporaryFiles();
 
     // How many set-aside copies of one file are kept.

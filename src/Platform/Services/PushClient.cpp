@@ -15,7 +15,10 @@
 #include <QMutex>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,16 +28,6 @@ namespace {
 constexpr qint64 maxLineBytes = PushClient::kMaxPayloadBytes + 1; // with its newline
 // A payload file may be laid out more loosely than the compact form that is sent.
 constexpr qint64 maxFileBytes = 4 * PushClient::kMaxPayloadBytes;
-
-bool isPrivateFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir() || info.ownerId() != uint(::geteuid()))
-        return false;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    return (info.permissions() & others) == 0;
-}
 
 void setError(QString *error, const QString &text)
 {
@@ -74,59 +67,62 @@ bool PushClient::peerIsThisUser(qintptr socketDescriptor)
 
 QString PushClient::socketPath(QString *error)
 {
-    const QString root = QDir(DataFolder::root()).canonicalPath();
     // A data folder that cannot be made has no channel (never one in "/").
-    if (root.isEmpty()) {
+    if (DataFolder::root().isEmpty()) {
         setError(error, QStringLiteral("the data folder cannot be made"));
         return {};
     }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = isPrivateFolder(runtime) ? runtime : root;
-    // One socket per data folder, so that clients on other data folders do not meet.
-    const QString id = QString::fromLatin1(
-        QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    const QString path = folder + QStringLiteral("/newsclient-push-") + id;
-    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
-        return path;
-    // Too long for a socket address: a short name in a private folder of this user.
-    const QString shortFolder = QDir::tempPath() + QStringLiteral("/newsclient-%1").arg(::geteuid());
-    ::mkdir(QFile::encodeName(shortFolder).constData(), 0700);
-    struct stat info
-    {
-    };
-    if (::lstat(QFile::encodeName(shortFolder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0)
-        return shortFolder + QStringLiteral("/p-") + id;
-    // Another user's folder (or anything else) of that name is never used: the data folder itself,
-    // private to this user, through a short name of this process's own.
-    const int fd = folderDescriptor(root);
-    if (fd < 0) {
-        setError(error, QStringLiteral("no socket name short enough: %1 is not this user's private "
-                                       "folder and the data folder cannot be opened")
-                            .arg(shortFolder));
+    return channelPath(error);
+}
+
+QString PushClient::channelPath(QString *error)
+{
+    const QString root = QDir(DataFolder::rootPath()).canonicalPath();
+    if (root.isEmpty()) {
+        setError(error, QStringLiteral("there is no data folder %1").arg(DataFolder::rootPath()));
         return {};
     }
-    return QStringLiteral("/proc/self/fd/%1/newsclient-push-%2").arg(fd).arg(id);
+    // The channel lives in the data folder itself: whoever reaches the folder finds its client,
+    // whatever the environment of either process says.
+    const QString name = QStringLiteral("/newsclient.socket");
+    const QString path = root + name;
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return path;
+    // Too long for a socket address: the data folder reached through this process's own descriptor
+    // of it, a short name that means the same folder in every process.
+    const int fd = folderDescriptor(root);
+    if (fd < 0) {
+        setError(error, QStringLiteral("the data folder %1 cannot be opened").arg(root));
+        return {};
+    }
+    return QStringLiteral("/proc/self/fd/%1").arg(fd) + name;
 }
 
 namespace {
 // Sends one line over the channel and reads the one-line answer; true when it is "OK".
 bool exchange(const QByteArray &line, QString *error, int retryForMs)
 {
-    const QString path = PushClient::socketPath(error);
-    if (path.isEmpty())
-        return false;
+    // The sender makes nothing: no data folder, no channel, when no client runs.
+    const QString noClient = QStringLiteral("no client is running on %1").arg(DataFolder::rootPath());
     QLocalSocket socket;
     const QDeadlineTimer deadline(retryForMs);
     for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(3000))
-            break;
-        // A client that is still starting has not opened its channel yet.
-        const bool notYet = socket.error() == QLocalSocket::ServerNotFoundError ||
+        const QString path = PushClient::channelPath(nullptr);
+        if (!path.isEmpty()) {
+            socket.connectToServer(path);
+            if (socket.waitForConnected(3000))
+                break;
+        }
+        // A client that is still starting has not opened its channel (or made its folder) yet.
+        const bool notYet = path.isEmpty() || socket.error() == QLocalSocket::ServerNotFoundError ||
                             socket.error() == QLocalSocket::ConnectionRefusedError;
-        if (!notYet || deadline.hasExpired()) {
-            setError(error, QStringLiteral("no running client: %1").arg(socket.errorString()));
+        if (!notYet) {
+            setError(error, QStringLiteral("the client on %1 cannot be reached: %2")
+                                .arg(DataFolder::rootPath(), socket.errorString()));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            setError(error, noClient);
             return false;
         }
         socket.abort();
@@ -134,7 +130,8 @@ bool exchange(const QByteArray &line, QString *error, int retryForMs)
     }
     // Payloads and arguments go only to a client of this user.
     if (!PushClient::peerIsThisUser(socket.socketDescriptor())) {
-        setError(error, QStringLiteral("the channel at %1 belongs to another user").arg(path));
+        setError(error,
+                 QStringLiteral("the channel at %1 belongs to another user").arg(socket.fullServerName()));
         return false;
     }
     socket.write(line);
@@ -154,32 +151,76 @@ bool exchange(const QByteArray &line, QString *error, int retryForMs)
     }
     return true;
 }
+
+// Reads a payload file: a regular file, or a pipe, FIFO or terminal (/dev/stdin) that is read for a
+// few seconds at most. Opening never waits for a writer, and no more than a payload file may hold
+// is read from a source that never ends.
+bool readPayloadFile(const QString &path, QByteArray &content, QString *error)
+{
+    constexpr int waitMs = 5000;
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        setError(
+            error,
+            QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    const QDeadlineTimer deadline(waitMs);
+    QString problem;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            content.append(buffer, n);
+            if (content.size() > maxFileBytes) {
+                problem = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxFileBytes);
+                break;
+            }
+            continue;
+        }
+        if (n == 0) {
+            // The end; a FIFO that nobody writes to ends at once.
+            if (content.isEmpty())
+                problem = QStringLiteral("%1 is empty (nothing was written to it)").arg(path);
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN) {
+            problem =
+                QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        // Open, but nothing written yet: wait for it, for a while.
+        pollfd wait{fd, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || ::poll(&wait, 1, int(left)) == 0) {
+            problem = QStringLiteral("%1 sent no end of its payload within %2 seconds")
+                          .arg(path)
+                          .arg(waitMs / 1000);
+            break;
+        }
+    }
+    ::close(fd);
+    if (problem.isEmpty())
+        return true;
+    setError(error, problem);
+    return false;
+}
 } // namespace
 
 bool PushClient::deliver(const QString &payloadFile, QString *error)
 {
-    QFile file(payloadFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read %1").arg(payloadFile));
-        return false;
-    }
-    // Read no more than a payload file may hold: a device or a pipe reports no size and may not end.
-    // The file may be laid out more loosely than what is sent, which is checked below.
     QByteArray content;
-    while (content.size() <= maxFileBytes) {
-        const QByteArray chunk = file.read(maxFileBytes + 1 - content.size());
-        if (chunk.isEmpty())
-            break;
-        content += chunk;
-    }
-    if (content.size() > maxFileBytes) {
-        setError(error, QStringLiteral("payload file larger than %1 bytes").arg(maxFileBytes));
+    if (!readPayloadFile(payloadFile, content, error))
         return false;
-    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (!document.isObject()) {
-        setError(error, QStringLiteral("the payload is not a JSON object"));
+        setError(error, QStringLiteral("the payload in %1 is not a JSON object").arg(payloadFile));
         return false;
     }
     // What is sent is the compact form: it is what the client's limit applies to.

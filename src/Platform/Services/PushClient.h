@@ -57,23 +57,28 @@ public:
     // Whether the client shows its own alert for payloads received while the application runs.
     virtual void setAutoAlert(bool enabled) = 0;
 
-    // The local socket of the client of the current data folder: in XDG_RUNTIME_DIR when that is a
-    // private folder of this user, else in the data folder. When that path is too long for a socket:
-    // a short name in the private folder "newsclient-<uid>" of this user in the temporary folder (TMPDIR
-    // or /tmp), or, when that folder
-    // is not this user's own, the data folder reached through this process's descriptor of it
-    // ("/proc/self/fd/<n>/..."). Empty (no push, and why in error) when the data folder cannot be
-    // made. Both ends of the channel talk only to a process of this user (SO_PEERCRED).
+    // The local socket of the client of the current data folder: "newsclient.socket" in the data
+    // folder itself, so that a sender finds the client whatever its environment (XDG_RUNTIME_DIR,
+    // TMPDIR) says. When that path is too long for a socket address, the same file is named through
+    // this process's descriptor of the folder ("/proc/self/fd/<n>/newsclient.socket"). Makes the data
+    // folder; empty (no push, and why in error) when it cannot be made. Both ends of the channel talk
+    // only to a process of this user (SO_PEERCRED).
     static QString socketPath(QString *error = nullptr);
+    // The same path without making anything: empty (and why in error) when there is no data folder.
+    static QString channelPath(QString *error = nullptr);
     // Whether the process at the other end of a connected local socket runs as this user.
     static bool peerIsThisUser(qintptr socketDescriptor);
     // Hands the arguments of a second start to the client running on the current data folder, which
     // raises its window (activationRequested()); false (and why in error) when no client takes them.
+    // Makes nothing on disk.
     // Waits up to waitMs for a client that is still starting.
     static bool activateRunningClient(const QStringList &arguments, QString *error = nullptr,
                                       int waitMs = 5000);
     // Sends the JSON object in payloadFile to the running client; false (and why in error) when the
-    // file is not a JSON object or no client takes it. Blocks for at most a few seconds.
+    // file is not a JSON object or no client takes it ("no client is running on DIR"). The file may
+    // be a pipe or a terminal (/dev/stdin): opening never waits for a writer, at most a payload
+    // file's size is read, and a source that sends no end within a few seconds is given up. Makes
+    // nothing on disk. Blocks for at most a few seconds.
     static bool deliver(const QString &payloadFile, QString *error = nullptr);
     // The "NotificationType" of a payload, for log lines (payloads themselves are never logged).
     static QString typeOf(const QVariantMap &payload);

@@ -12,12 +12,67 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace {
 WebViewBackendFactory *engineFactory()
 {
     return qobject_cast<WebViewBackendFactory *>(Plugins::instance(QStringLiteral("newsclient_webengine")));
 }
+
+// The engine ends the whole process when it starts as root with its sandbox on, and only the reader
+// may turn the sandbox off (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in
+// QTWEBENGINE_CHROMIUM_FLAGS): as root without that, the engine is never started.
+bool sandboxStopsTheEngine()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    const QStringList flags =
+        qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return !flags.contains(QStringLiteral("--no-sandbox"));
+}
+
+Q_LOGGING_CATEGORY(lcEngine, "newsclient.webengine", QtInfoMsg)
+
+QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// The engine's own notes that are no fault of the run: the sandbox turned off by the reader (which
+// it reports at every start as root).
+bool isEngineNote(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    return type == QtInfoMsg && qstrcmp(context.category, "default") == 0 &&
+           message == QLatin1String("Sandboxing disabled by user.");
+}
+
+void routeEngineNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isEngineNote(type, context, message)) {
+        qCDebug(lcEngine).noquote() << message;
+        return;
+    }
+    if (QtMessageHandler previous = previousHandler())
+        previous(type, context, message);
+}
+
+QLabel *messageLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMargin(16);
+    return label;
+}
 } // namespace
+
+const QString WebView::kUnavailableText = QStringLiteral("网页无法显示");
+const QString WebView::kRunningAsRootText =
+    QStringLiteral("以 root 用户运行时网页无法显示：请以普通用户启动，或设置 QTWEBENGINE_DISABLE_SANDBOX=1");
+const QString WebView::kLoadFailedText = QStringLiteral("网页加载失败，请检查网络后重试");
 
 WebView::WebView(QWidget *parent) : QWidget(parent)
 {
@@ -26,14 +81,17 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (WebViewBackendFactory *factory = engineFactory()) {
+    const bool asRoot = sandboxStopsTheEngine();
+    if (WebViewBackendFactory *factory = asRoot ? nullptr : engineFactory()) {
         m_backend.reset(
             factory->createBackend(this, this, DataFolder::webEngineStorage(), DataFolder::webEngineCache()));
         layout->addWidget(m_backend->widget());
+        // Shown over the page when it cannot be loaded: the engine's own error page is off.
+        m_failureLabel = messageLabel(kLoadFailedText, this);
+        m_failureLabel->setAutoFillBackground(true);
+        m_failureLabel->hide();
     } else {
-        m_unavailableLabel = new QLabel(tr("网页无法显示"), this);
-        m_unavailableLabel->setTextFormat(Qt::PlainText);
-        m_unavailableLabel->setAlignment(Qt::AlignCenter);
+        m_unavailableLabel = messageLabel(asRoot ? kRunningAsRootText : kUnavailableText, this);
         layout->addWidget(m_unavailableLabel);
     }
 }
@@ -47,6 +105,13 @@ WebView::~WebView()
 void WebView::prepareApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A healthy run writes nothing: the engine's notes go to the debug category
+    // "newsclient.webengine", shown by QT_LOGGING_RULES="newsclient.webengine.debug=true".
+    static const bool routed = [] {
+        previousHandler() = qInstallMessageHandler(routeEngineNotes);
+        return true;
+    }();
+    Q_UNUSED(routed)
     // The engine reports its graphics context at debug level when it starts; a healthy run of the
     // client writes nothing. QT_LOGGING_RULES still turns the report on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
@@ -122,6 +187,23 @@ void WebView::evaluateJavaScript(const QString &script, std::function<void(const
     });
 }
 
+void WebView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_failureLabel)
+        m_failureLabel->setGeometry(rect());
+}
+
+QString WebView::failureText() const
+{
+    return m_failureLabel && m_failureLabel->isVisibleTo(this) ? m_failureLabel->text() : QString();
+}
+
+QString WebView::unavailableText() const
+{
+    return m_unavailableLabel ? m_unavailableLabel->text() : QString();
+}
+
 QWidget *WebView::inputWidget() const
 {
     return m_backend ? m_backend->inputWidget() : nullptr;
@@ -135,6 +217,8 @@ bool WebView::backendShouldStartLoad(const QUrl &url, NavigationType type, bool 
 
 void WebView::backendLoadStarted()
 {
+    if (m_failureLabel)
+        m_failureLabel->hide();
     QPointer<WebView> self(this);
     if (m_delegate)
         m_delegate->didStartLoad(this);
@@ -151,6 +235,12 @@ void WebView::backendLoadFinished(bool ok, const QString &error)
         if (self)
             emit loadFinished();
     } else {
+        // A load the reader or the client stopped is no failure to show.
+        if (m_failureLabel && error != QLatin1String("cancelled")) {
+            m_failureLabel->setGeometry(rect());
+            m_failureLabel->raise();
+            m_failureLabel->show();
+        }
         if (m_delegate)
             m_delegate->didFailLoad(this, error);
         if (self)

@@ -32,6 +32,12 @@ public:
     explicit WebView(QWidget *parent = nullptr);
     ~WebView() override;
 
+    // What the view shows in place of a page: no engine could be loaded; the client runs as root
+    // with the engine's sandbox on (the engine would end the process); a page could not be loaded.
+    static const QString kUnavailableText;
+    static const QString kRunningAsRootText;
+    static const QString kLoadFailedText;
+
     static void prepareApplication();
     // Whether the web-engine plugin could be loaded (tries to load it).
     static bool isEngineAvailable();
@@ -54,6 +60,10 @@ public:
 
     // The widget that receives the page's mouse events (for tests that tap the page).
     QWidget *inputWidget() const;
+    // The message shown over a page that could not be loaded (empty while none is shown), and the one
+    // shown in place of every page when there is no engine (empty when there is one).
+    QString failureText() const;
+    QString unavailableText() const;
 
 signals:
     void loadStarted();
@@ -64,6 +74,9 @@ signals:
     // A mouse press, move or release on the page (position in this view's coordinates), so that the
     // owner can follow a pan over the page.
     void pointerEvent(QEvent::Type type, const QPointF &position, qint64 timestamp);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool backendShouldStartLoad(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -76,4 +89,5 @@ private:
     std::unique_ptr<WebViewBackend> m_backend;
     WebViewDelegate *m_delegate = nullptr;
     QLabel *m_unavailableLabel = nullptr;
+    QLabel *m_failureLabel = nullptr;
 };

@@ -2,9 +2,12 @@
 
 #include "UI/WebViewBackendClient.h"
 
+#include <QLoggingCategory>
 #include <QWebEngineSettings>
 
 namespace {
+Q_LOGGING_CATEGORY(lcWebEngine, "newsclient.webengine", QtInfoMsg)
+
 WebViewDelegate::NavigationType navigationType(QWebEnginePage::NavigationType type)
 {
     using T = WebViewDelegate::NavigationType;
@@ -62,6 +65,16 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebViewBackendClient *c
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     // Pages come from the network: none of them may read files of this machine.
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // The engine's error page is in English; the web view shows the client's own message instead.
+    settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+}
+
+void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message,
+                                             int lineNumber, const QString &sourceID)
+{
+    // What a page writes to its console is the page's business: a healthy run of the client writes
+    // nothing, and QT_LOGGING_RULES="newsclient.webengine.debug=true" shows it.
+    qCDebug(lcWebEngine).noquote() << QStringLiteral("js: %1 (%2:%3)").arg(message, sourceID).arg(lineNumber);
 }
 
 void WebEnginePage::loadApproved(const QUrl &url)

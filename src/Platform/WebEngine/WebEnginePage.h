@@ -6,7 +6,9 @@ class WebViewBackendClient;
 
 // The page of one web view: every navigation request goes to the client for the decision. Unknown
 // schemes are let through to that decision (the client declines them), so nothing is handed to the
-// desktop. Links that ask for a new window are treated as links of this page.
+// desktop. Links that ask for a new window are treated as links of this page. A page that cannot be
+// loaded shows nothing of the engine's (its error page is off): the web view shows the client's own
+// message. The page's console lines are debug messages of "newsclient.webengine".
 class WebEnginePage : public QWebEnginePage
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
 
 private:
     WebViewBackendClient *m_client;

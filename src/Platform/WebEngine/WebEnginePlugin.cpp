@@ -3,6 +3,7 @@
 #include "WebEngineBackend.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QWebEngineProfile>
 
 namespace {
@@ -19,9 +20,21 @@ QWebEngineProfile *WebEnginePlugin::profile(const QString &storagePath, const QS
 {
     if (QWebEngineProfile *existing = m_profiles.value(storagePath))
         return existing;
+    // A named profile starts in the engine's default place, AppDataLocation/QtWebEngine/<name>, and
+    // writes its preferences there before another place can be set: the profile is made while that
+    // default lies inside storagePath (AppDataLocation follows XDG_DATA_HOME), so that everything of
+    // it is there from its first file on, and nothing in the desktop's data folder.
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(storagePath));
     // Owned by the application object, so that it outlives every page that uses it.
     auto *profile = new QWebEngineProfile(QStringLiteral("newsclient"), QCoreApplication::instance());
-    profile->setPersistentStoragePath(storagePath);
+    if (hadDataHome)
+        qputenv("XDG_DATA_HOME", dataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    if (!profile->persistentStoragePath().startsWith(storagePath + QLatin1Char('/')))
+        profile->setPersistentStoragePath(storagePath);
     profile->setCachePath(cachePath);
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     profile->setHttpCacheMaximumSize(int(httpCacheBytes));

@@ -8,6 +8,7 @@
 #include "TestDataFolder.h"
 #include "Wait.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/DebugLog.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Scheduler.h"
@@ -21,6 +22,7 @@
 #include "UserService.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTest>
 
@@ -297,25 +299,37 @@ private slots:
         QCOMPARE(archive().value("token"), QVariant(QString()));
     }
 
+    // An archive that cannot be read is moved aside once (a huge one is not even read); one of the
+    // right kind with values of the wrong kinds stays, its values unused.
     void unreadableArchivesLeaveAnEmptySession_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("not a property list") << QByteArray("garbage");
-        QTest::newRow("an array") << PropertyList::toXml(QVariantList{1, 2});
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("movedAside");
+        QTest::newRow("not a property list") << QByteArray("garbage") << qint64(0) << true;
+        QTest::newRow("an array") << PropertyList::toXml(QVariantList{1, 2}) << qint64(0) << true;
         QTest::newRow("wrong types") << PropertyList::toXml(
-            QVariantMap{{"uid", QVariantList{1}}, {"points", QVariantMap()}});
+                                            QVariantMap{{"uid", QVariantList{1}}, {"points", QVariantMap()}})
+                                     << qint64(0) << false;
+        QTest::newRow("4 GiB, sparse") << QByteArray() << (qint64(4) << 30) << true;
     }
     void unreadableArchivesLeaveAnEmptySession()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(bool, movedAside);
         QFile file(QXUser::archivePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        if (size > 0)
+            QVERIFY(file.resize(size));
         file.close();
         QXUser *user = QXUser::sharedInstance();
         QCOMPARE(user->uid(), QString());
         QCOMPARE(user->points(), qint64(0));
         QVERIFY(!user->getIsLoged());
+        QCOMPARE(DataFolder::asideCopies(QXUser::archivePath(), "unreadable").size(), movedAside ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(QXUser::archivePath()), !movedAside);
     }
 
     // A credential store that fails (or whose prompt the reader cancels) is asked no more in that run:
