@@ -304,8 +304,8 @@ int main(int argc, char *argv[])
         {"news list, 20,000 banner pictures", "/app/?class=list", bannerList(20000)},
         {"news list near the answer cap", "/app/?class=list", newsList({}, rows(10), padding)},
         {"comments of 200,000 characters each", "/comment2/api/newdata.ashx", commentPage(10, 200000), true},
-        {"related-sets page, 5 sets", "/apppic/", setWithRelatedSets(5, cacheHost), false, true},
-        {"related-sets page, 3,000 sets", "/apppic/", setWithRelatedSets(3000, cacheHost), false, true},
+        {"related-sets page, 5 sets", "/app/?aid=8001", setWithRelatedSets(5, cacheHost), false, true},
+        {"related-sets page, 3,000 sets", "/app/?aid=8001", setWithRelatedSets(3000, cacheHost), false, true},
     };
     // The peak memory of the page of 5, which the page of 3,000 is held to.
     long fewSetsKiB = 0;
