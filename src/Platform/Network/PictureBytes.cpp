@@ -118,6 +118,8 @@ bool PictureBytes::isWholeGif(const QByteArray &bytes)
         const uchar introducer = p[i++];
         if (introducer == 0x3B) // the trailer
             return sawFrame;
+        if (introducer == 0x00)
+            continue;             // padding between blocks, which decoders pass over
         if (introducer == 0x21) { // an extension: its label, then its sub-blocks
             if (i >= n)
                 return false;

@@ -406,6 +406,10 @@ private slots:
         QTest::newRow("progressive JPEG") << progressive << QByteArray("image/jpeg") << true;
         QTest::newRow("PNG") << png << QByteArray("image/png") << true;
         QTest::newRow("GIF") << gif << QByteArray("image/gif") << true;
+        // A 2 x 2 GIF with a stray 0 byte between its frame and its trailer, which decoders pass over.
+        QTest::newRow("GIF padded before its trailer")
+            << QByteArray::fromHex("47494638396102000200800000ffffff0000002c00000000020002000002028c0500003b")
+            << QByteArray("image/gif") << true;
         QTest::newRow("JPEG cut in half, its end marker after it")
             << jpeg.left(jpeg.size() / 2) + endOfImage << QByteArray("image/jpeg") << false;
         QTest::newRow("progressive JPEG cut between two scans, its end marker after it")
