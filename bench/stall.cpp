@@ -1,20 +1,27 @@
 // The longest stall of the client's main loop while it takes huge but valid answers from the stand-in
 // portal: a channel list of 20,000 and of 40,000 channels, a news list with 20,000 banner pictures,
-// a news list answer near the 64 MiB cap of an answer, and a page of comments whose bodies hold
-// 200,000 characters each. Each case is one start of the client in a
+// a news list answer near the 64 MiB cap of an answer, a page of comments whose bodies hold
+// 200,000 characters each, and a picture set with 3,000 related sets turned to its related-sets page
+// (beside one with 5, to show that memory does not grow with the sets that are never shown). Each case
+// is one start of the client in a
 // process of its own (started by this program, which runs the portal and serves the answer); inside
 // it a watchdog thread watches a heartbeat that a 5 ms timer of the main loop beats, and records the
 // longest time without a beat, from the end of the launch until the case's answer is bound and 1 s
 // has passed (or 120 s at most).
 //
-// Goal: no main-loop stall over 100 ms. Prints each figure beside the goal; exits non-zero only when
-// it cannot run.
+// Goal: no main-loop stall over 100 ms, and the related-sets page of 3,000 sets within a few MB of the
+// peak memory of the page of 5. Prints each figure beside the goal; exits non-zero only when it cannot
+// run.
 #include "AppDelegate.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsIndexViewController.h"
 #include "Articles/NewsListViewController.h"
 #include "BenchClient.h"
+#include "Common/JVTapableImageView.h"
 #include "Common/QXTabBarViewController.h"
+#include "Gallery/PicturePageViewController.h"
+#include "Gallery/RelevantPicViewController.h"
+#include "PeakMemory.h"
 #include "PortalFixture.h"
 
 #include "Foundation/Settings.h"
@@ -41,6 +48,7 @@
 
 namespace {
 constexpr double kGoalMs = 100;
+constexpr double kRelatedMemoryGoalMB = 10;
 constexpr int kBeatMs = 5;
 constexpr int kSettleMs = 1000;
 constexpr int kCaseLimitMs = 120000;
@@ -78,9 +86,36 @@ private:
     std::thread m_thread;
 };
 
+// With --related: opens the picture set "8001" over the news index and, once its pictures are bound,
+// turns to the page after its last picture (the related-sets page). True when that page shows all of
+// its tiles' pictures.
+bool showRelatedSets(NewsIndexViewController *index, QPointer<PicturePageViewController> &pager)
+{
+    if (!pager) {
+        pager = new PicturePageViewController;
+        pager->bindData({{"aid", "8001"}});
+        index->navigationController()->pushViewController(pager, false);
+        return false;
+    }
+    const QList<ViewController *> shown = pager->viewControllers();
+    if (pager->picData().isEmpty() || shown.isEmpty())
+        return false;
+    auto *related = qobject_cast<RelevantPicViewController *>(shown.first());
+    if (!related) {
+        if (ViewController *after = pager->viewControllerAfterViewController(pager, shown.first()))
+            pager->setViewControllers({after}, PageViewController::NavigationDirection::Forward, false);
+        return false;
+    }
+    for (JVTapableImageView *tile : related->tiles())
+        if (!tile->hasImage())
+            return false;
+    return true;
+}
+
 // The client: runs until the first page of the news index holds rows (with --comments: then opens the
-// comment screen of an item and runs until it holds comments), or the limit, then 1 s more, and prints
-// "stall <longest ms> <1 when bound>".
+// comment screen of an item and runs until it holds comments; with --related: then opens a picture
+// set's related-sets page and runs until its pictures are shown), or the limit, then 1 s more, and
+// prints "stall <longest ms> <1 when bound> <peak memory in KiB>".
 int runClient(AppDelegate &delegate)
 {
     const QStringList arguments = QApplication::arguments();
@@ -95,6 +130,8 @@ int runClient(AppDelegate &delegate)
     bool bound = false;
     const bool comments = arguments.contains(QStringLiteral("--comments"));
     QPointer<NewsCommentViewController> commentScreen;
+    const bool related = arguments.contains(QStringLiteral("--related"));
+    QPointer<PicturePageViewController> pager;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         NewsIndexViewController *index = BenchClient::newsIndex(delegate);
@@ -107,7 +144,8 @@ int runClient(AppDelegate &delegate)
                 commentScreen->bindData({{"aid", "1001"}, {"title", "评论"}});
                 index->navigationController()->pushViewController(commentScreen, false);
             }
-            if (!comments || !commentScreen->data().isEmpty()) {
+            const bool relatedShown = !related || showRelatedSets(index, pager);
+            if ((!comments || !commentScreen->data().isEmpty()) && relatedShown) {
                 bound = true;
                 QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
             }
@@ -117,7 +155,7 @@ int runClient(AppDelegate &delegate)
     });
     check.start(20);
     QApplication::exec();
-    std::printf("stall %.1f %d\n", watchdog.longestMs(), bound ? 1 : 0);
+    std::printf("stall %.1f %d %ld\n", watchdog.longestMs(), bound ? 1 : 0, peakMemoryKiB());
     std::fflush(stdout);
     return 0;
 }
@@ -128,6 +166,7 @@ struct Case
     QString path;
     QByteArray body;
     bool comments = false;
+    bool related = false;
 };
 
 // A page of comments, each with a body of that many characters.
@@ -188,9 +227,32 @@ QByteArray bannerList(int count)
     return newsList(banner, rows(10));
 }
 
-// Runs one case in a child process; the longest stall in ms and whether the page was bound, or
-// nothing when the child never reported.
-std::optional<std::pair<double, bool>> measure(const QStringList &arguments)
+// A picture set of two pictures with that many related sets, each with a picture of the portal.
+QByteArray setWithRelatedSets(int count, const QString &cacheHost)
+{
+    QJsonArray related;
+    for (int i = 0; i < count; ++i)
+        related.append(
+            QJsonObject{{"aid", 9000 + i},
+                        {"litpic", cacheHost + QStringLiteral("/pic/320x240/related-%1.jpg").arg(i)},
+                        {"title", QStringLiteral("相关图集 %1").arg(i)}});
+    QJsonArray pictures;
+    for (int i = 0; i < 2; ++i)
+        pictures.append(QJsonObject{{"pic", cacheHost + QStringLiteral("/pic/640x480/own-%1.jpg").arg(i)},
+                                    {"text", QStringLiteral("说明 %1").arg(i)}});
+    const QJsonObject set{{"aid", 8001}, {"title", "图集"}, {"content", pictures}, {"relevant", related}};
+    return QJsonDocument(QJsonArray{set}).toJson(QJsonDocument::Compact);
+}
+
+struct Measured
+{
+    double stallMs = 0;
+    bool bound = false;
+    long peakKiB = 0;
+};
+
+// Runs one case in a child process; its figures, or nothing when the child never reported.
+std::optional<Measured> measure(const QStringList &arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -212,7 +274,7 @@ std::optional<std::pair<double, bool>> measure(const QStringList &arguments)
     if (at < 0)
         return std::nullopt;
     const QList<QByteArray> fields = output.mid(at + 6).split('\n').value(0).split(' ');
-    return std::make_pair(fields.value(0).toDouble(), fields.value(1) == "1");
+    return Measured{fields.value(0).toDouble(), fields.value(1) == "1", fields.value(2).toLong()};
 }
 } // namespace
 
@@ -231,6 +293,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString apiHost = Settings::host(Settings::Host::Api);
+    const QString cacheHost = Settings::host(Settings::Host::Cache);
     // Near the cap: 60 MiB of text in one answer besides its rows.
     const qint64 cap = Settings::maxResponseBytes() > 0 ? Settings::maxResponseBytes() : 64LL << 20;
     const QString padding(int(cap - (4LL << 20)), QLatin1Char('x'));
@@ -241,7 +304,11 @@ int main(int argc, char *argv[])
         {"news list, 20,000 banner pictures", "/app/?class=list", bannerList(20000)},
         {"news list near the answer cap", "/app/?class=list", newsList({}, rows(10), padding)},
         {"comments of 200,000 characters each", "/comment2/api/newdata.ashx", commentPage(10, 200000), true},
+        {"related-sets page, 5 sets", "/app/?aid=8001", setWithRelatedSets(5, cacheHost), false, true},
+        {"related-sets page, 3,000 sets", "/app/?aid=8001", setWithRelatedSets(3000, cacheHost), false, true},
     };
+    // The peak memory of the page of 5, which the page of 3,000 is held to.
+    long fewSetsKiB = 0;
     std::printf("stall: the longest main-loop stall while the client takes a huge valid answer\n");
     std::printf("%-36s %10s %12s   %s\n", "case", "answer", "longest", "goal: no stall over 100 ms");
     // "bench_stall 4" runs the fourth case alone (to profile it).
@@ -259,14 +326,28 @@ int main(int argc, char *argv[])
             QStringLiteral("375x667")};
         if (c.comments)
             arguments << QStringLiteral("--comments");
+        if (c.related)
+            arguments << QStringLiteral("--related");
         const auto result = measure(arguments);
         if (!result) {
             std::fprintf(stderr, "stall: the case \"%s\" did not report\n", c.name);
             return 1;
         }
-        std::printf("%-36s %7.1f MB %9.1f ms   %s%s\n", c.name, double(c.body.size()) / 1e6, result->first,
-                    result->first <= kGoalMs ? "goal met" : "goal missed",
-                    result->second ? "" : " (the first page was not bound within the time limit)");
+        std::printf("%-36s %7.1f MB %9.1f ms   %s%s\n", c.name, double(c.body.size()) / 1e6, result->stallMs,
+                    result->stallMs <= kGoalMs ? "goal met" : "goal missed",
+                    result->bound ? "" : " (the first page was not bound within the time limit)");
+        if (c.related) {
+            // Memory: the page of 3,000 sets against the page of 5 (the floor), goal within 10 MB.
+            const double peakMB = double(result->peakKiB) / 1024;
+            if (fewSetsKiB == 0) {
+                fewSetsKiB = result->peakKiB;
+                std::printf("%-36s %20.1f MB peak   (the floor of the next row)\n", "", peakMB);
+            } else {
+                const double grownMB = double(result->peakKiB - fewSetsKiB) / 1024;
+                std::printf("%-36s %20.1f MB peak   %+.1f MB over the floor, goal: within 10 MB: %s\n", "",
+                            peakMB, grownMB, grownMB <= kRelatedMemoryGoalMB ? "goal met" : "goal missed");
+            }
+        }
         std::fflush(stdout);
     }
     return 0;

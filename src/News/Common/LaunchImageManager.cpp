@@ -17,7 +17,7 @@
 #include "UI/Window.h"
 
 #include <QBuffer>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QThreadPool>
 
@@ -119,12 +119,7 @@ bool LaunchImageManager::showLaunchImage()
 
 QSize LaunchImageManager::headerSize(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && !size.isEmpty() ? size : QSize();
+    return ImageLoader::declaredSize(bytes);
 }
 
 void LaunchImageManager::decodeForView(const QByteArray &bytes, ImageView *view)

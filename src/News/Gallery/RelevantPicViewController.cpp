@@ -16,6 +16,7 @@
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,13 +62,15 @@ void RelevantPicViewController::viewDidLoad()
         return;
     QWidget *page = view();
     const QSizeF screen = Window::screenSize();
-    for (int i = 0; i < m_relevantData.size(); ++i) {
+    // Only the sets that have a place on the page get a tile (and a download); the others are never
+    // shown.
+    const int shown = int(std::min<qsizetype>(m_relevantData.size(), kMaximumTiles));
+    for (int i = 0; i < shown; ++i) {
         const QVariantMap item = m_relevantData.at(i).toMap();
         auto *tile = new JVTapableImageView(page);
         tile->setContentMode(ImageView::ScaleAspectFill);
         const QRect frame = tileFrame(i, screen, screen.width()).toAlignedRect();
         tile->setGeometry(frame);
-        tile->setVisible(!frame.isEmpty());
         m_tiles << tile;
 
         auto *ring = new RingProgressView(tile);

@@ -36,6 +36,7 @@ public:
     // width. Tiles from the sixth on get an empty frame.
     static QRectF tileFrame(int index, const QSizeF &screen, qreal pageWidth);
 
+    // One tile per set shown: the first kMaximumTiles sets.
     QList<JVTapableImageView *> tiles() const { return m_tiles; }
 
     void viewWillAppear(bool animated) override;

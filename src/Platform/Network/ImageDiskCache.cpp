@@ -76,22 +76,37 @@ QString ImageDiskCache::entryPath(const QUrl &url) const
            kEntrySuffix;
 }
 
-QByteArray ImageDiskCache::data(const QUrl &url) const
+ImageDiskCache::Read ImageDiskCache::readEntry(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
-    if (m_folder.isEmpty())
-        return {};
+    bytes.clear();
     DataFolder::ReadStatus status = DataFolder::ReadStatus::Read;
-    const int fd = DataFolder::openRegularFile(entryPath(url), O_RDONLY, &status);
+    const int fd = DataFolder::openRegularFile(path, O_RDONLY, &status);
     if (fd < 0)
-        return {};
+        return status == DataFolder::ReadStatus::Failed ? Read::Damaged : Read::Missing;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Read::Damaged;
+    }
+    // Its size is known before a byte is read: an oversized entry (a sparse file of gigabytes) costs
+    // no reading and no memory.
+    if (file.size() > maxBytes)
+        return Read::Damaged;
     // Marks the entry as used now, so that it is among the last to go.
     ::futimens(fd, nullptr);
+    bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return Read::Damaged;
+    }
+    return Read::Found;
+}
+
+QByteArray ImageDiskCache::data(const QUrl &url, qint64 maxBytes) const
+{
     QByteArray bytes;
-    QFile file;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        bytes = file.readAll();
-    else
-        ::close(fd);
+    if (m_folder.isEmpty() || readEntry(entryPath(url), maxBytes, bytes) != Read::Found)
+        return {};
     return bytes;
 }
 

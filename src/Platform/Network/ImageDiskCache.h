@@ -12,6 +12,12 @@
 class ImageDiskCache
 {
 public:
+    enum class Read { Found, Missing, Damaged };
+    // Reads the entry at path (entryPath()), marking it as used now. An entry larger than maxBytes is
+    // Damaged without being read; so is one that cannot be read. Missing covers a FIFO, link or folder
+    // in the entry's place. Touches nothing of a cache object: callable from any thread.
+    static Read readEntry(const QString &path, qint64 maxBytes, QByteArray &bytes);
+
     QString folder() const { return m_folder; }
     void setFolder(const QString &folder);
     qint64 capacity() const { return m_capacity; }
@@ -19,7 +25,8 @@ public:
 
     // Total bytes of the entries.
     qint64 size() const;
-    QByteArray data(const QUrl &url) const;
+    // The entry's bytes when it is there, whole and at most maxBytes; empty otherwise.
+    QByteArray data(const QUrl &url, qint64 maxBytes) const;
     void insert(const QUrl &url, const QByteArray &bytes);
     void remove(const QUrl &url);
     void clear();

@@ -3,6 +3,7 @@
 #include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
 #include "Network/Jpeg.h"
+#include "Network/PictureBytes.h"
 #include "Network/WebAddress.h"
 
 #include <QBuffer>
@@ -139,12 +140,10 @@ ImageLoader::Token ImageLoader::addRequest(const QUrl &url, Options options, Pro
     }
     Job &job = m_jobs[key];
     job.url = url;
+    job.options = options;
     job.requests.append(std::move(request));
-    const QByteArray stored = diskData(url);
-    if (!stored.isEmpty())
-        decodeInBackground(key, stored, CacheType::Disk);
-    else
-        startTransfer(job, options);
+    // The disk cache is looked into off the main thread; a miss starts the transfer.
+    decodeInBackground(key, QByteArray(), CacheType::Disk);
     return token;
 }
 
@@ -203,26 +202,83 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
         return;
     found->source = source;
     found->decoding = true;
-    found->bytes = bytes;
+    // Without bytes of a disk source, the worker reads the disk cache's entry first.
+    const QString entry =
+        source == CacheType::Disk && bytes.isEmpty() ? disk()->entryPath(found->url) : QString();
     const QSize limit = m_maximumDecodeSize;
     const QSize cover = unitedCover(found->requests);
-    m_decoders.start([this, key, bytes, limit, cover] {
+    m_decoders.start([this, key, bytes, entry, limit, cover] {
+        QByteArray data = bytes;
+        if (!entry.isEmpty()) {
+            const ImageDiskCache::Read read = ImageDiskCache::readEntry(entry, kMaximumDownloadBytes, data);
+            if (read != ImageDiskCache::Read::Found) {
+                const bool damaged = read == ImageDiskCache::Read::Damaged;
+                QMetaObject::invokeMethod(
+                    this, [this, key, damaged] { missedOnDisk(key, damaged); }, Qt::QueuedConnection);
+                return;
+            }
+        }
         bool reduced = false;
-        const QImage image = decode(bytes, limit, cover, &reduced);
+        const QImage image = decode(data, limit, cover, &reduced);
         QMetaObject::invokeMethod(
             this,
-            [this, key, image, bytes, reduced, cover] {
+            [this, key, image, data, reduced, cover] {
                 auto job = m_jobs.find(key);
                 // Only freshly downloaded bytes that decode go to the disk cache.
                 if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None &&
                     !job->storedOnDisk) {
-                    storeOnDisk(job->url, bytes);
+                    storeOnDisk(job->url, data);
                     job->storedOnDisk = true;
                 }
-                decoded(key, image, reduced ? cover : QSize());
+                decoded(key, data, image, reduced ? cover : QSize());
             },
             Qt::QueuedConnection);
     });
+}
+
+void ImageLoader::missedOnDisk(const QString &key, bool damaged)
+{
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end())
+        return;
+    found->decoding = false;
+    // An entry that cannot be what the cache wrote (larger than any download, unreadable) goes.
+    if (damaged)
+        disk()->remove(found->url);
+    if (found->requests.isEmpty()) {
+        m_jobs.erase(found);
+        return;
+    }
+    found->source = CacheType::None;
+    startTransfer(*found, found->options);
+}
+
+namespace {
+// A reader of the bytes for their own format when it is one of the web's pictures: the reader is given
+// the format and looks for no other (an SVG would load the files its images name).
+bool openReader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader)
+{
+    const PictureBytes::Format format = PictureBytes::formatOf(bytes);
+    if (format == PictureBytes::Format::None)
+        return false;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setFormat(PictureBytes::readerFormat(format));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    return true;
+}
+} // namespace
+
+QSize ImageLoader::declaredSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (!openReader(bytes, buffer, reader))
+        return {};
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && !size.isEmpty() ? size : QSize();
 }
 
 QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover,
@@ -231,17 +287,18 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
     if (reduced)
         *reduced = false;
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    if (!openReader(bytes, buffer, reader))
+        return {};
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
-    // The JPEG decoder fills the missing part of a cut-off picture with grey and reports success.
-    if (reader.format() == "jpeg" && !Jpeg::isWhole(bytes))
-        return {};
     if (!declared.isValid() || declared.isEmpty() ||
         qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
+        return {};
+    // The decoders paint what is missing of a cut-off picture (grey, black or transparent) and report
+    // success: only a picture whose bytes are all there is decoded.
+    if (!isWhole(bytes))
         return {};
     QSize size = declared;
     if (maximumSize.isValid() &&
@@ -267,20 +324,33 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
     return image;
 }
 
-void ImageLoader::decoded(const QString &key, const QImage &image, const QSize &reducedFor)
+bool ImageLoader::isWhole(const QByteArray &bytes)
+{
+    switch (PictureBytes::formatOf(bytes)) {
+    case PictureBytes::Format::Jpeg:
+        return Jpeg::isWhole(bytes) && Jpeg::decodesWhole(bytes, long(kAllocationLimitMB) * 1024 * 1024);
+    case PictureBytes::Format::Png:
+        return PictureBytes::isWholePng(bytes);
+    case PictureBytes::Format::Gif:
+        return PictureBytes::isWholeGif(bytes);
+    case PictureBytes::Format::None:
+        break;
+    }
+    return false;
+}
+
+void ImageLoader::decoded(const QString &key, const QByteArray &bytes, const QImage &image,
+                          const QSize &reducedFor)
 {
     const bool reduced = !reducedFor.isEmpty();
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
     found->decoding = false;
-    const QByteArray bytes = std::exchange(found->bytes, {});
     if (image.isNull()) {
         // Bytes from the disk that no longer decode are dropped there; a fresh copy is fetched.
         if (found->source == CacheType::Disk) {
-            disk()->remove(found->url);
-            found->source = CacheType::None;
-            startTransfer(*found, NoOption);
+            missedOnDisk(key, true);
             return;
         }
         fail(key);
@@ -471,7 +541,7 @@ void ImageLoader::clearDisk()
 
 QByteArray ImageLoader::diskData(const QUrl &url) const
 {
-    return disk()->data(url);
+    return disk()->data(url, kMaximumDownloadBytes);
 }
 
 void ImageLoader::storeOnDisk(const QUrl &url, const QByteArray &bytes)

@@ -24,10 +24,14 @@ class QNetworkReply;
 // - A picture is looked up in the memory cache (decoded pictures, bounded by bytes), then in the disk
 //   cache (the downloaded bytes under the data folder's image cache, bounded by bytes), then fetched
 //   through the access manager given by setNetworkAccessManager() (the shared HTTP client's).
-// - Decoding runs on the loader's own worker threads with an allocation limit: a picture that declares
-//   more than kMaximumDeclaredPixels, or whose decoding would allocate more than kAllocationLimitMB, or
-//   that is corrupt or truncated, is a failed load; so is a download larger than kMaximumDownloadBytes. A
-//   picture larger than maximumDecodeSize() is decoded scaled down to fit it (aspect kept).
+// - Only JPEG, PNG and GIF pictures are decoded, their format told from the bytes: any other (an SVG,
+//   whose images name other files; a bitmap, an icon) is a failed load.
+// - Disk cache entries are read, and pictures decoded, on the loader's own worker threads with an
+//   allocation limit: a picture that declares more than kMaximumDeclaredPixels, or whose decoding would
+//   allocate more than kAllocationLimitMB, or that is corrupt or cut off anywhere, is a failed load and
+//   is never stored; so is a download larger than kMaximumDownloadBytes, and a disk cache entry that
+//   large is removed unread. A picture larger than maximumDecodeSize() is decoded scaled down to fit it
+//   (aspect kept).
 // - A request may name the size it fills on screen (its cover, in pixels): a larger picture is then
 //   decoded scaled down to the smallest size that still covers it (aspect kept), so a 640 x 360 banner
 //   shown 375 pixels wide holds 375 x 211 pixels. The memory cache keeps one picture per address, the
@@ -128,6 +132,14 @@ public:
     // the picture smaller than a decoding without one.
     static QImage decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover = QSize(),
                          bool *reduced = nullptr);
+    // The size a picture's header declares when the bytes are of a format the loader decodes (read
+    // from the header alone: the bytes may be its first part only), or an invalid size.
+    static QSize declaredSize(const QByteArray &bytes);
+    // Whether picture bytes are of a format the loader decodes (JPEG, PNG, GIF, told from the bytes)
+    // and all there, as far as their structure tells (decode() checks this: the JPEG and GIF decoders
+    // do not refuse a cut-off picture by themselves; the PNG decoder refuses image data that ends
+    // early).
+    static bool isWhole(const QByteArray &bytes);
 
 signals:
     // After a picture was stored in the memory cache.
@@ -152,7 +164,7 @@ private:
         CacheType source = CacheType::None;
         bool decoding = false;
         bool storedOnDisk = false;
-        QByteArray bytes; // while decoding: for a request that joins and needs a larger picture
+        Options options; // of the request that started the job: for its transfer
     };
     // A decoded picture in the memory cache; whole when no cover made it smaller.
     struct Decoded
@@ -165,9 +177,14 @@ private:
                      QObject *context, const QSize &cover);
     void startTransfer(Job &job, Options options);
     void transferFinished(const QString &key, QNetworkReply *reply);
+    // Decodes bytes on a worker thread; with no bytes and the disk as source, the worker reads the
+    // disk cache's entry first (a miss comes back to missedOnDisk()).
     void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
-    // reducedFor: the cover the picture was decoded scaled down for, or empty when it is whole.
-    void decoded(const QString &key, const QImage &image, const QSize &reducedFor);
+    // The disk cache had no usable entry (damaged: one that is removed): the picture is fetched.
+    void missedOnDisk(const QString &key, bool damaged);
+    // bytes: what was decoded, for a request that joined and needs a larger picture. reducedFor: the
+    // cover the picture was decoded scaled down for, or empty when it is whole.
+    void decoded(const QString &key, const QByteArray &bytes, const QImage &image, const QSize &reducedFor);
     void remember(const QString &key, const QUrl &url, const QImage &image, bool whole);
     void fail(const QString &key);
     void finishJob(const QString &key, const QImage &image);

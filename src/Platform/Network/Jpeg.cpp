@@ -1,12 +1,85 @@
 #include "Jpeg.h"
 
+#include <QHash>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 bool isRestartMarker(uchar marker)
 {
     return marker >= 0xD0 && marker <= 0xD7;
 }
+
+// Start-of-frame markers: 0xC0 to 0xCF but for the table and extension markers among them.
+bool isFrameMarker(uchar marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isProgressiveFrame(uchar marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// What the scans of a picture have coded so far, per component of its frame.
+class Coverage
+{
+public:
+    void frame(uchar marker, const uchar *segment, qsizetype length)
+    {
+        // length counts the two length bytes: precision, height, width, count, then 3 bytes a component.
+        if (length < 8)
+            return;
+        m_seenFrame = true;
+        m_progressive = isProgressiveFrame(marker);
+        const int count = segment[7];
+        for (int c = 0; c < count && 8 + 3 * c < length; ++c)
+            m_coded.insert(segment[8 + 3 * c], 0);
+    }
+    void scan(const uchar *segment, qsizetype length)
+    {
+        // count, then 2 bytes a component, then Ss, Se and Ah/Al.
+        if (length < 3)
+            return;
+        const int count = segment[2];
+        if (length < 6 + 2 * count)
+            return;
+        const int first = segment[3 + 2 * count];
+        const int last = segment[4 + 2 * count];
+        const int low = segment[5 + 2 * count] & 0x0F;
+        for (int c = 0; c < count; ++c) {
+            auto found = m_coded.find(segment[3 + 2 * c]);
+            if (found == m_coded.end())
+                continue;
+            if (!m_progressive) {
+                *found = ~quint64(0);
+            } else if (low == 0) {
+                // A progressive scan that brings coefficients first..last to their last bit.
+                for (int k = first; k <= last && k < 64; ++k)
+                    *found |= quint64(1) << k;
+            }
+        }
+    }
+    bool complete() const
+    {
+        if (!m_seenFrame || m_coded.isEmpty())
+            return false;
+        for (quint64 coded : m_coded)
+            if (coded != ~quint64(0))
+                return false;
+        return true;
+    }
+
+private:
+    bool m_seenFrame = false;
+    bool m_progressive = false;
+    QHash<int, quint64> m_coded; // component id -> coefficients coded to their last bit
+};
 } // namespace
 
 bool Jpeg::isWhole(const QByteArray &bytes)
@@ -14,11 +87,14 @@ bool Jpeg::isWhole(const QByteArray &bytes)
     // Walks the segments from the start-of-image marker to the end-of-image marker: a segment's
     // length is skipped, the coded data after a start-of-scan runs to the next marker (0xFF 0x00 is a
     // data byte, restart markers belong to the data). Bytes after the end-of-image marker (an appended
-    // video, padding) do not matter; data that stops before it is a cut-off picture.
+    // video, padding) do not matter; data that stops before it is a cut-off picture, and so is a
+    // picture whose scans end before every component (every coefficient of a progressive picture) is
+    // coded: one cut between two scans and closed with an end-of-image marker.
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
         return false;
+    Coverage coverage;
     qsizetype i = 2;
     while (i < n) {
         // Up to the next marker (the decoder skips stray bytes between segments as well).
@@ -30,7 +106,7 @@ bool Jpeg::isWhole(const QByteArray &bytes)
             return false;
         const uchar marker = p[i++];
         if (marker == 0xD9)
-            return true;
+            return coverage.complete();
         if (marker == 0x00 || marker == 0x01 || isRestartMarker(marker))
             continue; // no length follows
         if (n - i < 2)
@@ -38,6 +114,10 @@ bool Jpeg::isWhole(const QByteArray &bytes)
         const qsizetype length = (qsizetype(p[i]) << 8) | p[i + 1];
         if (length < 2 || n - i < length)
             return false;
+        if (isFrameMarker(marker))
+            coverage.frame(marker, p + i, length);
+        else if (marker == 0xDA)
+            coverage.scan(p + i, length);
         i += length;
         if (marker != 0xDA)
             continue;
@@ -58,4 +138,80 @@ bool Jpeg::isWhole(const QByteArray &bytes)
         }
     }
     return false;
+}
+
+namespace {
+// The library's error handler: errors leave the decoding through the jump; so do warnings about the
+// coded data (it ran short or out of step: the library would go on and paint the rest grey), while
+// warnings about metadata and stray bytes between segments are let through.
+struct Errors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    switch (info->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_JFIF_MAJOR:
+        return; // metadata, or stray bytes between segments: the coded data is all there
+    default:
+        leave(info); // coded data that ran short, or out of step
+    }
+}
+
+void quiet(j_common_ptr) {}
+
+// Kept free of objects with destructors: the library's errors jump out of it.
+bool decodeScaledDown(jpeg_decompress_struct &info, Errors &errors, const QByteArray &bytes, long memoryLimit)
+{
+    if (setjmp(errors.jump))
+        return false;
+    info.mem->max_memory_to_use = memoryLimit;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    // An eighth of the size: every coded bit is still read, little is painted.
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    info.do_block_smoothing = FALSE;
+    if (!jpeg_start_decompress(&info))
+        return false;
+    const JDIMENSION stride = info.output_width * JDIMENSION(info.output_components);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, stride, 1);
+    while (info.output_scanline < info.output_height) {
+        if (jpeg_read_scanlines(&info, row, 1) != 1)
+            return false;
+    }
+    return jpeg_finish_decompress(&info) == TRUE;
+}
+} // namespace
+
+bool Jpeg::decodesWhole(const QByteArray &bytes, long memoryLimitBytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    jpeg_decompress_struct info{};
+    Errors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = leave;
+    errors.manager.emit_message = onMessage;
+    errors.manager.output_message = quiet;
+    jpeg_create_decompress(&info);
+    const bool whole = decodeScaledDown(info, errors, bytes, memoryLimitBytes);
+    jpeg_destroy_decompress(&info);
+    return whole;
 }

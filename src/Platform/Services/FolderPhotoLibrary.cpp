@@ -3,10 +3,8 @@
 #include "Foundation/DataFolder.h"
 #include "Network/ImageLoader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -58,12 +56,8 @@ bool looksLikePicture(const QString &path)
     const QByteArray header = headerOf(path);
     if (header.isEmpty())
         return false;
-    QBuffer buffer;
-    buffer.setData(header);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    return reader.canRead() && size.isValid() && !size.isEmpty();
+    // The formats the picker decodes (ImageLoader::decode()): web pictures only.
+    return ImageLoader::declaredSize(header).isValid();
 }
 
 QStringList visibleEntries(const QString &folder)

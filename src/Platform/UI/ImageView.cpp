@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <utility>
+
 ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
 
 ImageView::ImageView(const QPixmap &image, QWidget *parent) : QWidget(parent), m_image(image)
@@ -33,14 +35,28 @@ void ImageView::setImageWithURL(const QString &address, const QPixmap &placehold
     cancelCurrentImageLoad();
     m_imageURL = address;
     m_loadOptions = options;
-    m_loadCover = coverSize();
     showImage(placeholder);
-    ImageLoader *loader = ImageLoader::shared();
+    m_waitingProgress = std::move(progress);
+    m_waitingCompleted = std::move(completed);
+    m_waitsForRoom = true;
+    if (!hasNoRoom())
+        startLoad();
+}
+
+bool ImageView::hasNoRoom() const
+{
+    return testAttribute(Qt::WA_Resized) && size().isEmpty();
+}
+
+void ImageView::startLoad()
+{
+    m_waitsForRoom = false;
+    m_loadCover = coverSize();
     // The view is the request's context: destroying the view cancels it.
-    m_loadToken = loader->load(
-        address, options, std::move(progress),
-        [this, completed = std::move(completed)](const QImage &image, const QUrl &url,
-                                                 ImageLoader::CacheType cacheType) {
+    m_loadToken = ImageLoader::shared()->load(
+        m_imageURL, m_loadOptions, std::exchange(m_waitingProgress, {}),
+        [this, completed = std::exchange(m_waitingCompleted, {})](const QImage &image, const QUrl &url,
+                                                                  ImageLoader::CacheType cacheType) {
             m_loadToken = 0;
             if (!image.isNull())
                 showImage(QPixmap::fromImage(image));
@@ -101,11 +117,17 @@ void ImageView::reloadIfTooSmall()
 void ImageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    reloadIfTooSmall();
+    if (m_waitsForRoom && !hasNoRoom())
+        startLoad();
+    else
+        reloadIfTooSmall();
 }
 
 void ImageView::cancelCurrentImageLoad()
 {
+    m_waitsForRoom = false;
+    m_waitingProgress = {};
+    m_waitingCompleted = {};
     if (m_loadToken != 0)
         ImageLoader::shared()->cancel(m_loadToken);
     m_loadToken = 0;

@@ -46,6 +46,7 @@ public:
     // until it arrives. A new call, cancelCurrentImageLoad() or the view's destruction cancels the
     // load before it, so a picture that arrives for an address the view no longer shows is dropped.
     // completed runs once with the picture (null when the load failed), unless the load is cancelled.
+    // A view laid out with no room (a width or height of 0) asks for nothing until it is given room.
     void setImageWithURL(const QString &address, const QPixmap &placeholder = QPixmap(),
                          ImageLoader::Options options = ImageLoader::NoOption,
                          ImageLoader::Progress progress = {}, ImageLoader::Completion completed = {});
@@ -74,10 +75,18 @@ private:
     QSize coverSize() const;
     // Loads the picture again when the one shown was decoded for a cover smaller than it needs now.
     void reloadIfTooSmall();
+    // Starts the load of m_imageURL with the callbacks kept for it.
+    void startLoad();
+    // Whether the view has been laid out with no room to show a picture in.
+    bool hasNoRoom() const;
 
     QPixmap m_image;
     QString m_imageURL;
     ImageLoader::Token m_loadToken = 0;
+    // A load waiting for the view to be given room, with its callbacks.
+    bool m_waitsForRoom = false;
+    ImageLoader::Progress m_waitingProgress;
+    ImageLoader::Completion m_waitingCompleted;
     ImageLoader::Options m_loadOptions;
     QSize m_loadCover; // what the picture shown (or loading) was asked to cover; empty: whole
     bool m_decodesAtViewSize = true;

@@ -3,6 +3,7 @@
 #include "Common/JVBannerView.h"
 #include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
+#include "PictureFactory.h"
 #include "PortalFixture.h"
 #include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
@@ -11,6 +12,7 @@
 #include "UI/ScrollView.h"
 #include "UI/Window.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -283,6 +285,40 @@ private slots:
         QTRY_VERIFY(pages.at(2)->hasImage() && pages.at(3)->hasImage() && pages.at(0)->hasImage());
         QCOMPARE(portal->requests(Portal::Service::Cache).size(), 3);
         QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+    }
+
+    // Pictures cut off on their way (a GIF, a JPEG closed with its end marker, a PNG) leave their
+    // pages empty and nothing of them in the image cache; the whole picture beside them shows.
+    void cutPicturesShowNothingAndAreNotKept()
+    {
+        FirstPaint::open();
+        PortalPictures pictures;
+        QVERIFY(pictures.portal.isRunning());
+        PortalFixture &portal = pictures.portal;
+        PictureFactory factory;
+        const QByteArray gif = factory.picture("banner", 640, 350, "gif");
+        const QByteArray jpeg = factory.picture("banner", 640, 350, "jpg");
+        const QByteArray png = factory.picture("banner", 640, 350, "png");
+        portal->setFailure("/pic/cut.gif", Portal::Failure::custom(gif.left(gif.size() / 2), "image/gif"));
+        portal->setFailure("/pic/cut.jpg",
+                           Portal::Failure::custom(jpeg.left(jpeg.size() / 2) + "\xff\xd9", "image/jpeg"));
+        portal->setFailure("/pic/cut.png", Portal::Failure::custom(png.left(png.size() / 2), "image/png"));
+        const QString cache = portal->baseUrl(Portal::Service::Cache);
+        JVBannerView banner(QRectF(0, 0, 320, 160));
+        banner.bindImageNameArray({cache + "/pic/cut.gif", cache + "/pic/cut.jpg", cache + "/pic/cut.png",
+                                   cache + "/pic/640x350/w.jpg"},
+                                  false, {});
+        banner.scrollView()->setContentOffset(QPointF(3 * 320, 0));
+        const QList<ImageView *> pages = banner.imageViewArray();
+        QCOMPARE(pages.size(), 6);
+        QTRY_VERIFY(pages.at(4)->hasImage());
+        QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        QCOMPARE(portal->requests(Portal::Service::Cache).size(), 4);
+        for (int page = 1; page <= 3; ++page)
+            QVERIFY2(!pages.at(page)->hasImage(), qPrintable(QString::number(page)));
+        QDir disk(pictures.disk.path());
+        QCOMPARE(disk.entryList(QDir::Files).size(), 1);
+        QVERIFY(ImageLoader::isWhole(ImageLoader::shared()->cachedBytes(cache + "/pic/640x350/w.jpg")));
     }
 
     void picturesComeFromThePortalOrTheResourcesOnly()

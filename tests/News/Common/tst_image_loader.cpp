@@ -1,23 +1,30 @@
 // The image loader against the stand-in portal over real HTTP: one transfer per address, cancelling,
-// stale pictures, bad pictures (a cut-off JPEG included) failing cleanly, the disk cache standing in
-// when the portal is down.
+// stale pictures, bad pictures (cut-off pictures of every format, formats other than the web's)
+// failing cleanly and never stored, the disk cache standing in when the portal is down and never read
+// past its cap.
 #include "Foundation/DataFolder.h"
 #include "Network/ImageDiskCache.h"
 #include "Network/ImageLoader.h"
 #include "Network/Jpeg.h"
+#include "PictureFactory.h"
 #include "PortalFixture.h"
 #include "UI/ImageView.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -54,6 +61,17 @@ private:
     int requestsFor(const QString &path) const
     {
         return int(m_portal->portal().requests(Portal::Service::Cache, path).size());
+    }
+    // What this process has read so far through read() and its kin ("rchar"), or -1.
+    static qint64 bytesReadByThisProcess()
+    {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return -1;
     }
 
 private slots:
@@ -237,7 +255,9 @@ private slots:
         view->setImageWithURL(picture("/pic/special/slow.jpg"));
         QCOMPARE(ImageLoader::shared()->activeLoadCount(), 1);
         view.reset();
-        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        // The look into the disk cache under way ends, and no transfer follows it.
+        QTRY_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        QCOMPARE(requestsFor("/pic/special/slow.jpg"), 0);
     }
 
     void cancelledRequestHearsNothing()
@@ -341,6 +361,211 @@ private slots:
         QCOMPARE(content, QByteArray("elsewhere"));
         // The fetched copy takes the place of a FIFO or a link; a folder is left as it is.
         QCOMPARE(DataFolder::isRegularFile(entry), kind != "folder");
+    }
+
+    // Pictures whose bytes stop early, however they end, are neither shown nor kept; the same
+    // pictures whole are both.
+    void cutPicturesAreNeitherShownNorStored_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("whole");
+        PictureFactory factory;
+        const QByteArray jpeg = factory.picture("cut", 320, 240, "jpg");
+        const QByteArray gif = factory.picture("cut", 320, 240, "gif");
+        // A noisy picture, so that the PNG holds several image data chunks.
+        QImage noisy(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 7 + y * y) % 256, (y * 13 + x * x) % 256, (x * y) % 256));
+        const auto encode = [&noisy](const char *format, bool progressive) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format);
+            writer.setProgressiveScanWrite(progressive);
+            writer.write(noisy);
+            return bytes;
+        };
+        const QByteArray png = encode("png", false);
+        const QByteArray progressive = encode("jpeg", true);
+        const QByteArray endOfImage("\xff\xd9", 2);
+        const QByteArray endChunk = png.right(12);
+        // The end of the second image data chunk.
+        qsizetype chunkEnd = 8;
+        for (int dataChunks = 0; dataChunks < 2;) {
+            const qsizetype length = qFromBigEndian<quint32>(png.constData() + chunkEnd);
+            dataChunks += png.mid(chunkEnd + 4, 4) == "IDAT" ? 1 : 0;
+            chunkEnd += 12 + length;
+        }
+        QVERIFY(png.indexOf("IDAT", chunkEnd) > 0); // more image data follows
+        QByteArray badChecksum = png;
+        badChecksum[png.indexOf("IDAT") + 100] = char(badChecksum[png.indexOf("IDAT") + 100] ^ 0x5A);
+
+        QTest::newRow("JPEG") << jpeg << QByteArray("image/jpeg") << true;
+        QTest::newRow("progressive JPEG") << progressive << QByteArray("image/jpeg") << true;
+        QTest::newRow("PNG") << png << QByteArray("image/png") << true;
+        QTest::newRow("GIF") << gif << QByteArray("image/gif") << true;
+        // A 2 x 2 GIF with a stray 0 byte between its frame and its trailer, which decoders pass over.
+        QTest::newRow("GIF padded before its trailer")
+            << QByteArray::fromHex("47494638396102000200800000ffffff0000002c00000000020002000002028c0500003b")
+            << QByteArray("image/gif") << true;
+        QTest::newRow("JPEG cut in half, its end marker after it")
+            << jpeg.left(jpeg.size() / 2) + endOfImage << QByteArray("image/jpeg") << false;
+        QTest::newRow("progressive JPEG cut between two scans, its end marker after it")
+            << progressive.left(progressive.lastIndexOf("\xff\xda")) + endOfImage << QByteArray("image/jpeg")
+            << false;
+        QTest::newRow("GIF cut in half") << gif.left(gif.size() / 2) << QByteArray("image/gif") << false;
+        QTest::newRow("GIF cut in half, its trailer after it")
+            << gif.left(gif.size() / 2) + ";" << QByteArray("image/gif") << false;
+        QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << QByteArray("image/png") << false;
+        QTest::newRow("PNG cut after a chunk, its end chunk after it")
+            << png.left(chunkEnd) + endChunk << QByteArray("image/png") << false;
+        QTest::newRow("PNG with a damaged chunk") << badChecksum << QByteArray("image/png") << false;
+    }
+    void cutPicturesAreNeitherShownNorStored()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, whole);
+        QCOMPARE(ImageLoader::decode(bytes, QSize()).isNull(), !whole);
+        m_portal->portal().setFailure("/pic/served", Portal::Failure::custom(bytes, contentType));
+        const QString address = picture("/pic/served");
+        ImageView view;
+        view.resize(160, 120);
+        view.setContentMode(ImageView::ScaleAspectFill);
+        Result result;
+        view.setImageWithURL(address, QPixmap(), ImageLoader::NoOption, {}, result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(requestsFor("/pic/served"), 1);
+        QCOMPARE(view.hasImage(), whole);
+        QCOMPARE(!ImageLoader::shared()->cachedImage(address).isNull(), whole);
+        QCOMPARE(ImageLoader::shared()->diskCacheSize() > 0, whole);
+        QCOMPARE(ImageLoader::shared()->cachedBytes(address) == bytes, whole);
+    }
+
+    // Only JPEG, PNG and GIF pictures are decoded, told from their bytes: an SVG (whose images may name
+    // files of the machine, a FIFO among them) or any other format is a failed load, whatever the
+    // address and the content type say, and the decoders stay free for the next picture.
+    void otherFormatsAreRefusedFromTheirBytes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("SVG naming a local picture, sent as a PNG") << "svg-local" << QByteArray("image/png");
+        QTest::newRow("SVG naming a FIFO") << "svg-fifo" << QByteArray("image/svg+xml");
+        QTest::newRow("BMP") << "bmp" << QByteArray("image/bmp");
+        QTest::newRow("XPM") << "xpm" << QByteArray("image/png");
+        QTest::newRow("ICO") << "ico" << QByteArray("image/x-icon");
+        QTest::newRow("PBM") << "pbm" << QByteArray("image/jpeg");
+    }
+    void otherFormatsAreRefusedFromTheirBytes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, contentType);
+        QTemporaryDir local;
+        const QString localPicture = local.filePath("local.png");
+        const QString fifo = local.filePath("fifo");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(localPicture, "PNG"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QByteArray bytes;
+        if (kind.startsWith("svg")) {
+            bytes = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                   "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"30\">"
+                                   "<image xlink:href=\"%1\" width=\"40\" height=\"30\"/></svg>")
+                        .arg(kind == "svg-fifo" ? fifo : localPicture)
+                        .toUtf8();
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, kind.toLatin1()).write(image));
+        }
+        QVERIFY(ImageLoader::declaredSize(bytes).isEmpty());
+        m_portal->portal().setFailure("/pic/other.png", Portal::Failure::custom(bytes, contentType));
+        const QString address = picture("/pic/other.png");
+        Result result;
+        ImageLoader::shared()->load(address, result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(requestsFor("/pic/other.png"), 1);
+        QVERIFY(result.image.isNull());
+        QCOMPARE(ImageLoader::shared()->diskCacheSize(), 0);
+        // Nobody opened the FIFO for reading (a writer that does not wait finds no reader), and the
+        // next picture decodes.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        const int openError = errno;
+        if (writer >= 0)
+            ::close(writer);
+        QCOMPARE(writer, -1);
+        QCOMPARE(openError, ENXIO);
+        Result next;
+        ImageLoader::shared()->load(picture("/pic/60x40/after-" + kind + ".png"), next.completion());
+        QTRY_COMPARE(next.calls, 1);
+        QCOMPARE(next.image.size(), QSize(60, 40));
+    }
+
+    // A disk cache entry larger than any download (a sparse file of 4 GiB) is neither read nor kept:
+    // it is removed without its bytes being read and the picture is fetched again.
+    void oversizedDiskEntryIsRemovedUnread()
+    {
+        const QString path = "/pic/200x150/sparse.jpg";
+        const QString address = picture(path);
+        ImageDiskCache names;
+        names.setFolder(m_disk->path());
+        const QString entry = names.entryPath(QUrl(address));
+        {
+            QFile sparse(entry);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(4LL << 30));
+        }
+        const qint64 readBefore = bytesReadByThisProcess();
+        QVERIFY(readBefore >= 0);
+        Result result;
+        ImageLoader::shared()->load(address, result.completion());
+        QTRY_COMPARE(result.calls, 1);
+        QCOMPARE(result.image.size(), QSize(200, 150));
+        QCOMPARE(result.cacheType, ImageLoader::CacheType::None);
+        QCOMPARE(requestsFor(path), 1);
+        // Less than the picture's download cap was read in all (the picture itself included).
+        const qint64 read = bytesReadByThisProcess() - readBefore;
+        QVERIFY2(read < ImageLoader::kMaximumDownloadBytes / 8, qPrintable(QString::number(read)));
+        // The entry now holds the fetched picture.
+        QVERIFY(QFileInfo(entry).size() < ImageLoader::kMaximumDownloadBytes);
+        QCOMPARE(ImageLoader::shared()->cachedBytes(address).size(), QFileInfo(entry).size());
+    }
+
+    // A view laid out with no room asks for nothing; given room, it loads for its size.
+    void viewWithNoRoomAsksForNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("0 x 0") << QSize(0, 0);
+        QTest::newRow("no width") << QSize(0, 90);
+        QTest::newRow("no height") << QSize(120, 0);
+    }
+    void viewWithNoRoomAsksForNothing()
+    {
+        QFETCH(QSize, size);
+        const QString path = "/pic/480x360/room.jpg";
+        QWidget shown;
+        shown.resize(200, 200);
+        shown.show();
+        ImageView view(&shown);
+        view.show();
+        view.setContentMode(ImageView::ScaleAspectFill);
+        view.resize(size);
+        view.setImageWithURL(picture(path));
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        QVERIFY(!view.isLoadingImage());
+        view.resize(120, 90);
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 1);
+        QTRY_VERIFY(view.hasImage());
+        QVERIFY(view.image().width() < 480);
+        QCOMPARE(requestsFor(path), 1);
+        // Rebound while it has no room: the earlier load is gone and nothing new is asked for.
+        view.resize(0, 0);
+        view.setImageWithURL(picture("/pic/480x360/other-room.jpg"));
+        QCOMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+        QCOMPARE(requestsFor("/pic/480x360/other-room.jpg"), 0);
     }
 
     void largePicturesAreDecodedScaledDown()

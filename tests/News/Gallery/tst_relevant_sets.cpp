@@ -1,9 +1,14 @@
 #include "Gallery/RelevantPicViewController.h"
 #include "Gallery/RelevantPictureViewDelegate.h"
 
+#include "Gallery/PicturePageViewController.h"
+
 #include "Common/JVTapableImageView.h"
 
+#include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
+#include "Network/ImageLoader.h"
+#include "PortalFixture.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/Services.h"
 #include "TestDataFolder.h"
@@ -11,6 +16,11 @@
 #include "UI/NavigationController.h"
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
+#include "Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QTest>
 
@@ -39,6 +49,7 @@ private slots:
     void tileFrames_data();
     void tileFrames();
     void showsAtMostFiveTilesWithCaptionBands();
+    void thousandsOfSetsFetchOnlyWhatIsShown();
     void tellsTheDelegateWhenItShowsAndHides();
     void noItemsNoTiles();
 };
@@ -106,11 +117,11 @@ void TestRelevantSets::showsAtMostFiveTilesWithCaptionBands()
     list[1] = second;
     page->bindData({{"relevant", list}});
     window.setRootViewController(page);
-    QCOMPARE(page->tiles().size(), 7);
-    int shown = 0;
+    // The sixth and seventh sets have no place on the page: no tile is made for them.
+    QCOMPARE(page->tiles().size(), 5);
+    QCOMPARE(page->view()->findChildren<JVTapableImageView *>().size(), 5);
     for (JVTapableImageView *tile : page->tiles())
-        shown += tile->isVisible() ? 1 : 0;
-    QCOMPARE(shown, 5);
+        QVERIFY(tile->isVisible() && !tile->size().isEmpty());
     QCOMPARE(page->tiles().at(2)->geometry(), QRect(0, 211, 320, 145));
     // A caption of two lines makes a band of two lines + 6 at the tile's bottom edge.
     auto bandOf = [](JVTapableImageView *tile) {
@@ -123,6 +134,61 @@ void TestRelevantSets::showsAtMostFiveTilesWithCaptionBands()
     QVERIFY(twoLines->height() > oneLine->height() + 10);
     QCOMPARE(twoLines->geometry().bottom() + 1, 145);
     QCOMPARE(oneLine->findChild<Label *>()->text(), QStringLiteral("图集 0"));
+    Services::reset();
+}
+
+// A set with 3,000 related sets: turning past its last picture with the arrow key makes the five tiles
+// of the page and fetches their five pictures, nothing for the sets that are never shown.
+void TestRelevantSets::thousandsOfSetsFetchOnlyWhatIsShown()
+{
+    TestDataFolder data;
+    VirtualClock clock;
+    PortalFixture portal;
+    QVERIFY(portal.isRunning());
+    ImageLoader::shared()->setDiskCacheFolder(DataFolder::imageCache());
+    ImageLoader::shared()->clearMemory();
+    Services::setAnalytics(std::make_unique<FakeAnalytics>());
+    const QString cache = portal->baseUrl(Portal::Service::Cache);
+    QJsonArray related;
+    for (int i = 0; i < 3000; ++i)
+        related.append(QJsonObject{{"aid", 9000 + i},
+                                   {"litpic", cache + QStringLiteral("/pic/320x240/related-%1.jpg").arg(i)},
+                                   {"title", QStringLiteral("相关图集 %1").arg(i)}});
+    const QJsonObject set{
+        {"aid", 8001},
+        {"title", "图集"},
+        {"content", QJsonArray{QJsonObject{{"pic", cache + "/pic/320x240/own.jpg"}, {"text", "说明"}}}},
+        {"relevant", related}};
+    portal->setFailure("/app/?aid=8001", Portal::Failure::custom(QJsonDocument(QJsonArray{set}).toJson()));
+    Window window(QSize(375, 667));
+    window.makeKeyAndVisible();
+    auto *pager = new PicturePageViewController;
+    pager->bindData({{"aid", "8001"}});
+    window.setRootViewController(new NavigationController(pager));
+    WAIT_VERIFY(pager->picData().size() == 1);
+    QCOMPARE(pager->relevantData().size(), 3000);
+    clock.flush();
+    RelevantPicViewController *page = nullptr;
+    for (int press = 0; press < 3 && !page; ++press) {
+        QTest::keyClick(&window, Qt::Key_Right);
+        clock.advance(1000);
+        page = window.findChild<RelevantPicViewController *>();
+    }
+    QVERIFY(page);
+    QCOMPARE(page->tiles().size(), 5);
+    QCOMPARE(window.findChildren<JVTapableImageView *>().size(), 5);
+    for (JVTapableImageView *tile : page->tiles())
+        WAIT_VERIFY(tile->hasImage());
+    WAIT_COMPARE(ImageLoader::shared()->activeLoadCount(), 0);
+    int relatedRequests = 0;
+    for (const Portal::Request &request : portal->requests(Portal::Service::Cache))
+        relatedRequests += request.path.contains(QStringLiteral("/related-")) ? 1 : 0;
+    QCOMPARE(relatedRequests, 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(
+            portal->requests(Portal::Service::Cache, QStringLiteral("/pic/320x240/related-%1.jpg").arg(i))
+                .size(),
+            1);
     Services::reset();
 }
 
