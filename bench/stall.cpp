@@ -133,8 +133,8 @@ struct Case
     QString path; // the answer of this path is body; none: the portal's own answers
     QByteArray body;
     bool comments = false;
-    // What happens to the offline cache before the measured start: "empty", "garbage-wal",
-    // "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile).
+    // What happens to the offline cache before the measured start: "sound" (nothing), "empty",
+    // "garbage-wal", "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile).
     QString cache = {};
 };
 
@@ -291,6 +291,7 @@ int main(int argc, char *argv[])
         {"news list, 20,000 banner pictures", "/app/?class=list", bannerList(20000)},
         {"news list near the answer cap", "/app/?class=list", newsList({}, rows(10), padding)},
         {"comments of 200,000 characters each", "/comment2/api/newdata.ashx", commentPage(10, 200000), true},
+        {"offline cache sound (for comparison)", {}, {}, false, QStringLiteral("sound")},
         {"offline cache of 0 bytes", {}, {}, false, QStringLiteral("empty")},
         {"offline cache, log of garbage", {}, {}, false, QStringLiteral("garbage-wal")},
         {"offline cache, sparse 4 GiB log", {}, {}, false, QStringLiteral("sparse-wal")},
