@@ -287,6 +287,7 @@ public:
         m_db.close();
         m_path.clear();
         m_unavailable = false;
+        m_lockedOut = false;
     }
 
     bool storeAnswer(const QByteArray &key, const QByteArray &bytes, qint64 limit)
@@ -539,17 +540,31 @@ private:
 
     bool run(sqlite3_stmt *statement)
     {
+        m_lockedOut = false;
         if (m_db.run(statement))
             return true;
         if (isDamage(m_db.lastCode()))
             m_damaged = true;
+        const int primary = m_db.lastCode() & 0xff;
+        m_lockedOut = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         m_lastError = m_db.lastError();
         return false;
     }
 
-    // A database found damaged while in use is replaced by an empty one.
+    // A database found damaged while in use is replaced by an empty one. One that another
+    // connection keeps locked past the busy wait is passed over for the rest of the run, as a cache
+    // that cannot be opened is, so that the changes still queued (and the quit) do not wait for it
+    // one by one.
     void recoverIfDamaged()
     {
+        if (m_lockedOut && !m_damaged) {
+            m_lockedOut = false;
+            m_batch = false;
+            m_db.close();
+            m_unavailable = true;
+            DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unavailable: %1").arg(m_lastError));
+            return;
+        }
         if (!m_damaged)
             return;
         m_batch = false;
@@ -624,7 +639,8 @@ private:
     QString m_lastError;
     bool m_unavailable = false; // opening failed for this folder, for another reason than damage
     bool m_damaged = false;
-    qint64 m_ceiling = 0; // at least the total of the answers' bytes
+    bool m_lockedOut = false; // the last change failed on a lock another connection holds
+    qint64 m_ceiling = 0;     // at least the total of the answers' bytes
     qint64 m_sequence = 0;
     std::atomic<quint64> m_generation{0};
     sqlite3_stmt *m_selectTotal = nullptr, *m_upsertAnswer = nullptr, *m_oldest = nullptr,

@@ -641,7 +641,8 @@ private slots:
         QTest::newRow("unreadable index") << "unreadable-shm" << false << false << true << true;
         QTest::newRow("exclusive lock of another connection")
             << "exclusive" << false << false << false << false;
-        QTest::newRow("write lock of another connection") << "write" << true << true << false << false;
+        // The first store waits for the lock in vain: from then on the cache is passed over.
+        QTest::newRow("write lock of another connection") << "write" << true << false << false << false;
     }
     void damagedOrLockedFileNeverHoldsALookup()
     {
