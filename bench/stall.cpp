@@ -1,9 +1,11 @@
 // The longest stall of the client's main loop while it takes huge but valid answers from the stand-in
 // portal: a channel list of 20,000 and of 40,000 channels, a news list with 20,000 banner pictures,
 // a news list answer near the 64 MiB cap of an answer, a page of comments whose bodies hold
-// 200,000 characters each, and a picture set with 3,000 related sets turned to its related-sets page
-// (beside one with 5, to show that memory does not grow with the sets that are never shown). Each case
-// is one start of the client in a
+// 200,000 characters each, a picture set with 3,000 related sets turned to its related-sets page
+// (beside one with 5, to show that memory does not grow with the sets that are never shown); and
+// ordinary answers while the offline cache's file is of 0 bytes, its log is garbage or a sparse file
+// of 4 GiB, or another process holds a lock on it (the case's first start, not measured, lays the
+// cache out). Each case is one start of the client in a
 // process of its own (started by this program, which runs the portal and serves the answer); inside
 // it a watchdog thread watches a heartbeat that a 5 ms timer of the main loop beats, and records the
 // longest time without a beat, from the end of the launch until the case's answer is bound and 1 s
@@ -37,12 +39,15 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -163,11 +168,56 @@ int runClient(AppDelegate &delegate)
 struct Case
 {
     const char *name;
-    QString path;
+    QString path; // the answer of this path is body; none: the portal's own answers
     QByteArray body;
     bool comments = false;
     bool related = false;
+    // What happens to the offline cache before the measured start: "sound" (nothing), "empty",
+    // "garbage-wal", "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile).
+    QString cache = {};
 };
+
+// Damages or locks the offline cache of the data folder as the case says; the lock is held by the
+// connection returned, until it goes.
+std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase *)> prepareCache(const QString &folder,
+                                                                     const QString &cache)
+{
+    auto release = [](QSqlDatabase *db) {
+        if (db->isOpen())
+            QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
+        db->close();
+        delete db;
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    };
+    std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase *)> holder(nullptr, release);
+    const QString path = folder + QStringLiteral("/Documents/cache.db");
+    if (cache == QLatin1String("empty")) {
+        QFile(path).resize(0);
+    } else if (cache.endsWith(QLatin1String("-wal"))) {
+        QFile log(path + QStringLiteral("-wal"));
+        log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (cache.startsWith(QLatin1String("garbage"))) {
+            QByteArray bytes;
+            for (int i = 0; i < 65536; ++i)
+                bytes.append(char((i * 7919 + 13) & 0xff));
+            log.write(bytes);
+        } else {
+            log.resize(4LL << 30);
+        }
+    } else if (cache == QLatin1String("exclusive") || cache == QLatin1String("write")) {
+        holder.reset(
+            new QSqlDatabase(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"))));
+        holder->setDatabaseName(path);
+        holder->open();
+        QSqlQuery lock(*holder);
+        if (cache == QLatin1String("exclusive"))
+            lock.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        lock.exec(cache == QLatin1String("exclusive") ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                      : QStringLiteral("BEGIN IMMEDIATE"));
+        lock.exec(QStringLiteral("INSERT INTO entries (key, date) VALUES ('held', 1)"));
+    }
+    return holder;
+}
 
 // A page of comments, each with a body of that many characters.
 QByteArray commentPage(int count, int characters)
@@ -306,6 +356,12 @@ int main(int argc, char *argv[])
         {"comments of 200,000 characters each", "/comment2/api/newdata.ashx", commentPage(10, 200000), true},
         {"related-sets page, 5 sets", "/app/?aid=8001", setWithRelatedSets(5, cacheHost), false, true},
         {"related-sets page, 3,000 sets", "/app/?aid=8001", setWithRelatedSets(3000, cacheHost), false, true},
+        {"offline cache sound (for comparison)", {}, {}, false, false, QStringLiteral("sound")},
+        {"offline cache of 0 bytes", {}, {}, false, false, QStringLiteral("empty")},
+        {"offline cache, log of garbage", {}, {}, false, false, QStringLiteral("garbage-wal")},
+        {"offline cache, sparse 4 GiB log", {}, {}, false, false, QStringLiteral("sparse-wal")},
+        {"offline cache, exclusive lock", {}, {}, false, false, QStringLiteral("exclusive")},
+        {"offline cache, write lock", {}, {}, false, false, QStringLiteral("write")},
     };
     // The peak memory of the page of 5, which the page of 3,000 is held to.
     long fewSetsKiB = 0;
@@ -318,7 +374,8 @@ int main(int argc, char *argv[])
         if (only > 0 && ++number != only)
             continue;
         portal->clearFailures();
-        portal->setFailure(c.path, Portal::Failure::custom(c.body));
+        if (!c.path.isEmpty())
+            portal->setFailure(c.path, Portal::Failure::custom(c.body));
         QTemporaryDir folder;
         QStringList arguments{
             QStringLiteral("--client"), QStringLiteral("--data-dir"), folder.path(),
@@ -328,6 +385,11 @@ int main(int argc, char *argv[])
             arguments << QStringLiteral("--comments");
         if (c.related)
             arguments << QStringLiteral("--related");
+        if (!c.cache.isEmpty() && !measure(arguments)) {
+            std::fprintf(stderr, "stall: the first start of the case \"%s\" did not report\n", c.name);
+            return 1;
+        }
+        const auto holder = prepareCache(folder.path(), c.cache);
         const auto result = measure(arguments);
         if (!result) {
             std::fprintf(stderr, "stall: the case \"%s\" did not report\n", c.name);

@@ -57,6 +57,9 @@ const char *const kTotalTriggers[] = {
     " BEGIN UPDATE totals SET bytes = bytes - old.size WHERE id = 0; END",
 };
 
+// A damaged file is kept beside as "cache.db.<tag>-<time stamp>".
+const QString kAsideTag = QStringLiteral("corrupt");
+
 // Past the bound, eviction trims the cache to this share of it, so that a full cache does not evict
 // on every store.
 constexpr qint64 kLowWaterPercent = 90;
@@ -65,8 +68,9 @@ constexpr qint64 kLowWaterPercent = 90;
 // "9e15" is written out in full).
 constexpr qint64 kCompactGrowth = 4;
 
-// How long a store or a lookup waits for a lock another connection holds.
-constexpr int kBusyTimeoutMs = 250;
+// How long the writer waits for a lock another connection holds. Lookups (on the main thread) never
+// wait: a file they cannot read at once reads as empty.
+constexpr int kWriterBusyTimeoutMs = 250;
 
 // A file SQLite reports as damaged or as no database; a plain SQL error while laying out the schema
 // (another program's database) counts the same.
@@ -76,19 +80,39 @@ bool isDamage(int code, bool schema = false)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || (schema && primary == SQLITE_ERROR);
 }
 
+// A regular file of this user at path (not followed through a link).
+bool ownRegularFile(const QByteArray &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// An error of the system that says a file of the cache cannot be opened with its present mode.
+bool isUnreadable(int systemErrno)
+{
+    return systemErrno == EACCES || systemErrno == EPERM;
+}
+
 // The path is a regular file of this user (never a link, a FIFO, a device or another user's file).
 // With create, a missing file is made with mode 0600 and a wider mode is narrowed through the open
 // file. SQLite opens the companion files itself, blocking and through links: one that is no regular
-// file of this user leaves the database unopened.
-bool regularFile(const QString &path, bool create, QString *error)
+// file of this user leaves the database unopened. unreadable (when given) tells a file of this user
+// that its mode keeps closed.
+bool regularFile(const QString &path, bool create, QString *error, bool *unreadable = nullptr)
 {
     DataFolder::ReadStatus status = DataFolder::ReadStatus::Read;
     const int fd = DataFolder::openRegularFile(path, create ? O_RDWR | O_CREAT : O_RDONLY, &status);
     if (fd < 0) {
+        const int code = errno;
         if (error)
             *error = status == DataFolder::ReadStatus::NotRegular
                          ? QStringLiteral("not a regular file")
-                         : QString::fromLocal8Bit(std::strerror(errno));
+                         : QString::fromLocal8Bit(std::strerror(code));
+        if (unreadable)
+            *unreadable = status == DataFolder::ReadStatus::Failed && isUnreadable(code) &&
+                          ownRegularFile(QFile::encodeName(path));
         return false;
     }
     struct stat info
@@ -116,16 +140,17 @@ class Connection
 public:
     ~Connection() { close(); }
 
-    bool open(const QString &path, int flags)
+    bool open(const QString &path, int flags, int busyTimeoutMs)
     {
         close();
         m_lastCode = SQLITE_OK;
+        m_lastErrno = 0;
         m_lastError.clear();
         const QByteArray name = QFile::encodeName(path);
         const int code = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (code != SQLITE_OK)
             return fail(code);
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
         return true;
     }
 
@@ -194,12 +219,24 @@ public:
         return code == SQLITE_ROW || fail(code == SQLITE_DONE ? SQLITE_ERROR : code);
     }
 
+    // Copies every committed change of the log into the database and empties the log file (to 0
+    // bytes); false when a reader of an older state or another writer keeps it from finishing.
+    bool checkpointAndTruncate()
+    {
+        const int code =
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        return code == SQLITE_OK || fail(code);
+    }
+
     int lastCode() const { return m_lastCode; }
+    // The error of the system behind the last failure (0 for none).
+    int lastErrno() const { return m_lastErrno; }
     QString lastError() const { return m_lastError; }
 
     bool fail(int code)
     {
         m_lastCode = code;
+        m_lastErrno = m_db ? sqlite3_system_errno(m_db) : 0;
         m_lastError = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
         return false;
     }
@@ -208,6 +245,7 @@ private:
     sqlite3 *m_db = nullptr;
     QList<sqlite3_stmt *> m_statements;
     int m_lastCode = SQLITE_OK;
+    int m_lastErrno = 0;
     QString m_lastError;
 };
 
@@ -249,6 +287,7 @@ public:
         m_db.close();
         m_path.clear();
         m_unavailable = false;
+        m_lockedOut = false;
     }
 
     bool storeAnswer(const QByteArray &key, const QByteArray &bytes, qint64 limit)
@@ -385,22 +424,47 @@ public:
 
     // Moves on each time the file is replaced, so that readers open the new one.
     quint64 generation() const { return m_generation.load(); }
-    // At least the total of the stored answers' bytes; -1 while closed.
-    qint64 ceiling() const { return m_db.isOpen() ? m_ceiling : -1; }
+
+    // Leaves the bytes of every answer removed so far in no file: removed rows are overwritten as
+    // they go (secure_delete), the log that still holds their earlier pages is copied into the
+    // database and emptied, and the damaged copies set aside (which may hold them too) are removed.
+    // Runs outside a batch's transaction.
+    void eraseRemoved()
+    {
+        if (!m_db.isOpen())
+            return;
+        if (!m_db.checkpointAndTruncate())
+            DEBUG_LOG_BOX(
+                lcCommon(),
+                QStringLiteral("offline cache: the log could not be emptied: %1").arg(m_db.lastError()));
+        for (const QString &copy : DataFolder::asideCopies(m_path, kAsideTag)) {
+            for (const QString &file : {copy, copy + QLatin1String("-wal"), copy + QLatin1String("-shm")}) {
+                if (ownRegularFile(QFile::encodeName(file)))
+                    QFile::remove(file);
+            }
+        }
+    }
 
 private:
     bool open()
     {
         m_damaged = false;
-        if (!regularFile(m_path, true, &m_lastError))
+        bool unreadable = false;
+        if (!regularFile(m_path, true, &m_lastError, &unreadable)) {
+            // A file of this cache that its mode keeps closed is replaced like a damaged one.
+            m_damaged = unreadable;
             return false;
-        if (!m_db.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX))
+        }
+        if (!m_db.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                       kWriterBusyTimeoutMs))
             return failed();
         // WAL with normal syncing: every store is one atomic transaction that survives a crash of
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
-        for (const char *statement :
-             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA cache_size = -8192"}) {
+        // Removed and replaced rows are overwritten with zeros, so that an answer forgotten on purpose
+        // (see eraseRemoved()) leaves nothing behind in the database's free space.
+        for (const char *statement : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+                                      "PRAGMA cache_size = -8192", "PRAGMA secure_delete = ON"}) {
             if (!m_db.exec(statement))
                 return failed();
         }
@@ -449,10 +513,11 @@ private:
         return prepared || failed();
     }
 
-    // Records why opening failed; damage (see isDamage) makes the file replaceable.
+    // Records why opening failed; damage (see isDamage), or a file of the cache ("-wal" and "-shm"
+    // included) that its mode keeps closed, makes the file replaceable.
     bool failed(bool schema = false)
     {
-        if (isDamage(m_db.lastCode(), schema))
+        if (isDamage(m_db.lastCode(), schema) || isUnreadable(m_db.lastErrno()))
             m_damaged = true;
         m_lastError = m_db.lastError();
         return false;
@@ -462,8 +527,8 @@ private:
     // (the newest few copies are kept), so that a new database can take its place.
     QString setAside()
     {
-        const QString aside = DataFolder::setAside(m_path, QStringLiteral("corrupt"),
-                                                   {QStringLiteral("-wal"), QStringLiteral("-shm")});
+        const QString aside =
+            DataFolder::setAside(m_path, kAsideTag, {QStringLiteral("-wal"), QStringLiteral("-shm")});
         ++m_generation;
         DEBUG_LOG_BOX(
             lcCommon(),
@@ -475,17 +540,31 @@ private:
 
     bool run(sqlite3_stmt *statement)
     {
+        m_lockedOut = false;
         if (m_db.run(statement))
             return true;
         if (isDamage(m_db.lastCode()))
             m_damaged = true;
+        const int primary = m_db.lastCode() & 0xff;
+        m_lockedOut = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         m_lastError = m_db.lastError();
         return false;
     }
 
-    // A database found damaged while in use is replaced by an empty one.
+    // A database found damaged while in use is replaced by an empty one. One that another
+    // connection keeps locked past the busy wait is passed over for the rest of the run, as a cache
+    // that cannot be opened is, so that the changes still queued (and the quit) do not wait for it
+    // one by one.
     void recoverIfDamaged()
     {
+        if (m_lockedOut && !m_damaged) {
+            m_lockedOut = false;
+            m_batch = false;
+            m_db.close();
+            m_unavailable = true;
+            DEBUG_LOG_BOX(lcCommon(), QStringLiteral("offline cache unavailable: %1").arg(m_lastError));
+            return;
+        }
         if (!m_damaged)
             return;
         m_batch = false;
@@ -560,7 +639,8 @@ private:
     QString m_lastError;
     bool m_unavailable = false; // opening failed for this folder, for another reason than damage
     bool m_damaged = false;
-    qint64 m_ceiling = 0; // at least the total of the answers' bytes
+    bool m_lockedOut = false; // the last change failed on a lock another connection holds
+    qint64 m_ceiling = 0;     // at least the total of the answers' bytes
     qint64 m_sequence = 0;
     std::atomic<quint64> m_generation{0};
     sqlite3_stmt *m_selectTotal = nullptr, *m_upsertAnswer = nullptr, *m_oldest = nullptr,
@@ -575,8 +655,14 @@ private:
 // connection of their own; stores, date stores and removals of one entry go to a writer thread in
 // order, so that the SQLite work of a large answer (and the WAL checkpoints that commits run) never
 // holds the window. Until the writer has committed an entry, lookups of its key are answered from
-// the pending copy kept here, so a lookup right after a store sees it. Operations on the whole cache
-// (removing every answer or date, the total, closing) wait until the writer has caught up.
+// the pending copy kept here, so a lookup right after a store sees it.
+//
+// The main thread never waits for the writer nor for a lock: a lookup reads what the database holds
+// at once (without a busy wait), and a file it cannot read (not laid out yet, damaged, locked by
+// another process) reads as empty while the writer opens, lays out or replaces it; the reader tries
+// again once the writer is done with it. Evictions become visible to lookups once they are written.
+// Only operations on the whole cache (removing every answer or date, the total, closing), which the
+// client runs at most when it quits, wait until the writer has caught up.
 class CacheDatabase
 {
 public:
@@ -603,33 +689,13 @@ public:
         QByteArray bytes;
         if (cap <= 0 || limit < kCompactGrowth * cap)
             bytes = Json::compact(object);
-        const qint64 size = bytes.isNull() ? cap : bytes.size();
-        const bool kept = size <= limit;
-        // A store that may pass the bound evicts other entries: lookups wait for it, so that none
-        // finds an answer the store has dropped. An answer serialised by the writer counts with the
-        // body cap, which compact forms do not pass in practice.
-        // Before the writer is released (see enqueue()) the total is not read, so that SQLite stays
-        // closed until the first content has painted, and the store is not counted here: the
-        // release (or a lookup meanwhile) weighs all the stores handed over before it at once.
-        const bool released = writerReleased();
-        if (m_ceiling.load() < 0 && released)
-            m_ceiling = readerTotal();
-        bool mayEvict = false;
-        quint64 ticket = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            const qint64 ceiling = m_ceiling.load();
-            mayEvict = kept && released && (ceiling < 0 || ceiling + m_pendingBytes + size > limit);
-            ticket = rememberLocked(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined),
-                                    std::nullopt);
-            if (mayEvict)
-                ++m_evicting;
-            m_pendingBytes += size;
-        }
-        enqueue([this, key, object, bytes, limit, ticket, mayEvict, size](Store &store) {
+        const bool kept = bytes.isNull() || bytes.size() <= limit;
+        const quint64 ticket =
+            remember(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined), std::nullopt);
+        enqueue([this, key, object, bytes, limit, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.storeAnswer(key, bytes.isNull() ? Json::compact(object) : bytes, limit);
-            written([this, key, ticket, mayEvict, size] { forget(key, ticket, mayEvict, size); });
+            written([this, key, ticket] { forget(key, ticket); });
         });
         return kept;
     }
@@ -642,7 +708,7 @@ public:
         enqueue([this, key, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.dropAnswer(key);
-            written([this, key, ticket] { forget(key, ticket, false, 0); });
+            written([this, key, ticket] { forget(key, ticket); });
         });
     }
 
@@ -656,9 +722,20 @@ public:
         enqueue([this, key, ms, ticket](Store &store) {
             if (store.ensureOpen(m_path))
                 store.storeDate(key, ms);
-            written([this, key, ticket] { forget(key, ticket, false, 0); });
+            written([this, key, ticket] { forget(key, ticket); });
         });
         return true;
+    }
+
+    // After the removals handed over before it are written: their bytes leave every file.
+    void eraseRemoved()
+    {
+        if (!sameFolder() || m_unavailable.load())
+            return;
+        enqueue([this](Store &store) {
+            // After the batch's transaction: a checkpoint cannot run inside one.
+            written([&store] { store.eraseRemoved(); });
+        });
     }
 
     // The stored answer, or an undefined value.
@@ -668,11 +745,7 @@ public:
         if (!sameFolder() || m_unavailable.load())
             return none;
         {
-            // A store that may evict goes first: the answers it drops (pending ones included) are
-            // not found after it, as they would not be had it been written at once.
-            releaseWriter(true);
-            std::unique_lock lock(m_mutex);
-            m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
+            std::lock_guard lock(m_mutex);
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->answerTicket)
                 return pending->answer;
@@ -691,10 +764,7 @@ public:
         if (!sameFolder() || m_unavailable.load())
             return {};
         {
-            // Evicted rows take their dates with them (see answer()).
-            releaseWriter(true);
-            std::unique_lock lock(m_mutex);
-            m_caughtUp.wait(lock, [this] { return m_evicting.load() == 0; });
+            std::lock_guard lock(m_mutex);
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->dateTicket)
                 return pending->date ? QDateTime::fromMSecsSinceEpoch(*pending->date) : QDateTime();
@@ -726,7 +796,7 @@ public:
 
     void waitForWrites()
     {
-        releaseWriter(false);
+        releaseWriter();
         std::unique_lock lock(m_mutex);
         m_caughtUp.wait(lock, [this] { return m_queue.empty() && !m_busy; });
     }
@@ -749,7 +819,7 @@ public:
         m_root.clear();
         m_path.clear();
         m_unavailable = false;
-        m_ceiling = -1;
+        m_readerWaits = false;
     }
 
 private:
@@ -779,12 +849,6 @@ private:
                      std::optional<qint64> date)
     {
         std::lock_guard lock(m_mutex);
-        return rememberLocked(key, kind, answer, date);
-    }
-
-    quint64 rememberLocked(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
-                           std::optional<qint64> date)
-    {
         const quint64 ticket = ++m_tickets;
         Pending &pending = m_pending[key];
         if (kind == Pending::Answer) {
@@ -807,40 +871,30 @@ private:
     }
 
     // Called by the writer once a change is in the database: a newer pending change of the key stays.
-    void forget(const QByteArray &key, quint64 ticket, bool evicting, qint64 bytes)
+    void forget(const QByteArray &key, quint64 ticket)
     {
         std::lock_guard lock(m_mutex);
         auto pending = m_pending.find(key);
-        if (pending != m_pending.end()) {
-            if (pending->answerTicket == ticket) {
-                pending->answerTicket = 0;
-                pending->answer = QJsonValue();
-            }
-            if (pending->dateTicket == ticket)
-                pending->dateTicket = 0;
-            if (!pending->answerTicket && !pending->dateTicket)
-                m_pending.erase(pending);
+        if (pending == m_pending.end())
+            return;
+        if (pending->answerTicket == ticket) {
+            pending->answerTicket = 0;
+            pending->answer = QJsonValue();
         }
-        // The written bytes move from pending into the writer's ceiling in one step.
-        m_pendingBytes -= bytes;
-        publish();
-        if (evicting && --m_evicting == 0)
-            m_caughtUp.notify_all();
+        if (pending->dateTicket == ticket)
+            pending->dateTicket = 0;
+        if (!pending->answerTicket && !pending->dateTicket)
+            m_pending.erase(pending);
     }
 
     // What the main thread needs to know of the writer's state (under m_mutex, writer idle or on the
     // writer thread).
-    void publish()
-    {
-        m_unavailable = m_store.isUnavailable();
-        m_ceiling = m_store.ceiling();
-    }
+    void publish() { m_unavailable = m_store.isUnavailable(); }
 
     // The writer starts once the first content has painted (FirstPaint), so that a start opens no
-    // SQLite before the reader's first list is there; anything that waits for the writer (a lookup
-    // behind a store that may evict, waitForWrites(), an operation on the whole cache, close())
-    // releases it at once. Until then the changes wait in the queue, and lookups are answered from
-    // their pending copies.
+    // SQLite for writing before the reader's first list is there; anything that waits for the writer
+    // (waitForWrites(), an operation on the whole cache, close()) releases it at once. Until then the
+    // changes wait in the queue, and lookups are answered from their pending copies.
     void enqueue(std::function<void(Store &)> job)
     {
         bool askRelease = false;
@@ -854,50 +908,17 @@ private:
         }
         m_wake.notify_one();
         if (askRelease)
-            FirstPaint::whenPainted(nullptr, [this] { releaseWriter(false); });
+            FirstPaint::whenPainted(nullptr, [this] { releaseWriter(); });
     }
 
-    bool writerReleased()
+    // Lets the writer run (main thread).
+    void releaseWriter()
     {
-        std::lock_guard lock(m_mutex);
-        return m_writerReleased;
-    }
-
-    // Lets the writer run (main thread). The stores handed over before were not counted as ones
-    // that may evict: the total is read now, and when they may pass the bound together a barrier
-    // behind them makes lookups wait until they are written. With onlyIfEvicting, the writer stays
-    // held unless they may (a lookup, which otherwise needs nothing of the writer).
-    void releaseWriter(bool onlyIfEvicting)
-    {
-        qint64 pending = 0;
         {
             std::lock_guard lock(m_mutex);
             if (m_writerReleased)
                 return;
-            pending = m_pendingBytes;
-        }
-        bool mayEvict = false;
-        if (pending > 0) {
-            if (m_ceiling.load() < 0)
-                m_ceiling = readerTotal();
-            const qint64 ceiling = m_ceiling.load();
-            mayEvict = ceiling < 0 || ceiling + pending > Settings::cacheMaxBytes();
-        }
-        if (onlyIfEvicting && !mayEvict)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
             m_writerReleased = true;
-            if (mayEvict) {
-                ++m_evicting;
-                m_queue.push_back([this](Store &) {
-                    written([this] {
-                        std::lock_guard lock(m_mutex);
-                        if (--m_evicting == 0)
-                            m_caughtUp.notify_all();
-                    });
-                });
-            }
             if (!m_queue.empty())
                 startWriterLocked();
         }
@@ -964,67 +985,53 @@ private:
             row(statement);
         sqlite3_reset(statement);
         if (!found && isDamage(m_reader.lastCode())) {
-            closeReader();
             const quint64 generation = m_readerGeneration;
-            enqueue([this, generation](Store &store) {
+            handOver([this, generation](Store &store) {
                 // Unless the writer has replaced the file meanwhile.
                 if (store.ensureOpen(m_path) && store.generation() == generation)
                     store.replaceDamaged();
             });
-            waitForWrites();
         }
     }
 
+    // Opens the readers' connection when needed; false when there is nothing to read now. It never
+    // creates the file, lays out the schema or waits for a lock: a file it cannot use goes to the
+    // writer (see handOver()).
     bool openReader()
     {
         const quint64 generation = m_store.generation();
         if (m_reader.isOpen() && generation == m_readerGeneration)
             return true;
         closeReader();
+        if (m_readerWaits.load())
+            return false;
         // Opened without creating: before the writer's first store there is nothing to read.
         if (!regularFile(m_path, false, nullptr))
             return false;
-        if (!m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
-            return (m_reader.close(), false);
-        m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
-        m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
+        if (m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 0)) {
+            m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
+            m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
+        }
         if (!m_selectAnswer || !m_selectDate) {
-            // Not a database of this cache (yet): the writer opens it (laying out the schema, or
-            // replacing a damaged file), then the reader tries once more.
-            closeReader();
-            enqueue([this](Store &store) { store.ensureOpen(m_path); });
-            waitForWrites();
-            return !m_unavailable.load() && openReaderOnce();
+            // Not a database of this cache (yet), damaged, or locked by another process: the writer
+            // lays out the schema, replaces a damaged file or finds the cache unusable.
+            handOver([this](Store &store) { store.ensureOpen(m_path); });
+            return false;
         }
         m_readerGeneration = generation;
         return true;
     }
 
-    // The total as the database holds it (0 before there is a database); -1 when it cannot be read.
-    qint64 readerTotal()
+    // Gives the file to the writer: the reader stays closed until the job has run (the lookups
+    // meanwhile find nothing), then tries once more.
+    void handOver(std::function<void(Store &)> job)
     {
-        if (!regularFile(m_path, false, nullptr))
-            return 0;
-        if (!openReader())
-            return -1;
-        qint64 total = -1;
-        if (!m_reader.integer("SELECT bytes FROM totals WHERE id = 0", total))
-            return -1;
-        return total;
-    }
-
-    // After the writer has replaced a damaged file: one more try, without another replacement.
-    bool openReaderOnce()
-    {
-        if (!regularFile(m_path, false, nullptr) ||
-            !m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX))
-            return (closeReader(), false);
-        m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
-        m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
-        if (!m_selectAnswer || !m_selectDate)
-            return (closeReader(), false);
-        m_readerGeneration = m_store.generation();
-        return true;
+        closeReader();
+        m_readerWaits = true;
+        enqueue([this, job = std::move(job)](Store &store) {
+            job(store);
+            written([this] { m_readerWaits = false; });
+        });
     }
 
     void closeReader()
@@ -1051,10 +1058,8 @@ private:
     quint64 m_tickets = 0;
     bool m_busy = false;
     bool m_stopping = false;
-    std::atomic<int> m_evicting{0};
-    qint64 m_pendingBytes = 0;         // bytes of stores handed over and not yet written
-    std::atomic<qint64> m_ceiling{-1}; // the writer's ceiling of the total; -1 while unknown
     std::atomic<bool> m_unavailable{false};
+    std::atomic<bool> m_readerWaits{false}; // the file was handed to the writer (see handOver())
     std::thread m_thread;
     bool m_writerReleased = false; // under m_mutex: the writer may run (see enqueue())
     bool m_releaseAsked = false;   // under m_mutex: the release waits for the first paint
@@ -1130,6 +1135,11 @@ void APICache::removeCachedJSONObjectForURLRequest(const QNetworkRequest &reques
 void APICache::removeAllCacheJSONObject()
 {
     CacheDatabase::instance().removeAllAnswers();
+}
+
+void APICache::eraseRemoved()
+{
+    CacheDatabase::instance().eraseRemoved();
 }
 
 bool APICache::storeDate(const QString &key, const QDateTime &date)

@@ -18,19 +18,22 @@
 // same transaction as each store and eviction, so opening reads one row whatever the cache holds.
 //
 // A database SQLite reports as damaged or as no database (or one of another program, whose schema
-// does not fit) counts as empty and is replaced: the old
-// file (with its "-wal" and "-shm") is kept beside as "cache.db.corrupt-<time stamp>", the newest
-// three copies are kept. Any other failure to open (a full disk, a lock another process holds, a
-// folder, FIFO or link in the file's place) leaves every file alone: the client runs without the
-// offline copy until it is restarted or the data folder changes, and logs it once. An entry that
-// does not parse counts as none.
+// does not fit), and a file of the cache ("-wal" and "-shm" included) that its mode keeps closed,
+// count as empty and are replaced: the old file (with its "-wal" and "-shm") is kept beside as
+// "cache.db.corrupt-<time stamp>", the newest three copies are kept. Any other failure to open (a
+// full disk, a lock another process holds, a folder, FIFO or link in the file's place) leaves every
+// file alone: the client runs without the offline copy until it is restarted or the data folder
+// changes, and logs it once. An entry that does not parse counts as none.
 //
 // The database is opened at first use and reopened when the data folder's path changes (compared as
 // text, without a look at the disk per call). Lookups run on the calling (main) thread through a
-// connection of their own; stores, date stores and removals of one entry are written in order on a
-// writer thread, so that no SQLite write or WAL checkpoint holds the window. A lookup right after a
-// store sees the stored answer (pending entries are answered from memory until written). Operations
-// on the whole cache (removing all answers or dates, the total, close) wait for the writer first.
+// connection of their own that never waits: a file it cannot read at once (not laid out yet,
+// damaged, locked) reads as empty while the writer thread deals with it. Stores, date stores and
+// removals of one entry are written in order on the writer thread, so that no SQLite write, lock or
+// WAL checkpoint holds the window. A lookup right after a store sees the stored answer (pending
+// entries are answered from memory until written); what a store evicts is gone for lookups once it
+// is written. Operations on the whole cache (removing all answers or dates, the total, close) wait
+// for the writer first.
 class APICache
 {
 public:
@@ -46,6 +49,9 @@ public:
     static void removeCachedJSONObjectForURLRequest(const QNetworkRequest &request);
     // Drops every stored answer (the fetch dates stay).
     static void removeAllCacheJSONObject();
+    // Once the removals asked for before are written, their bytes are in no file of the cache (the
+    // log is emptied, damaged copies kept beside are removed). On the writer thread.
+    static void eraseRemoved();
 
     // The key rule on a URL text: the text that is hashed into the key.
     static QString keyTextForURL(const QString &urlText);

@@ -127,6 +127,8 @@ void PointsClient::forgetHistories(const QString &uid)
             APICache::removeCachedJSONObjectForURLRequest(request);
         }
     }
+    // The removed pages leave no byte behind in the cache's files.
+    APICache::eraseRemoved();
 }
 
 HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure failure,

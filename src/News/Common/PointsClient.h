@@ -40,8 +40,9 @@ public:
                                  const AnswerScope &scope = {});
     static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
                                   const AnswerScope &scope = {});
+
     // Removes the stored pages of the user's two histories (order records hold card passwords) from
-    // the offline copy; run when the user signs out.
+    // the offline copy, leaving none of their bytes in its files; run when the user signs out.
     static void forgetHistories(const QString &uid);
     static HTTPTask *initialize(const QString &uid, Success success, Failure failure,
                                 const AnswerScope &scope = {});

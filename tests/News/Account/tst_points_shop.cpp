@@ -721,9 +721,21 @@ private slots:
         // Never in the HTTP disk cache.
         QCOMPARE(TestDataFolder::filesHolding(folder->path() + "/URLCache", "1234567890123456"),
                  QStringList());
+        // Both shown again: the stored pages are replaced by newer copies.
+        show(new ExchangeHistoryViewController);
+        show(new TaskHistoryViewController);
+        const QList<QByteArray> secrets{"1234567890123456,654321", QString("试玩任务1").toUtf8()};
+        APICache::waitForWrites(); // the offline cache's writer is idle: its files stay as they are
+        for (const QByteArray &secret : secrets)
+            QVERIFY(!TestDataFolder::filesHolding(folder->path(), secret).isEmpty());
+
         QXUser::sharedInstance()->logout();
         QVERIFY(!stored("/data.ashx?class=order", 0));
         QVERIFY(!stored("/data.ashx?class=task", 0));
+        // No byte of them is left in any file of the data folder, the cache's log included.
+        APICache::waitForWrites();
+        for (const QByteArray &secret : secrets)
+            QCOMPARE(TestDataFolder::filesHolding(folder->path(), secret), QStringList());
     }
 
     // --- the QB page

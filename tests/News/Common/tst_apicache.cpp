@@ -9,6 +9,7 @@
 #include "FullFileSystem.h"
 #include "TestDataFolder.h"
 #include "UI/FirstPaint.h"
+#include "WithoutFileRights.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +20,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QNetworkRequest request(const QString &url)
@@ -75,6 +79,97 @@ QJsonObject answer(int n, int padding = 0)
 {
     return QJsonObject{{"n", n}, {"pad", QString(padding, QLatin1Char('x'))}};
 }
+
+QNetworkRequest numbered(int i)
+{
+    return request(QString("http://h/app/x?aid=%1").arg(i));
+}
+
+// A full disk at the SQLite layer: while installed (as the default file system of SQLite) every
+// write of a database, its log or its index fails as a full disk does; the files are made and read
+// as usual.
+class FullDiskFiles
+{
+public:
+    FullDiskFiles()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_real;
+        m_vfs.zName = "full-disk";
+        m_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        m_vfs.xOpen = &FullDiskFiles::open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~FullDiskFiles()
+    {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+
+private:
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_file *real;
+    };
+    static sqlite3_file *real(sqlite3_file *file) { return reinterpret_cast<File *>(file)->real; }
+
+    static int open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        auto *wrapper = reinterpret_cast<File *>(file);
+        wrapper->real = reinterpret_cast<sqlite3_file *>(wrapper + 1);
+        const int code = s_real->xOpen(s_real, name, wrapper->real, flags, outFlags);
+        wrapper->base.pMethods = code == SQLITE_OK ? &s_methods : nullptr;
+        if (code != SQLITE_OK && wrapper->real->pMethods)
+            wrapper->real->pMethods->xClose(wrapper->real);
+        return code;
+    }
+
+    static inline sqlite3_vfs *s_real = nullptr;
+    static const sqlite3_io_methods s_methods;
+    sqlite3_vfs m_vfs{};
+};
+
+const sqlite3_io_methods FullDiskFiles::s_methods = {
+    3,
+    [](sqlite3_file *f) { return real(f)->pMethods->xClose(real(f)); },
+    [](sqlite3_file *f, void *data, int amount, sqlite3_int64 offset) {
+        return real(f)->pMethods->xRead(real(f), data, amount, offset);
+    },
+    [](sqlite3_file *, const void *, int, sqlite3_int64) { return SQLITE_FULL; },
+    [](sqlite3_file *f, sqlite3_int64 size) {
+        // Shrinking frees space; growing would take some.
+        sqlite3_int64 now = 0;
+        real(f)->pMethods->xFileSize(real(f), &now);
+        return size <= now ? real(f)->pMethods->xTruncate(real(f), size) : SQLITE_FULL;
+    },
+    [](sqlite3_file *f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+    [](sqlite3_file *f, sqlite3_int64 *size) { return real(f)->pMethods->xFileSize(real(f), size); },
+    [](sqlite3_file *f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+    [](sqlite3_file *f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+    [](sqlite3_file *f, int *out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+    [](sqlite3_file *f, int op, void *arg) {
+        // No room to grow the file ahead either.
+        if (op == SQLITE_FCNTL_SIZE_HINT || op == SQLITE_FCNTL_CHUNK_SIZE)
+            return SQLITE_NOTFOUND;
+        return real(f)->pMethods->xFileControl(real(f), op, arg);
+    },
+    [](sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); },
+    [](sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+    // A full disk refuses the index's shared memory as it refuses any growing file.
+    [](sqlite3_file *, int, int, int, void volatile **) { return SQLITE_IOERR_SHMSIZE; },
+    [](sqlite3_file *f, int offset, int n, int flags) {
+        return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+    },
+    [](sqlite3_file *f) { real(f)->pMethods->xShmBarrier(real(f)); },
+    [](sqlite3_file *f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); },
+    [](sqlite3_file *f, sqlite3_int64 offset, int amount, void **out) {
+        return real(f)->pMethods->xFetch(real(f), offset, amount, out);
+    },
+    [](sqlite3_file *f, sqlite3_int64 offset, void *page) {
+        return real(f)->pMethods->xUnfetch(real(f), offset, page);
+    },
+};
 } // namespace
 
 class TestAPICache : public QObject
@@ -168,9 +263,9 @@ private slots:
         APICache::close();
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1)));
 
-        // A lookup meanwhile weighs the stores waiting for the gate: when they may pass the bound it
-        // waits until they are written, so it finds no answer they evict; otherwise it waits for
-        // nothing and finds them in memory.
+        // A lookup meanwhile waits for nothing: it finds the waiting stores in memory and the rest
+        // as the database holds it; what the stores evict is gone once the gate has opened and they
+        // are written.
         const qint64 entrySize = Json::compact(answer(0, 280)).size();
         Settings::setCacheMaxBytes(entrySize * 5 / 2);
         APICache::cacheJSONObject(answer(1, 280), first);
@@ -182,9 +277,14 @@ private slots:
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(second), QJsonValue(answer(2, 280)));
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1, 280)));
         QVERIFY(APICache::cacheJSONObject(answer(3, 280), third));
-        QVERIFY(APICache::cachedJSONObjectForURLRequest(first).isUndefined());
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(first), QJsonValue(answer(1, 280)));
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(third), QJsonValue(answer(3, 280)));
         FirstPaint::open();
+        clock.advance(1);
+        APICache::waitForWrites();
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(first).isUndefined());
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(second), QJsonValue(answer(2, 280)));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(third), QJsonValue(answer(3, 280)));
     }
 
     void datesBesideAnswers()
@@ -338,6 +438,7 @@ private slots:
         // fetching 0 again makes 1 the oldest
         QVERIFY(APICache::cacheJSONObject(answer(0, 280), url(0)));
         QVERIFY(APICache::cacheJSONObject(answer(3, 280), url(3)));
+        APICache::waitForWrites();
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(1)).isUndefined());
         for (int i : {0, 2, 3})
             QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(i)), QJsonValue(answer(i, 280)));
@@ -346,6 +447,7 @@ private slots:
         // the total is kept across reopening; a larger answer pushes out as many as it needs
         APICache::close();
         QVERIFY(APICache::cacheJSONObject(answer(4, 280 + entrySize), url(4)));
+        APICache::waitForWrites();
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(0)).isUndefined());
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(2)).isUndefined());
         QCOMPARE(APICache::cachedJSONObjectForURLRequest(url(3)), QJsonValue(answer(3, 280)));
@@ -359,6 +461,7 @@ private slots:
         // a newer answer too large to keep does not leave the older one to stand in for it
         const qint64 before = APICache::totalBytes();
         QVERIFY(!APICache::cacheJSONObject(answer(6, 4 * entrySize), url(3)));
+        APICache::waitForWrites();
         QVERIFY(APICache::cachedJSONObjectForURLRequest(url(3)).isUndefined());
         QCOMPARE(APICache::totalBytes(), before - entrySize);
         QVERIFY(!APICache::cachedJSONObjectForURLRequest(url(4)).isUndefined());
@@ -505,11 +608,158 @@ private slots:
             QVERIFY(DataFolder::writeFileAtomically(path, QByteArray(4096, char(0x17 + round))));
             QVERIFY(APICache::cachedJSONObjectForURLRequest(request("http://h/app/x")).isUndefined());
         }
+        APICache::waitForWrites();
         const QStringList copies = DataFolder::asideCopies(path, "corrupt");
         QCOMPARE(copies.size(), 2);
         QByteArray data;
         QCOMPARE(DataFolder::readRegularFile(copies.first(), 8192, data), DataFolder::ReadStatus::Read);
         QCOMPARE(data, QByteArray(4096, char(0x17)));
+    }
+
+    // A cache file that is empty, damaged, closed by its mode or locked by another process never
+    // holds a lookup nor ends the process. While the writer is held (nothing painted yet) a lookup
+    // answers at once from what it can read and changes no file; the writer then lays out, replaces
+    // or passes over the file; the next start has a working cache.
+    void damagedOrLockedFileNeverHoldsALookup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // What the lookup finds before the writer ran: the stored answer, or nothing.
+        QTest::addColumn<bool>("readAtOnce");
+        // Once the writer has dealt with the file: the answers stored before are found.
+        QTest::addColumn<bool>("answersKept");
+        // The file was set aside and made anew.
+        QTest::addColumn<bool>("setAside");
+        // A store of this run is written.
+        QTest::addColumn<bool>("stores");
+        QTest::newRow("database of 0 bytes") << "empty" << false << false << false << true;
+        QTest::newRow("unreadable database") << "unreadable" << false << false << true << true;
+        QTest::newRow("log of garbage") << "garbage-wal" << true << true << false << true;
+        QTest::newRow("log of 0 bytes") << "empty-wal" << true << true << false << true;
+        QTest::newRow("sparse log of 4 GiB") << "sparse-wal" << true << true << false << true;
+        QTest::newRow("unreadable log") << "unreadable-wal" << false << false << true << true;
+        QTest::newRow("index of garbage") << "garbage-shm" << true << true << false << true;
+        QTest::newRow("unreadable index") << "unreadable-shm" << false << false << true << true;
+        QTest::newRow("exclusive lock of another connection")
+            << "exclusive" << false << false << false << false;
+        // The first store waits for the lock in vain: from then on the cache is passed over.
+        QTest::newRow("write lock of another connection") << "write" << true << false << false << false;
+    }
+    void damagedOrLockedFileNeverHoldsALookup()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, readAtOnce);
+        QFETCH(bool, answersKept);
+        QFETCH(bool, setAside);
+        QFETCH(bool, stores);
+        TestDataFolder folder;
+        VirtualClock clock;
+        const QString path = cachePath();
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(APICache::cacheJSONObject(answer(i, 200), numbered(i)));
+        APICache::close();
+        QVERIFY(QFileInfo(path).size() > 0);
+
+        WithoutFileRights rights;
+        QSqlDatabase holder;
+        if (kind == "empty") {
+            QVERIFY(::truncate(QFile::encodeName(path).constData(), 0) == 0);
+        } else if (kind == "unreadable") {
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+        } else if (kind == "exclusive" || kind == "write") {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            if (kind == "exclusive") {
+                QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+                QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            } else {
+                QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+            }
+            QVERIFY(lock.exec("INSERT INTO entries (key, date) VALUES ('held', 1)"));
+        } else {
+            const QString companion = path + (kind.endsWith("-shm") ? "-shm" : "-wal");
+            QByteArray bytes;
+            if (kind.startsWith("garbage")) {
+                for (int i = 0; i < 65536; ++i)
+                    bytes.append(char((i * 7919 + 13) & 0xff));
+            }
+            QVERIFY(DataFolder::writeFileAtomically(companion, bytes));
+            const QByteArray name = QFile::encodeName(companion);
+            if (kind == "sparse-wal")
+                QVERIFY(::truncate(name.constData(), 4LL << 30) == 0);
+            if (kind.startsWith("unreadable"))
+                QVERIFY(::chmod(name.constData(), 0) == 0);
+        }
+
+        FirstPaint::resetForTesting();
+        const QDir documents(QFileInfo(path).path());
+        const QStringList before = documents.entryList(QDir::Files | QDir::Hidden);
+        // As at a start: the first answer is stored (and waits for the writer), then looked up.
+        QVERIFY(APICache::cacheJSONObject(answer(99), numbered(99)));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(99)), QJsonValue(answer(99)));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(7)),
+                 readAtOnce ? QJsonValue(answer(7, 200)) : QJsonValue(QJsonValue::Undefined));
+        QVERIFY(!QXCommon::getCachedDateForRequest(numbered(8)).isValid());
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(99)), QJsonValue(answer(99)));
+        // Nothing was set aside or removed yet (SQLite's own "-wal" and "-shm" may come new).
+        for (const QString &name : documents.entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(before.contains(name) || name.endsWith("-wal") || name.endsWith("-shm"),
+                     qPrintable(name));
+        for (const QString &name : before)
+            QVERIFY2(QFileInfo::exists(documents.filePath(name)), qPrintable(name));
+
+        FirstPaint::open();
+        clock.advance(1);
+        APICache::waitForWrites();
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(7)),
+                 answersKept ? QJsonValue(answer(7, 200)) : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(99)),
+                 stores ? QJsonValue(answer(99)) : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(DataFolder::asideCopies(path, "corrupt").size(), setAside ? 1 : 0);
+
+        // The lock is let go (the mode stays): the next start has a working cache, with what
+        // this run stored.
+        if (holder.isValid()) {
+            QSqlQuery(holder).exec("ROLLBACK");
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        }
+        APICache::close();
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(99)),
+                 stores ? QJsonValue(answer(99)) : QJsonValue(QJsonValue::Undefined));
+        QVERIFY(APICache::cacheJSONObject(answer(100), numbered(100)));
+        APICache::close();
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(100)), QJsonValue(answer(100)));
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(7)), setAside || kind == "empty"
+                                                                           ? QJsonValue(QJsonValue::Undefined)
+                                                                           : QJsonValue(answer(7, 200)));
+    }
+
+    // A start on a full disk leaves the new database at 0 bytes and runs without the offline copy;
+    // the next start, with room again, reads it as empty and lays it out.
+    void fullDiskStartThenASecondStart()
+    {
+        TestDataFolder folder;
+        const QString path = cachePath();
+        {
+            FullDiskFiles full;
+            QVERIFY(APICache::cacheJSONObject(answer(1), numbered(1)));
+            APICache::waitForWrites();
+            QVERIFY(APICache::cachedJSONObjectForURLRequest(numbered(1)).isUndefined());
+            QVERIFY(!APICache::cacheJSONObject(answer(1), numbered(1)));
+            APICache::close();
+        }
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
+
+        QVERIFY(APICache::cachedJSONObjectForURLRequest(numbered(1)).isUndefined());
+        QVERIFY(!QXCommon::getCachedDateForRequest(numbered(1)).isValid());
+        QVERIFY(APICache::cacheJSONObject(answer(2), numbered(2)));
+        APICache::close();
+        QCOMPARE(APICache::cachedJSONObjectForURLRequest(numbered(2)), QJsonValue(answer(2)));
+        QVERIFY(DataFolder::asideCopies(path, "corrupt").isEmpty());
     }
 };
 
