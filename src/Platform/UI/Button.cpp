@@ -29,6 +29,18 @@ QSize naturalSize(const QIcon &icon, const QSize &limit)
         size.scale(limit, Qt::KeepAspectRatio);
     return size;
 }
+
+// The space sizeHint() asks a picture about. A picture made of pixels answers with its own size at no
+// cost; a scalable (SVG) one has no size of its own, renders itself at whatever size it is asked about
+// and answers that, so it is asked about a box no button picture exceeds: a huge box would render a
+// huge picture at every layout.
+QSize hintLimit(const QIcon &icon)
+{
+    constexpr int kLargestPixelPicture = 4096;
+    constexpr int kLargestScalablePicture = 256;
+    const int side = icon.availableSizes().isEmpty() ? kLargestScalablePicture : kLargestPixelPicture;
+    return QSize(side, side);
+}
 } // namespace
 
 Button::Button(QWidget *parent) : Button(Custom, parent) {}
@@ -154,7 +166,8 @@ void Button::setCornerRadius(qreal radius)
 QSize Button::sizeHint() const
 {
     const State state = currentState();
-    const QSize imageSize = naturalSize(image(state), QSize(4096, 4096));
+    const QIcon picture = image(state);
+    const QSize imageSize = naturalSize(picture, hintLimit(picture));
     const QString text = title(state);
     const QFontMetrics metrics(font());
     int width = imageSize.width();
@@ -165,7 +178,8 @@ QSize Button::sizeHint() const
     }
     if (m_type == System)
         height = std::max(height, 30);
-    QSize background = naturalSize(backgroundImage(state), QSize(4096, 4096));
+    const QIcon backgroundPicture = backgroundImage(state);
+    const QSize background = naturalSize(backgroundPicture, hintLimit(backgroundPicture));
     return QSize(std::max(width, background.width()), std::max(height, background.height()));
 }
 
