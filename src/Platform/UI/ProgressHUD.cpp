@@ -29,6 +29,9 @@ ProgressHUD::ProgressHUD(QWidget *view) : QWidget(view)
     m_label->setTextColor(Qt::white);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setNumberOfLines(kMaxTextLines);
+    // Placed by relayout() only: a label shown before it was ever sized would size itself to its size
+    // hint, which lays the whole text out.
+    m_label->resize(0, 0);
     m_label->hide();
     if (view) {
         setGeometry(view->rect());
