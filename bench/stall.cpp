@@ -1,19 +1,22 @@
 // The longest stall of the client's main loop while it takes huge but valid answers from the stand-in
 // portal: a channel list of 20,000 and of 40,000 channels, a news list with 20,000 banner pictures,
-// a news list answer near the 64 MiB cap of an answer, and a page of comments whose bodies hold
-// 200,000 characters each. Each case is one start of the client in a
-// process of its own (started by this program, which runs the portal and serves the answer); inside
-// it a watchdog thread watches a heartbeat that a 5 ms timer of the main loop beats, and records the
-// longest time without a beat, from the end of the launch until the case's answer is bound and 1 s
-// has passed (or 120 s at most).
+// a news list answer near the 64 MiB cap of an answer, a page of comments whose bodies hold
+// 200,000 characters each, a news list whose rows carry texts of 100,000 characters, a message HUD of
+// 200,000 characters, and hot keywords of 300,000 characters each. Each case is one start of the
+// client in a process of its own (started by this program, which runs the portal and serves the
+// answer); inside it a watchdog thread watches a heartbeat that a 5 ms timer of the main loop beats,
+// and records the longest time without a beat, from the end of the launch until the case's answer is
+// bound and 1 s has passed (or 120 s at most).
 //
 // Goal: no main-loop stall over 100 ms. Prints each figure beside the goal; exits non-zero only when
 // it cannot run.
 #include "AppDelegate.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsKeywordsViewController.h"
 #include "Articles/NewsListViewController.h"
 #include "BenchClient.h"
+#include "Common/AAAHUD.h"
 #include "Common/QXTabBarViewController.h"
 #include "PortalFixture.h"
 
@@ -95,6 +98,9 @@ int runClient(AppDelegate &delegate)
     bool bound = false;
     const bool comments = arguments.contains(QStringLiteral("--comments"));
     QPointer<NewsCommentViewController> commentScreen;
+    const bool hud = arguments.contains(QStringLiteral("--hud"));
+    const bool keywords = arguments.contains(QStringLiteral("--keywords"));
+    QPointer<NewsKeywordsViewController> keywordScreen;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         NewsIndexViewController *index = BenchClient::newsIndex(delegate);
@@ -102,6 +108,26 @@ int runClient(AppDelegate &delegate)
             index ? qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(0))
                   : nullptr;
         if (!bound && page && !page->list().isEmpty()) {
+            // --hud: a message HUD of 200,000 characters over the first page.
+            if (hud) {
+                AAAHUD::showMessageHUD(QStringLiteral("很长的提示信息，").repeated(25000), Window::current(),
+                                       10);
+                bound = true;
+                QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
+                return;
+            }
+            // --keywords: the hot keywords screen, until its grid holds the keywords.
+            if (keywords && !keywordScreen) {
+                keywordScreen = new NewsKeywordsViewController;
+                index->navigationController()->pushViewController(keywordScreen, false);
+            }
+            if (keywords) {
+                if (!keywordScreen->keywordButtons().isEmpty()) {
+                    bound = true;
+                    QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
+                }
+                return;
+            }
             if (comments && !commentScreen) {
                 commentScreen = new NewsCommentViewController;
                 commentScreen->bindData({{"aid", "1001"}, {"title", "评论"}});
@@ -128,6 +154,8 @@ struct Case
     QString path;
     QByteArray body;
     bool comments = false;
+    // A further argument of the client ("--hud", "--keywords").
+    const char *client = nullptr;
 };
 
 // A page of comments, each with a body of that many characters.
@@ -188,6 +216,29 @@ QByteArray bannerList(int count)
     return newsList(banner, rows(10));
 }
 
+// A first page of rows whose title, summary and type name hold that many characters each.
+QByteArray longTextRows(int count, int characters)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject{{"aid", QString::number(3000 + i)},
+                                {"title", QStringLiteral("很长的标题%1，").arg(i).repeated(characters / 7)},
+                                {"description", QStringLiteral("很长的摘要内容，").repeated(characters / 8)},
+                                {"typename", QStringLiteral("类型").repeated(characters / 2)},
+                                {"click", 100},
+                                {"type", "news"}});
+    return newsList({}, rows);
+}
+
+// Hot keywords of that many characters each.
+QByteArray hotKeywords(int count, int characters)
+{
+    QJsonArray keywords;
+    for (int i = 0; i < count; ++i)
+        keywords.append(QStringLiteral("热门关键词%1").arg(i).repeated(characters / 6));
+    return QJsonDocument(QJsonObject{{"hotkeywords", keywords}}).toJson(QJsonDocument::Compact);
+}
+
 // Runs one case in a child process; the longest stall in ms and whether the page was bound, or
 // nothing when the child never reported.
 std::optional<std::pair<double, bool>> measure(const QStringList &arguments)
@@ -241,6 +292,9 @@ int main(int argc, char *argv[])
         {"news list, 20,000 banner pictures", "/app/?class=list", bannerList(20000)},
         {"news list near the answer cap", "/app/?class=list", newsList({}, rows(10), padding)},
         {"comments of 200,000 characters each", "/comment2/api/newdata.ashx", commentPage(10, 200000), true},
+        {"news rows of 100,000-character texts", "/app/?class=list", longTextRows(10, 100000)},
+        {"a HUD of 200,000 characters", "/app/?class=list", newsList({}, rows(10)), false, "--hud"},
+        {"hot keywords of 300,000 characters", "/app2all/", hotKeywords(9, 300000), false, "--keywords"},
     };
     std::printf("stall: the longest main-loop stall while the client takes a huge valid answer\n");
     std::printf("%-36s %10s %12s   %s\n", "case", "answer", "longest", "goal: no stall over 100 ms");
@@ -259,6 +313,8 @@ int main(int argc, char *argv[])
             QStringLiteral("375x667")};
         if (c.comments)
             arguments << QStringLiteral("--comments");
+        if (c.client)
+            arguments << QString::fromLatin1(c.client);
         const auto result = measure(arguments);
         if (!result) {
             std::fprintf(stderr, "stall: the case \"%s\" did not report\n", c.name);
