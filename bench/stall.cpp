@@ -1,15 +1,15 @@
 // The longest stall of the client's main loop while it takes huge but valid answers from the stand-in
 // portal: a channel list of 20,000 and of 40,000 channels, a news list with 20,000 banner pictures,
 // a news list answer near the 64 MiB cap of an answer, a page of comments whose bodies hold
-// 200,000 characters each, a picture set with 3,000 related sets turned to its related-sets page
-// (beside one with 5, to show that memory does not grow with the sets that are never shown); and
-// ordinary answers while the offline cache's file is of 0 bytes, its log is garbage or a sparse file
-// of 4 GiB, or another process holds a lock on it (the case's first start, not measured, lays the
-// cache out). Each case is one start of the client in a
-// process of its own (started by this program, which runs the portal and serves the answer); inside
-// it a watchdog thread watches a heartbeat that a 5 ms timer of the main loop beats, and records the
-// longest time without a beat, from the end of the launch until the case's answer is bound and 1 s
-// has passed (or 120 s at most).
+// 200,000 characters each, a news list whose rows carry texts of 100,000 characters, a message HUD of
+// 200,000 characters, hot keywords of 300,000 characters each, a picture set with 3,000 related sets turned
+// to its related-sets page (beside one with 5, to show that memory does not grow with the sets that are never
+// shown); and ordinary answers while the offline cache's file is of 0 bytes, its log is garbage or a sparse
+// file of 4 GiB, or another process holds a lock on it (the case's first start, not measured, lays the cache
+// out). Each case is one start of the client in a process of its own (started by this program, which runs the
+// portal and serves the answer); inside it a watchdog thread watches a heartbeat that a 5 ms timer of the
+// main loop beats, and records the longest time without a beat, from the end of the launch until the case's
+// answer is bound and 1 s has passed (or 120 s at most).
 //
 // Goal: no main-loop stall over 100 ms, and the related-sets page of 3,000 sets within a few MB of the
 // peak memory of the page of 5. Prints each figure beside the goal; exits non-zero only when it cannot
@@ -17,8 +17,10 @@
 #include "AppDelegate.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsIndexViewController.h"
+#include "Articles/NewsKeywordsViewController.h"
 #include "Articles/NewsListViewController.h"
 #include "BenchClient.h"
+#include "Common/AAAHUD.h"
 #include "Common/JVTapableImageView.h"
 #include "Common/QXTabBarViewController.h"
 #include "Gallery/PicturePageViewController.h"
@@ -137,6 +139,9 @@ int runClient(AppDelegate &delegate)
     QPointer<NewsCommentViewController> commentScreen;
     const bool related = arguments.contains(QStringLiteral("--related"));
     QPointer<PicturePageViewController> pager;
+    const bool hud = arguments.contains(QStringLiteral("--hud"));
+    const bool keywords = arguments.contains(QStringLiteral("--keywords"));
+    QPointer<NewsKeywordsViewController> keywordScreen;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         NewsIndexViewController *index = BenchClient::newsIndex(delegate);
@@ -144,6 +149,26 @@ int runClient(AppDelegate &delegate)
             index ? qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().value(0))
                   : nullptr;
         if (!bound && page && !page->list().isEmpty()) {
+            // --hud: a message HUD of 200,000 characters over the first page.
+            if (hud) {
+                AAAHUD::showMessageHUD(QStringLiteral("很长的提示信息，").repeated(25000), Window::current(),
+                                       10);
+                bound = true;
+                QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
+                return;
+            }
+            // --keywords: the hot keywords screen, until its grid holds the keywords.
+            if (keywords && !keywordScreen) {
+                keywordScreen = new NewsKeywordsViewController;
+                index->navigationController()->pushViewController(keywordScreen, false);
+            }
+            if (keywords) {
+                if (!keywordScreen->keywordButtons().isEmpty()) {
+                    bound = true;
+                    QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
+                }
+                return;
+            }
             if (comments && !commentScreen) {
                 commentScreen = new NewsCommentViewController;
                 commentScreen->bindData({{"aid", "1001"}, {"title", "评论"}});
@@ -175,6 +200,8 @@ struct Case
     // What happens to the offline cache before the measured start: "sound" (nothing), "empty",
     // "garbage-wal", "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile).
     QString cache = {};
+    // A further argument of the client ("--hud", "--keywords").
+    const char *client = nullptr;
 };
 
 // Damages or locks the offline cache of the data folder as the case says; the lock is held by the
@@ -277,6 +304,29 @@ QByteArray bannerList(int count)
     return newsList(banner, rows(10));
 }
 
+// A first page of rows whose title, summary and type name hold that many characters each.
+QByteArray longTextRows(int count, int characters)
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject{{"aid", QString::number(3000 + i)},
+                                {"title", QStringLiteral("很长的标题%1，").arg(i).repeated(characters / 7)},
+                                {"description", QStringLiteral("很长的摘要内容，").repeated(characters / 8)},
+                                {"typename", QStringLiteral("类型").repeated(characters / 2)},
+                                {"click", 100},
+                                {"type", "news"}});
+    return newsList({}, rows);
+}
+
+// Hot keywords of that many characters each.
+QByteArray hotKeywords(int count, int characters)
+{
+    QJsonArray keywords;
+    for (int i = 0; i < count; ++i)
+        keywords.append(QStringLiteral("热门关键词%1").arg(i).repeated(characters / 6));
+    return QJsonDocument(QJsonObject{{"hotkeywords", keywords}}).toJson(QJsonDocument::Compact);
+}
+
 // A picture set of two pictures with that many related sets, each with a picture of the portal.
 QByteArray setWithRelatedSets(int count, const QString &cacheHost)
 {
@@ -362,6 +412,15 @@ int main(int argc, char *argv[])
         {"offline cache, sparse 4 GiB log", {}, {}, false, false, QStringLiteral("sparse-wal")},
         {"offline cache, exclusive lock", {}, {}, false, false, QStringLiteral("exclusive")},
         {"offline cache, write lock", {}, {}, false, false, QStringLiteral("write")},
+        {"news rows of 100,000-character texts", "/app/?class=list", longTextRows(10, 100000)},
+        {.name = "a HUD of 200,000 characters",
+         .path = "/app/?class=list",
+         .body = newsList({}, rows(10)),
+         .client = "--hud"},
+        {.name = "hot keywords of 300,000 characters",
+         .path = "/app2all/",
+         .body = hotKeywords(9, 300000),
+         .client = "--keywords"},
     };
     // The peak memory of the page of 5, which the page of 3,000 is held to.
     long fewSetsKiB = 0;
@@ -390,6 +449,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         const auto holder = prepareCache(folder.path(), c.cache);
+        if (c.client)
+            arguments << QString::fromLatin1(c.client);
         const auto result = measure(arguments);
         if (!result) {
             std::fprintf(stderr, "stall: the case \"%s\" did not report\n", c.name);

@@ -59,8 +59,9 @@ const QList<Allowance> &allowances()
         {{}, Finding::Elided, "TableViewCell", "rows cut long titles and summaries to their lines"},
         // The banner's title bar is one line across the picture (up to the page dots).
         {{}, Finding::Elided, "JVBannerView", "one line of title over the picture"},
-        // A picture's caption is cut to the bar's fixed height.
-        {{}, Finding::Elided, "descriptionLabel", "the caption area has a fixed height"},
+        // A long caption is cut to the room above the bar's buttons (the tour's last picture has one),
+        // and never runs under them: no overlap is allowed there.
+        {{}, Finding::Elided, "descriptionLabel", "the caption keeps above the buttons"},
         // The comment count sits on the comment icon's upper right corner.
         {"cosplay-album", Finding::Overlap, "comment|replyCountLabel", "the count badge on its icon"},
         // While a channel is dragged it passes over the others; the open editor covers the bar with a

@@ -69,6 +69,44 @@ private slots:
         QVERIFY(!ProgressHUD::hideHUDForView(&view, false));
     }
 
+    // A message shows a few lines at most, the last cut off with "…" when the message goes on; the box
+    // keeps to the middle of the view, however long the message.
+    void longMessagesShowAFewLines_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << QStringLiteral("数据错误") << false;
+        QTest::newRow("two lines") << QStringLiteral("加载失败，请检查网络连接后重试。").repeated(2) << false;
+        QTest::newRow("2,000 characters") << QStringLiteral("很长的提示信息").repeated(286) << true;
+        QTest::newRow("200,000 characters") << QStringLiteral("很长的提示信息，").repeated(25000) << true;
+        QTest::newRow("line breaks") << QStringLiteral("第一行\n第二行\n第三行\n第四行\n第五行") << true;
+    }
+    void longMessagesShowAFewLines()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, cut);
+        QWidget view;
+        view.resize(320, 480);
+        view.show();
+        auto *hud = ProgressHUD::showHUDAddedTo(&view, false);
+        hud->setMode(ProgressHUD::Text);
+        hud->setText(message);
+        auto *label = hud->findChild<Label *>();
+        QVERIFY(label && label->isVisible());
+        const QStringList lines = label->displayedLines();
+        QVERIFY(!lines.isEmpty() && lines.size() <= ProgressHUD::kMaxTextLines);
+        QCOMPARE(lines.last().endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(lines.join(QString()), message);
+        const QRect box = hud->boxRect();
+        QVERIFY(box.contains(label->geometry()));
+        QVERIFY(view.rect().contains(box));
+        QVERIFY(box.height() <= ProgressHUD::kMaxTextLines * label->fontMetrics().lineSpacing() + 40);
+        // A tap beside the box still lands on the HUD, which covers its view while shown.
+        QCOMPARE(view.childAt(5, 5), hud);
+        hud->hide(false);
+    }
+
     void hudFollowsViewSizeAndBlocksTaps()
     {
         QWidget view;

@@ -5,6 +5,9 @@
 #include "UI/PageControl.h"
 #include "UI/TextView.h"
 #include "UI/ViewTag.h"
+#include "UI/WrappedText.h"
+
+#include <QFontMetricsF>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +96,65 @@ private slots:
         QVERIFY2(all.startsWith(kept), qPrintable(kept)); // the text from its start, markup as typed
         if (!cut)
             QCOMPARE(kept, all);
+    }
+
+    // A long text asked for a few lines is laid out only as far as they need, and those lines, the
+    // rest left over and the one-line cuts are what the whole text gives.
+    void fewLinesOfALongTextAreItsFirstLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<bool>("partial"); // laid out only in part, whatever the limit
+        const QString chinese = QStringLiteral("决胜局星耀战队中单在大龙团完成三杀，一波推平高地。");
+        const QString words =
+            QStringLiteral("The quick brown fox jumps over the lazy dog, again and again. ");
+        QTest::newRow("short") << QStringLiteral("短标题") << 150.0 << false;
+        QTest::newRow("chinese") << chinese.repeated(4000) << 150.0 << true;
+        QTest::newRow("words") << words.repeated(3000) << 200.0 << true;
+        QTest::newRow("a word longer than lines") << QStringLiteral("x").repeated(90000) << 120.0 << true;
+        QTest::newRow("narrow letters") << QStringLiteral("il.|").repeated(30000) << 100.0 << true;
+        QTest::newRow("line breaks") << QStringLiteral("一\n\n二三\n").repeated(20000) << 150.0 << true;
+        QTest::newRow("pictographs") << QStringLiteral("表情😀🎮，").repeated(20000) << 150.0 << true;
+        QTest::newRow("spaces after the lines")
+            << chinese + QString(60000, QLatin1Char(' ')) << 150.0 << false;
+    }
+
+    void fewLinesOfALongTextAreItsFirstLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, width);
+        QFETCH(bool, partial);
+        const QFont font = Label().font();
+        for (const int lines : {1, 2, 4}) {
+            // A text of its own for each limit, so that no layout kept from before answers.
+            const QString own = text + QString::number(lines);
+            const auto few = WrappedText::wrap(own, font, width, lines);
+            const auto whole = WrappedText::wrap(own, font, width);
+            QVERIFY(whole->isComplete());
+            if (partial)
+                QVERIFY(!few->isComplete() && few->text().size() < own.size() / 4);
+            const qsizetype count = std::min<qsizetype>(lines, whole->lines().size());
+            QVERIFY(few->lines().size() >= count);
+            for (qsizetype i = 0; i < count; ++i) {
+                const WrappedText::Line a = few->lines().at(i);
+                const WrappedText::Line b = whole->lines().at(i);
+                QCOMPARE(a.start, b.start);
+                QCOMPARE(a.length, b.length);
+                QCOMPARE(a.naturalWidth, b.naturalWidth);
+                QCOMPARE(few->lineText(i), whole->lineText(i));
+                QCOMPARE(few->hasTextAfter(i), whole->hasTextAfter(i));
+            }
+        }
+        const QFontMetricsF metrics(font);
+        QString oneLine = text;
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideMiddle, Qt::ElideLeft})
+            QCOMPARE(WrappedText::elided(text, font, width, mode), metrics.elidedText(oneLine, mode, width));
+        const qreal advance = WrappedText::advanceUpTo(text, font, width);
+        if (metrics.horizontalAdvance(text) <= width)
+            QCOMPARE(advance, metrics.horizontalAdvance(text));
+        else
+            QVERIFY(advance > width);
     }
 
     void buttonStateFallbacks()

@@ -7,11 +7,13 @@
 #include "Account/YouMiCell.h"
 #include "Common/EWPullToRefreshView.h"
 #include "Common/JVPopWindow.h"
+#include "Common/Log.h"
 #include "Common/QXCommon.h"
 #include "Common/QXUser.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "Common/UIViewController+Additional.h"
 
+#include "Foundation/DebugLog.h"
 #include "Foundation/Settings.h"
 #include "UI/ImageView.h"
 #include "UI/NavigationItem.h"
@@ -147,6 +149,20 @@ void AdListViewController::helpAction()
     QXCommon::presentWebViewControllerWithURL(Settings::host(Settings::Host::Web) +
                                               QStringLiteral("/topic/about_mabout/"));
 }
+
+void AdListViewController::getCustomDataWithArray(const QJsonArray &array)
+{
+    m_loader->takeWAPS(array);
+}
+
+void AdListViewController::getCustomDataFaile(const QString &error)
+{
+    DebugLog::line(lcCommon(), QStringLiteral("获取数据失败 %1").arg(error));
+}
+
+void AdListViewController::isLoading(bool) {}
+
+void AdListViewController::getCustomDataWithJson(const QJsonValue &) {}
 
 void AdListViewController::loginAction()
 {

@@ -4,6 +4,8 @@
 #include "UI/Button.h"
 #include "UI/TableViewController.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QPointer>
 #include <QVariantList>
 
@@ -46,6 +48,15 @@ public:
 
     void helpAction();
     void loginAction();
+
+    // The custom-data callbacks of the WAPS wall's own data source. The screen's loads go through
+    // the loader instead, so nothing calls them; they stay the screen's interface for such a source.
+    // The tasks of the array (its dictionaries) become the WAPS list, and the table reloads.
+    void getCustomDataWithArray(const QJsonArray &array);
+    // Writes "获取数据失败 <error>" to the debug log.
+    void getCustomDataFaile(const QString &error);
+    void isLoading(bool loading);
+    void getCustomDataWithJson(const QJsonValue &json);
     // Shows the task card for a task of a wall (0 WAPS, 2 MoPan).
     void showTask(const QVariantMap &item, int adSource);
 

@@ -42,6 +42,8 @@ public:
 
     // Empties the lists and the tag; answers of requests sent before are dropped.
     void reset();
+    // Replaces the WAPS list with the dictionaries of the array (anything else in it is skipped).
+    void takeWAPS(const QJsonValue &answer);
 
     // The WAPS list parameters (with their "key") and the MoPan list parameters for a user tag, from
     // the device profile, AdManager's address and the build settings.
@@ -61,7 +63,6 @@ private:
     // A wall's list request with the user tag; a current answer goes to take, a failure to the log.
     void loadWall(const QString &url, const QVariantMap &parameters,
                   void (OfferWallLoader::*take)(const QJsonValue &), const QString &failureLine);
-    void takeWAPS(const QJsonValue &answer);
     void takeMoPan(const QJsonValue &answer);
 
     QVariantList m_wapsList;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace {
 QString text(const QVariantMap &data, const char *key)
 {
@@ -28,6 +30,7 @@ ColumnArticleCell::ColumnArticleCell(const QString &reuseIdentifier, QWidget *pa
     m_articleImageView->setContentMode(ImageView::ScaleAspectFill);
     m_articleTitleLabel = makeLabel(contentView(), 15, QColor(18, 18, 18));
     m_articleTitleLabel->setNumberOfLines(2);
+    m_articleTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_dayLabel = makeLabel(contentView(), 22, QColor(40, 32, 73));
     m_dayLabel->setAlignment(Qt::AlignCenter);
     m_monthAndYearLabel = makeLabel(contentView(), 11, QColor(128, 128, 128));
@@ -81,8 +84,12 @@ void ColumnArticleCell::layoutSubviews()
     const int pictureWidth = pictureHeight * 4 / 3;
     m_articleImageView->setGeometry(70, 10, pictureWidth, pictureHeight);
     const int textLeft = 70 + pictureWidth + 5;
-    m_articleTitleLabel->setGeometry(textLeft, 10, width - textLeft - 10, 40);
+    // The title's two lines from the top, above the counts.
+    const int countsTop = height - 26;
+    const int titleHeight =
+        std::clamp(2 * m_articleTitleLabel->fontMetrics().lineSpacing(), 0, std::max(0, countsTop - 2 - 10));
+    m_articleTitleLabel->setGeometry(textLeft, 10, width - textLeft - 10, titleHeight);
     const int countWidth = (width - textLeft - 10) / 2;
-    m_articleViewCountLabel->setGeometry(textLeft + 10, height - 26, countWidth - 10, 16);
-    m_articleCommentCountLabel->setGeometry(textLeft + countWidth, height - 26, countWidth, 16);
+    m_articleViewCountLabel->setGeometry(textLeft + 10, countsTop, countWidth - 10, 16);
+    m_articleCommentCountLabel->setGeometry(textLeft + countWidth, countsTop, countWidth, 16);
 }

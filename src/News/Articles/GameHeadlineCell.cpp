@@ -9,8 +9,6 @@
 #include "UI/Label.h"
 #include "UI/Window.h"
 
-#include <QFontMetricsF>
-
 GameHeadlineCell::GameHeadlineCell(const QString &reuseIdentifier, QWidget *parent)
     : TableViewCell(Style::Default, reuseIdentifier, parent)
 {
@@ -78,8 +76,7 @@ void GameHeadlineCell::bindData(const QVariantMap &data)
     const QString headline = NewsCell::text(data, "toutiao");
     if (!headline.isEmpty()) {
         m_tagLabel->setText(headline);
-        m_tagLabelWidth =
-            QFontMetricsF(m_tagLabel->font()).boundingRect(QRectF(0, 0, 1000, 1000), 0, headline).width() + 2;
+        m_tagLabelWidth = NewsCell::widthWithinBox(m_tagLabel->font(), headline) + 2;
         m_publishTimeLabel->setText(QStringLiteral("  %1").arg(NewsCell::text(data, "source")));
     } else {
         m_tagLabel->setText(QString());

@@ -7,6 +7,7 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/Window.h"
+#include "UI/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QJsonValue>
@@ -130,8 +131,15 @@ qreal NewsCell::tagWidthForText(const QString &text) const
 {
     if (text.isEmpty())
         return 0;
-    const QFontMetricsF metrics(m_newsTagLabel->font());
-    return metrics.boundingRect(QRectF(0, 0, 1000, 1000), 0, text).width() + 8;
+    return widthWithinBox(m_newsTagLabel->font(), text) + 8;
+}
+
+qreal NewsCell::widthWithinBox(const QFont &font, const QString &text)
+{
+    constexpr qreal kBox = 1000;
+    if (WrappedText::advanceUpTo(text, font, kBox) > kBox)
+        return kBox;
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, kBox, kBox), 0, text).width();
 }
 
 void NewsCell::prepareForReuse()

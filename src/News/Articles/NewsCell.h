@@ -35,6 +35,9 @@ public:
     static bool isRead(const QVariantMap &data);
     // The height of a one-line label in the font (its pixel size and a fifth).
     static qreal lineBoxHeight(const QFont &font);
+    // The width of the text on one line measured within a 1000 x 1000 box (at most 1000): a tag's
+    // text, however long, is measured only as far as the box reaches.
+    static qreal widthWithinBox(const QFont &font, const QString &text);
 
     explicit NewsCell(const QString &reuseIdentifier = QStringLiteral("NewsCell"), QWidget *parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "Services/Analytics.h"
 #include "Services/Services.h"
 #include "UI/BarButtonItem.h"
+#include "UI/Font.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -16,7 +17,6 @@
 #include "UI/TableView.h"
 #include "UI/Window.h"
 
-#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -154,10 +154,7 @@ void NewsKeywordsViewController::bindResponseObject(const QJsonValue &responseOb
         font.setPixelSize(15);
         font.setWeight(QFont::Light);
         // The title shrinks to fit the button's width.
-        const int available = int(buttonWidth) - 8;
-        while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(m_hotKeywords.at(i)) > available)
-            font.setPixelSize(font.pixelSize() - 1);
-        button->setFont(font);
+        button->setFont(Font::fitting(font, m_hotKeywords.at(i), int(buttonWidth) - 8));
         const qreal x = 15 + (i % 3) * (buttonWidth + 2.5);
         const qreal y = 44 + (i / 3) * 42.5;
         button->setGeometry(qRound(x), qRound(y), qRound(buttonWidth), 40);

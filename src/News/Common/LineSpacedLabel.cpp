@@ -1,67 +1,49 @@
 #include "LineSpacedLabel.h"
 
 #include "UI/Font.h"
+#include "UI/WrappedText.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Where the baseline lies in a line box, as a share of the box (the ideographic em box's ascent).
 constexpr qreal kBaseline = 0.88;
 
-struct Line
+// The text laid out within width: the lines shown (at most maxLines when above 0) and whether text is
+// left over after them. Only as much of the text is laid out as the lines shown need, and the layout
+// is kept (WrappedText), so measuring a label and painting it again cost no second layout.
+struct Laid
 {
-    QString text;
-    qsizetype start = 0;
-    qreal y = 0;
-    qreal width = 0;
+    std::shared_ptr<const WrappedText> layout;
+    qsizetype count = 0;
+    bool cut = false;
 };
 
-// Lays text out in lines of at most width; maxLines 0 for no limit. Sets cut when text is left over. A
-// line break ("\n") ends a line.
-QList<Line> layOut(const QString &text, const QFont &font, qreal width, qreal spacing, int maxLines,
-                   bool *cut, qreal *height)
+Laid layOut(const QString &text, const QFont &font, qreal width, int maxLines)
 {
-    QList<Line> lines;
-    *cut = false;
-    *height = 0;
+    Laid laid;
     if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    qreal y = 0;
-    qsizetype offset = 0;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            line.setLeadingIncluded(true);
-            if (maxLines > 0 && lines.size() == maxLines) {
-                *cut = true;
-                break;
-            }
-            if (!lines.isEmpty())
-                y += spacing;
-            lines.append({paragraph.mid(line.textStart(), line.textLength()), offset + line.textStart(), y,
-                          line.naturalTextWidth()});
-            y += LineSpacedLabel::linePitch(font);
-        }
-        layout.endLayout();
-        if (*cut)
-            break;
-        offset += paragraph.size() + 1;
-    }
-    *height = y;
-    return lines;
+        return laid;
+    laid.layout = WrappedText::wrap(text, font, width, maxLines);
+    const qsizetype all = laid.layout->lines().size();
+    laid.count = maxLines > 0 ? std::min<qsizetype>(maxLines, all) : all;
+    laid.cut = laid.count > 0 && laid.layout->hasTextAfter(laid.count - 1);
+    return laid;
+}
+
+// Line index as drawn: its own text without the line break and spaces that end it; the last line of a
+// text that goes on is the rest of the text cut off at the width with "…".
+QString lineShown(const QString &text, const Laid &laid, qsizetype index, const QFont &font, qreal width)
+{
+    const WrappedText::Line &line = laid.layout->lines().at(index);
+    if (laid.cut && index == laid.count - 1)
+        return WrappedText::elided(text.mid(line.start).simplified(), font, width);
+    return laid.layout->lineText(index);
 }
 } // namespace
 
@@ -105,13 +87,13 @@ void LineSpacedLabel::setNumberOfLines(int lines)
 QSizeF LineSpacedLabel::measure(const QString &text, const QFont &font, qreal width, qreal spacing,
                                 int maxLines)
 {
-    bool cut = false;
-    qreal height = 0;
-    const QList<Line> lines = layOut(text, font, width, spacing, maxLines, &cut, &height);
+    const Laid laid = layOut(text, font, width, maxLines);
+    if (laid.count == 0)
+        return QSizeF(0, 0);
     qreal widest = 0;
-    for (const Line &line : lines)
-        widest = std::max(widest, line.width);
-    return QSizeF(widest, height);
+    for (qsizetype i = 0; i < laid.count; ++i)
+        widest = std::max(widest, laid.layout->lines().at(i).naturalWidth);
+    return QSizeF(widest, qreal(laid.count) * linePitch(font) + qreal(laid.count - 1) * spacing);
 }
 
 QSizeF LineSpacedLabel::sizeThatFits(qreal width) const
@@ -121,22 +103,10 @@ QSizeF LineSpacedLabel::sizeThatFits(qreal width) const
 
 QStringList LineSpacedLabel::displayedLines() const
 {
-    bool cut = false;
-    qreal height = 0;
-    const QList<Line> lines = layOut(m_text, m_font, width(), m_lineSpacing, m_numberOfLines, &cut, &height);
+    const Laid laid = layOut(m_text, m_font, width(), m_numberOfLines);
     QStringList texts;
-    const QFontMetricsF metrics(m_font);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i).text;
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
-        if (cut && i == lines.size() - 1) {
-            // The rest of the text from this line on, cut off at the line's end with "…".
-            QString rest = m_text.mid(lines.at(i).start).simplified();
-            line = metrics.elidedText(rest, Qt::ElideRight, width());
-        }
-        texts.append(line);
-    }
+    for (qsizetype i = 0; i < laid.count; ++i)
+        texts.append(lineShown(m_text, laid, i, m_font, width()));
     return texts;
 }
 
@@ -146,26 +116,31 @@ void LineSpacedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-void LineSpacedLabel::paintEvent(QPaintEvent *)
+void LineSpacedLabel::paintEvent(QPaintEvent *event)
 {
-    if (m_text.isEmpty())
+    const Laid laid = layOut(m_text, m_font, width(), m_numberOfLines);
+    if (laid.count == 0)
         return;
+    // Only the lines in the part to paint, and of those only the ones whose box fits the label.
+    const qreal pitch = linePitch(m_font);
+    const qreal step = std::max<qreal>(1, pitch + m_lineSpacing);
+    const QRect area = event->rect();
+    const qsizetype first = std::max<qsizetype>(0, qsizetype(std::floor((area.top() - pitch) / step)));
+    const qsizetype last = std::min<qsizetype>(laid.count - 1, qsizetype(std::ceil(area.bottom() / step)));
     QPainter painter(this);
     painter.setFont(m_font);
     painter.setPen(m_color);
-    bool cut = false;
-    qreal height = 0;
-    const QList<Line> lines = layOut(m_text, m_font, width(), m_lineSpacing, m_numberOfLines, &cut, &height);
-    const QStringList texts = displayedLines();
-    for (qsizetype i = 0; i < lines.size() && i < texts.size(); ++i) {
-        const qreal baseline = lines.at(i).y + kBaseline * linePitch(m_font);
-        if (lines.at(i).y + linePitch(m_font) > this->height() + 0.5)
+    const QFontMetricsF metrics(m_font);
+    for (qsizetype i = first; i <= last; ++i) {
+        const qreal y = qreal(i) * step;
+        if (y + pitch > height() + 0.5)
             break;
+        const QString shown = lineShown(m_text, laid, i, m_font, width());
         qreal x = 0;
         if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-            const qreal free = width() - QFontMetricsF(m_font).horizontalAdvance(texts.at(i));
+            const qreal free = width() - metrics.horizontalAdvance(shown);
             x = std::max<qreal>(0, m_alignment & Qt::AlignHCenter ? free / 2 : free);
         }
-        painter.drawText(QPointF(x, baseline), texts.at(i));
+        painter.drawText(QPointF(x, y + kBaseline * pitch), shown);
     }
 }

@@ -11,7 +11,9 @@
 // the text keep to their design heights with the tall line metrics of the CJK fonts. Lines wrap at word
 // boundaries, or anywhere in words too long for a line (Chinese text wraps between any characters);
 // with a line limit, text left over cuts the last line off with "…". The same measure() sizes the
-// label and the rows that hold it, so a row is exactly as tall as its text is drawn.
+// label and the rows that hold it, so a row is exactly as tall as its text is drawn. A text is laid
+// out once per width and font (WrappedText), with a line limit only as far as the lines shown need,
+// and a paint draws only the lines in the part to paint: a very long text costs what is shown.
 class LineSpacedLabel : public QWidget
 {
     Q_OBJECT

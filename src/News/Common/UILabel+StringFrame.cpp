@@ -7,13 +7,22 @@
 
 #include <algorithm>
 
+namespace {
+// A height of this many lines or more counts as no limit.
+constexpr qreal kWholeTextLines = 100000;
+} // namespace
+
 QSizeF Text::boundingRectWithSize(const QLabel *label, const QSizeF &size)
 {
     if (!label || label->text().isEmpty())
         return QSizeF(0, 0);
     const QFont font = label->font();
     const qreal lineHeight = QFontMetricsF(font).lineSpacing();
-    const auto layout = WrappedText::wrap(label->text(), font, size.width());
+    // Only the lines the height can hold are laid out (a height of more lines than any text has lays
+    // the whole text out).
+    const qreal fitting = lineHeight > 0 ? size.height() / lineHeight : 0;
+    const int maxLines = fitting < kWholeTextLines ? int(fitting) + 1 : 0;
+    const auto layout = WrappedText::wrap(label->text(), font, size.width(), maxLines);
     qreal width = 0;
     qreal height = 0;
     for (const WrappedText::Line &line : layout->lines()) {

@@ -7,6 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 struct Layout
 {
@@ -87,6 +89,12 @@ void PicBottomView::setProgress(qsizetype current, qsizetype count)
     m_progressLabel->setText(QStringLiteral("<span style=\"font-size:22px; font-weight:bold\">%1</span>/%2")
                                  .arg(current)
                                  .arg(count));
+}
+
+int PicBottomView::descriptionMaxHeight() const
+{
+    constexpr int kGap = 4;
+    return std::max(0, m_downloadButton->y() - kGap - m_descriptionLabel->y());
 }
 
 void PicBottomView::paintEvent(QPaintEvent *)

@@ -9,7 +9,8 @@ class QLabel;
 // The bottom bar of the picture-set pager: the set's title, the position ("3/12", the current number
 // bold) and the picture's caption over a gradient from clear to black, with buttons to share and to
 // save the picture (the favourite button is made but stays hidden). Three layouts: one for screens
-// 375 wide, one for 414 wide, one for any other width.
+// 375 wide, one for 414 wide, one for any other width. The caption keeps above the buttons: a longer
+// one shows the lines that fit there, the last cut off with "…".
 class PicBottomView : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     // "current/count" with the current number in the bold system font of 22.
     void setProgress(qsizetype current, qsizetype count);
+    // The caption's room: from its top (y 36) down to a few pixels above the buttons.
+    int descriptionMaxHeight() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -237,8 +237,12 @@ void PicturePageViewController::setBottomViewContent()
     description->setGeometry(5, 36, 310, 60);
     description->setText(
         Json::string(QJsonValue::fromVariant(m_picData.value(m_currentIndex).toMap().value("text"))));
-    description->resize(310,
-                        int(std::ceil(Text::boundingRectWithSize(description, QSizeF(310, 1e6)).height())));
+    // Sized to fit its text within the room above the bar's buttons: a longer caption shows the lines
+    // that fit, the last cut off with "…".
+    const int room = m_bottomView->descriptionMaxHeight();
+    description->resize(
+        310,
+        std::min(room, int(std::ceil(Text::boundingRectWithSize(description, QSizeF(310, room)).height()))));
 }
 
 void PicturePageViewController::tapHandler()

@@ -226,10 +226,11 @@ void UploadImageManager::uploadImages(const QList<QImage> &images, ViewControlle
     m_uid = user->uid();
     m_uploadType = m_type;
     m_dismiss = dismissVC;
-    const QVariantMap fields{{QStringLiteral("uid"), user->uid()},
-                             {QStringLiteral("file_name"), names.join(u',')},
-                             {QStringLiteral("file_type"), QStringLiteral("jpg")},
-                             {QStringLiteral("token"), user->token()}};
+    // In the forum service's order.
+    const HTTPSessionManager::FormFields fields{{QStringLiteral("uid"), user->uid()},
+                                                {QStringLiteral("file_name"), names.join(u',')},
+                                                {QStringLiteral("file_type"), QStringLiteral("jpg")},
+                                                {QStringLiteral("token"), user->token()}};
     showUploadProgressView();
     const QString url = Settings::host(Settings::Host::Forum) + path;
     m_task = APIClient::sharedClient()->POST(

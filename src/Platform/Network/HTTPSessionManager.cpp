@@ -235,13 +235,15 @@ HTTPTask *HTTPSessionManager::postForm(const QString &url, const QByteArray &bod
     return start(Verb::PostForm, request, body, nullptr, {}, std::move(success), std::move(failure));
 }
 
-HTTPTask *HTTPSessionManager::POST(const QString &url, const QVariantMap &parameters,
-                                   BodyBuilder constructingBody, Progress uploadProgress, Success success,
-                                   Failure failure)
+HTTPTask *HTTPSessionManager::POST(const QString &url, const FormFields &fields, BodyBuilder constructingBody,
+                                   Progress uploadProgress, Success success, Failure failure)
 {
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     MultipartFormData formData(multiPart);
-    for (const Pair &pair : flatten(parameters))
+    QList<Pair> pairs;
+    for (const auto &[key, value] : fields)
+        flatten(key, value, pairs);
+    for (const Pair &pair : pairs)
         formData.appendPartWithFormData(pair.value, pair.key);
     if (constructingBody)
         constructingBody(formData);

@@ -100,8 +100,9 @@ public:
     HTTPTask *POST(const QString &url, const QVariantMap &parameters, Success success, Failure failure);
     // Form POST with the fields in the order given (each value written by the rule above).
     HTTPTask *POSTFields(const QString &url, const FormFields &fields, Success success, Failure failure);
-    // Multipart POST: the parameters as form fields, then the parts the body block appends.
-    HTTPTask *POST(const QString &url, const QVariantMap &parameters, BodyBuilder constructingBody,
+    // Multipart POST: the fields as form fields in the order given (each value written by the rule
+    // above), then the parts the body block appends.
+    HTTPTask *POST(const QString &url, const FormFields &fields, BodyBuilder constructingBody,
                    Progress uploadProgress, Success success, Failure failure);
 
     // The query or form text of the parameters (see above).

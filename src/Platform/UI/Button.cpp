@@ -1,6 +1,7 @@
 #include "Button.h"
 
 #include "Font.h"
+#include "WrappedText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -187,7 +188,7 @@ QString Button::displayedTitle() const
 {
     const QSize imageSize = naturalSize(image(currentState()), size());
     const int available = std::max(0, width() - imageSize.width() - std::max(0, m_contentLeftInset));
-    return QFontMetrics(font()).elidedText(currentTitle(), Qt::ElideMiddle, available);
+    return WrappedText::elided(currentTitle(), font(), available, Qt::ElideMiddle);
 }
 
 void Button::setContentLeftInset(int inset)

@@ -1,6 +1,7 @@
 #include "Font.h"
 
-#include <QFontMetricsF>
+#include "WrappedText.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ QFont Font::fitting(const QFont &font, const QString &text, qreal width, int sma
     const int largest = font.pixelSize();
     for (int size = largest; size > smallest; --size) {
         fitted.setPixelSize(size);
-        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+        if (WrappedText::advanceUpTo(text, fitted, width) <= width)
             return fitted;
     }
     fitted.setPixelSize(std::min(largest, smallest));

@@ -10,7 +10,8 @@ inline QFont bold(int pixelSize)
     return system(pixelSize, QFont::Bold);
 }
 // The font at its own pixel size, or smaller (down to `smallest` px), so that the text fits the width on
-// one line: a title that shrinks to fit its box instead of being cut off.
+// one line: a title that shrinks to fit its box instead of being cut off. A long text is measured only
+// as far as the width reaches.
 QFont fitting(const QFont &font, const QString &text, qreal width, int smallest = 9);
 // The system font of the largest size from `largest` down to `smallest` in which `text` fits on one line
 // within `width` (the smallest size when none does).

@@ -92,12 +92,8 @@ QStringList Label::displayedLines() const
     const QRect area = contentsRect();
     if (full.isEmpty() || area.width() <= 0)
         return {};
-    const QFontMetrics metrics(font());
-    if (m_numberOfLines == 1) {
-        QString line = full;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return {metrics.elidedText(line, Qt::ElideRight, area.width())};
-    }
+    if (m_numberOfLines == 1)
+        return {WrappedText::elided(full, font(), area.width())};
     // Wrap at word boundaries (anywhere in a word longer than the line), keep the lines that the
     // number of lines and the height allow, and cut the last one off with "…" when text remains.
     // A line counts as fitting with a pixel to spare, as heights laid out elsewhere are rounded.
@@ -106,22 +102,28 @@ QStringList Label::displayedLines() const
     int maxLines = std::max(1, int((area.height() + std::max<qreal>(0, exact.leading()) + 1) / spacing));
     if (m_numberOfLines > 0)
         maxLines = std::min(maxLines, m_numberOfLines);
-    const auto layout = WrappedText::wrap(full, font(), area.width());
-    const QString &laidOut = layout->text();
+    // Only the lines that can be shown are laid out (the label of a line limit or a height that holds
+    // a few lines costs those lines, however long its text).
+    const auto layout = WrappedText::wrap(full, font(), area.width(), maxLines);
     const qsizetype count = std::min<qsizetype>(maxLines, layout->lines().size());
     QStringList lines;
     for (qsizetype i = 0; i < count; ++i)
         lines << layout->lineText(i);
-    if (count > 0 && count < layout->lines().size()) {
-        const qsizetype lastStart = layout->lines().at(count - 1).start;
-        const WrappedText::Line &next = layout->lines().at(count);
-        if (!laidOut.mid(next.start).trimmed().isEmpty()) {
-            QString rest = laidOut.mid(lastStart);
-            const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
-            if (lineBreak >= 0) // the line ends at a line break: its own text, then "…"
-                rest = rest.left(lineBreak).trimmed() + QChar(0x2026);
-            lines.last() = metrics.elidedText(rest, Qt::ElideRight, area.width());
+    if (count > 0 && layout->hasTextAfter(count - 1)) {
+        // The text of the last line shown and of the two after it (when laid out): more than the line
+        // can show, however long the text.
+        const QList<WrappedText::Line> &laidOut = layout->lines();
+        const WrappedText::Line &end = laidOut.at(std::min<qsizetype>(count + 1, laidOut.size() - 1));
+        const qsizetype start = laidOut.at(count - 1).start;
+        QString rest = layout->text().mid(start, end.start + end.length - start);
+        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+        if (lineBreak >= 0) { // the line ends at a line break: its own text, then "…"
+            rest.truncate(lineBreak);
+            while (!rest.isEmpty() && rest.back().isSpace())
+                rest.chop(1);
+            rest += QChar(0x2026);
         }
+        lines.last() = QFontMetrics(font()).elidedText(rest, Qt::ElideRight, area.width());
     }
     return lines;
 }

@@ -4,12 +4,16 @@
 #include "Animation.h"
 #include "Font.h"
 #include "Label.h"
+#include "WrappedText.h"
 
 #include "Foundation/Scheduler.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kMargin = 20;
@@ -24,7 +28,10 @@ ProgressHUD::ProgressHUD(QWidget *view) : QWidget(view)
     m_label->setFont(Font::bold(16));
     m_label->setTextColor(Qt::white);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setNumberOfLines(0);
+    m_label->setNumberOfLines(kMaxTextLines);
+    // Placed by relayout() only: a label shown before it was ever sized would size itself to its size
+    // hint, which lays the whole text out.
+    m_label->resize(0, 0);
     m_label->hide();
     if (view) {
         setGeometry(view->rect());
@@ -151,32 +158,45 @@ void ProgressHUD::done()
 
 QRect ProgressHUD::boxRect() const
 {
-    QSize content;
-    if (m_mode == Indeterminate)
-        content = m_spinner->size();
-    if (!m_label->isHidden()) {
-        const int maxWidth = std::max(40, width() - 4 * kMargin);
-        const QSize text = m_label->fontMetrics()
-                               .boundingRect(QRect(0, 0, maxWidth, 10000), Qt::TextWordWrap, m_label->text())
-                               .size();
-        content = QSize(std::max(content.width(), text.width()),
-                        content.height() + (content.height() > 0 ? kSpacing : 0) + text.height());
-    }
-    const QSize box = content + QSize(2 * kMargin, 2 * kMargin);
-    return QRect((width() - box.width()) / 2, (height() - box.height()) / 2, box.width(), box.height());
+    return m_box;
+}
+
+QSize ProgressHUD::textSize(int maxWidth) const
+{
+    // The lines the label shows (at most kMaxTextLines of them, the last cut off with "…" when text is
+    // left over): only those are laid out, however long the message.
+    const auto layout = WrappedText::wrap(m_label->text(), m_label->font(), maxWidth, kMaxTextLines);
+    const qsizetype count = std::min<qsizetype>(kMaxTextLines, layout->lines().size());
+    qreal widest = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        widest = std::max(widest, layout->lines().at(i).naturalWidth);
+    if (count > 0 && layout->hasTextAfter(count - 1))
+        widest = maxWidth; // the last line is cut off at the width
+    const int lineSpacing = m_label->fontMetrics().lineSpacing();
+    return QSize(std::min(maxWidth, int(std::ceil(widest))), int(count) * lineSpacing);
 }
 
 void ProgressHUD::relayout()
 {
-    const QRect box = boxRect();
-    int top = box.top() + kMargin;
+    QSize content;
+    if (m_mode == Indeterminate)
+        content = m_spinner->size();
+    QSize text;
+    if (!m_label->isHidden()) {
+        text = textSize(std::max(40, width() - 4 * kMargin));
+        content = QSize(std::max(content.width(), text.width()),
+                        content.height() + (content.height() > 0 ? kSpacing : 0) + text.height());
+    }
+    const QSize boxSize = content + QSize(2 * kMargin, 2 * kMargin);
+    m_box = QRect((width() - boxSize.width()) / 2, (height() - boxSize.height()) / 2, boxSize.width(),
+                  boxSize.height());
+    int top = m_box.top() + kMargin;
     if (m_mode == Indeterminate) {
-        m_spinner->move(box.center().x() + 1 - m_spinner->width() / 2, top);
+        m_spinner->move(m_box.center().x() + 1 - m_spinner->width() / 2, top);
         top += m_spinner->height() + kSpacing;
     }
     if (!m_label->isHidden())
-        m_label->setGeometry(box.left() + kMargin, top, box.width() - 2 * kMargin,
-                             box.bottom() - kMargin - top + 1);
+        m_label->setGeometry(m_box.left() + kMargin, top, m_box.width() - 2 * kMargin, text.height());
     update();
 }
 

@@ -9,7 +9,9 @@ class Label;
 
 // A rounded dark box in the middle of a view, with a spinner or a text. It covers the view (taps do
 // not reach what lies beneath), fades in and out, and removes itself from the view once it has faded
-// out (or at once when hidden without animation).
+// out (or at once when hidden without animation). A text shows at most kMaxTextLines lines, the last
+// cut off with "…" when the text goes on; it is laid out when it is set or the view is resized, only
+// as far as those lines need.
 //
 //   ProgressHUD *hud = ProgressHUD::showHUDAddedTo(view, true);
 //   hud->setMode(ProgressHUD::Text);
@@ -21,6 +23,7 @@ class ProgressHUD : public QWidget
 public:
     enum Mode { Indeterminate, Text };
     static constexpr int kFadeMs = 300;
+    static constexpr int kMaxTextLines = 4;
 
     explicit ProgressHUD(QWidget *view);
     ~ProgressHUD() override;
@@ -62,6 +65,8 @@ protected:
 
 private:
     void relayout();
+    // The size of the text's lines as the label shows them within maxWidth.
+    QSize textSize(int maxWidth) const;
     void done();
 
     Mode m_mode = Indeterminate;
@@ -70,4 +75,5 @@ private:
     bool m_hiding = false;
     quint64 m_hideTimer = 0;
     QPointer<Animation> m_fade;
+    QRect m_box;
 };

@@ -596,6 +596,30 @@ private slots:
             QVERIFY2(identifier.isEmpty() || !log.all().contains(identifier), qPrintable(identifier));
     }
 
+    // The custom-data callbacks: an array's tasks become the WAPS rows (the rest of it is skipped), a
+    // failure is written to the debug log, and the other two change nothing.
+    void customDataCallbacks()
+    {
+        signIn(kUid);
+        AdListViewController *screen = open();
+        const QJsonArray tasks{QJsonObject{{"app_name", "任务一"}, {"points", "5"}}, 7,
+                               QJsonObject{{"app_name", "任务二"}, {"points", "2"}}};
+        screen->getCustomDataWithArray(tasks);
+        QCOMPARE(screen->wapsList().size(), 2);
+        QCOMPARE(screen->tableView()->numberOfRowsInSection(0), 2);
+        auto *row = cell<WAPSCell>(screen, 0, 1);
+        QVERIFY(row);
+        QCOMPARE(row->titleLabel()->text(), QStringLiteral("任务二"));
+        const QList<QVariantList> before = screen->list();
+        screen->isLoading(true);
+        screen->getCustomDataWithJson(QJsonObject{{"list", QJsonArray{QJsonObject{{"app_name", "x"}}}}});
+        QCOMPARE(screen->list(), before);
+        LogCapture log;
+        screen->getCustomDataFaile(QStringLiteral("超时"));
+        QVERIFY2(log.all().contains(QStringLiteral("获取数据失败 超时")), qPrintable(log.all()));
+        QCOMPARE(screen->list(), before);
+    }
+
     // --- the header
 
     void headerPicture_data()

@@ -161,6 +161,42 @@ private slots:
         QCOMPARE(articleRow.articleViewCountLabel()->text(), "3400");
     }
 
+    // An article row shows its title on two lines from the top, above the counts; a longer title
+    // ends the second line with "…".
+    void articleTitleTakesTwoLines_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {320, 375, 414})
+            QTest::addRow("%d", width) << width;
+    }
+    void articleTitleTakesTwoLines()
+    {
+        QFETCH(int, width);
+        ColumnArticleCell row;
+        row.resize(width, 90);
+        row.bindData(
+            {{"title",
+              QStringLiteral("专栏作者谈新赛季：各支战队的阵容变化与战术趋势分析，以及对总决赛的预测")},
+             {"senddate", 1700000000},
+             {"posts", 12},
+             {"click", "3400"}});
+        row.show();
+        Label *title = row.articleTitleLabel();
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->font().pixelSize(), 15);
+        const QStringList lines = title->displayedLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.first().startsWith(QStringLiteral("  专栏作者")));
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(title->y(), 10);
+        QVERIFY(title->geometry().bottom() < row.articleViewCountLabel()->geometry().top());
+        QVERIFY(title->geometry().bottom() < row.articleCommentCountLabel()->geometry().top());
+        // A short title: one line at the top.
+        row.bindData({{"title", QStringLiteral("战报")}});
+        QCOMPARE(title->displayedLines(), QStringList{QStringLiteral("  战报")});
+        QVERIFY(title->alignment().testFlag(Qt::AlignTop));
+    }
+
     // The list: a refresh replaces the rows (pulling twice shows each column once), bad answers, and
     // the column address (the author id percent-encoded, no "appver").
     void columnList()

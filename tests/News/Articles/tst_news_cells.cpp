@@ -160,6 +160,44 @@ private slots:
         QCOMPARE(cell.toNewsTagLabelSpace(), 5.0);
     }
 
+    // A row of 100,000-character texts shows what its boxes hold: one line of title and two of summary,
+    // each cut off with "…", and a tag no wider than the 1000-pt box it is measured in.
+    void longTextsShowWhatTheRowHolds()
+    {
+        useWidth(375);
+        NewsCell cell;
+        cell.resize(375, 90);
+        QVariantMap item = newsItem();
+        item.insert("title", QStringLiteral("很长的标题").repeated(20000));
+        item.insert("description", QStringLiteral("很长的摘要，").repeated(16667));
+        item.insert("typename", QStringLiteral("类型").repeated(50000));
+        cell.bindData(item);
+        QVERIFY(cell.newsTitleLabel()->displayedText().endsWith(QChar(0x2026)));
+        QVERIFY(!cell.newsTitleLabel()->displayedText().contains(QLatin1Char('\n')));
+        const QStringList summary = cell.contentLabel()->displayedLines();
+        QCOMPARE(summary.size(), 2);
+        QVERIFY(summary.first().startsWith(QStringLiteral("很长的摘要")));
+        QVERIFY(summary.last().endsWith(QChar(0x2026)));
+        QCOMPARE(cell.newsTagLabelWidth(), 1008.0);
+        QVERIFY(cell.contentLabel()->geometry().bottom() < cell.newsTagLabel()->geometry().top());
+
+        // The long title of a search row has no line limit: the row is as tall as all its lines.
+        const QString longTitle = QStringLiteral("很长的标题，").repeated(16667);
+        const QVariantMap headline{{"longtitle", longTitle},
+                                   {"toutiao", QStringLiteral("荐").repeated(100000)}};
+        const QFont font = Font::system(19, QFont::Light);
+        const qreal measured = LineSpacedLabel::measure(longTitle, font, 375 - 30, 8).height();
+        QCOMPARE(GameHeadlineCell::heightForData(headline), measured + 49);
+        GameHeadlineCell row;
+        row.resize(375, int(std::ceil(measured + 49)));
+        row.bindData(headline);
+        QCOMPARE(row.longTitleLabel()->height(), int(measured + 0.5));
+        const QStringList lines = row.longTitleLabel()->displayedLines();
+        QCOMPARE(qreal(lines.size()) * (LineSpacedLabel::linePitch(font) + 8) - 8, measured);
+        QCOMPARE(lines.join(QString()), longTitle);
+        QCOMPARE(row.tagLabelWidth(), 1002.0);
+    }
+
     void videoItemsShowTheMarkAndNoTag()
     {
         useWidth(375);

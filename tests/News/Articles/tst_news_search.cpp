@@ -27,6 +27,7 @@
 #include "UI/TableViewCell.h"
 #include "UI/Window.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -119,6 +120,30 @@ private slots:
         }
         if (!buttons.isEmpty())
             QCOMPARE(screen.headView()->height(), buttons.last()->geometry().bottom() + 1);
+    }
+
+    // A keyword's title shrinks to fit its button, down to 9 px; one longer still is cut in its middle
+    // with "…", however long.
+    void hotKeywordTitlesShrinkThenAreCut()
+    {
+        const QString huge = QStringLiteral("热门关键词").repeated(60000);
+        NewsKeywordsViewController screen;
+        screen.view();
+        screen.bindResponseObject(
+            QJsonObject{{"hotkeywords", QJsonArray{"皮肤", "英雄联盟全球总决赛", huge}}});
+        const QList<Button *> buttons = screen.keywordButtons();
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons.at(0)->font().pixelSize(), 15);
+        QCOMPARE(buttons.at(0)->displayedTitle(), QStringLiteral("皮肤"));
+        const int fitted = buttons.at(1)->font().pixelSize();
+        QVERIFY(fitted >= 9 && fitted <= 15);
+        if (fitted > 9)
+            QCOMPARE(buttons.at(1)->displayedTitle(), QStringLiteral("英雄联盟全球总决赛"));
+        QCOMPARE(buttons.at(2)->font().pixelSize(), 9);
+        const QString shown = buttons.at(2)->displayedTitle();
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.startsWith(QStringLiteral("热门")) && shown.endsWith(QStringLiteral("键词")));
+        QVERIFY(QFontMetrics(buttons.at(2)->font()).horizontalAdvance(shown) <= buttons.at(2)->width());
     }
 
     // A hot keyword from the portal opens the search screen, which searches at once; the next page

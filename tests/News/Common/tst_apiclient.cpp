@@ -158,7 +158,7 @@ private slots:
         qint64 lastTotal = -1;
         const QByteArray picture(50'000, '\x89');
         APIClient::sharedClient()->POST(
-            "post", QVariantMap{{"uid", 3}},
+            "post", HTTPSessionManager::FormFields{{"uid", 3}},
             [&](MultipartFormData &formData) {
                 formData.appendPartWithFormData("yes", "flag");
                 formData.appendPartWithFileData(picture, "Filedata", "avatar.jpg", "image/jpeg");

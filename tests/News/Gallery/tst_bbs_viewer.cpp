@@ -5,6 +5,7 @@
 
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "Services/FakePhotoAlbum.h"
@@ -83,6 +84,7 @@ private slots:
     void startPageAndDots();
     void tapClosesAndGivesTheStatusBarBack();
     void longPressOffersSavingALoadedPicture();
+    void ctrlWheelZoomsAndStaysOpen();
 };
 
 void TestBBSViewer::startPageAndDots_data()
@@ -131,6 +133,24 @@ void TestBBSViewer::startPageAndDots()
         screen.viewer->pictureWillAppearInPicViewController(qobject_cast<PictureViewController *>(a.get()));
         QCOMPARE(dots->currentPage(), after);
     }
+}
+
+void TestBBSViewer::ctrlWheelZoomsAndStaysOpen()
+{
+    Viewer screen(3, 1);
+    WAIT_VERIFY(screen.page() && screen.page()->picView() && screen.page()->picView()->hasImage());
+    PicView *picture = screen.page()->picView();
+    const QPoint middle = picture->mapTo(&screen.window, picture->rect().center());
+    PointerDrag pointer(&screen.window);
+    // Notches with Ctrl zoom in up to the largest scale; the viewer stays open on its page.
+    pointer.wheel(middle, QPoint(0, 120), Qt::ControlModifier);
+    pointer.wheel(middle, QPoint(0, 360), Qt::ControlModifier);
+    QCOMPARE(picture->zoomScale(), 2.0);
+    screen.clock.advance(1000);
+    QVERIFY(screen.viewer);
+    QCOMPARE(indexOf(screen.page()), 1);
+    pointer.wheel(middle, QPoint(0, -480), Qt::ControlModifier);
+    QCOMPARE(picture->zoomScale(), 1.0);
 }
 
 void TestBBSViewer::tapClosesAndGivesTheStatusBarBack()

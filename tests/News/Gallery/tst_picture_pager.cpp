@@ -9,6 +9,7 @@
 #include "Common/QXCommon.h"
 
 #include "Foundation/Scheduler.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "Services/FakeAnalytics.h"
@@ -71,7 +72,9 @@ QJsonArray related(int count)
 struct Screen
 {
     // `prepare` sets the portal up before the pager asks for anything.
-    explicit Screen(const QVariant &aid = 42, const std::function<void(PortalFixture &)> &prepare = {})
+    explicit Screen(const QVariant &aid = 42, const std::function<void(PortalFixture &)> &prepare = {},
+                    const QSize &size = Window::kDefaultSize)
+        : window(size)
     {
         if (prepare)
             prepare(portal);
@@ -146,6 +149,9 @@ private slots:
     void favouriteToggleKeepsTheSource();
     void barIsClearAndSwipeBackOffWhileShown();
     void tapOnThePictureTogglesTheBars();
+    void ctrlWheelZoomsThePicture();
+    void captionKeepsAboveTheButtons_data();
+    void captionKeepsAboveTheButtons();
     void presenterCloseButtonStaysAndDismisses();
 };
 
@@ -485,6 +491,71 @@ void TestPicturePager::tapOnThePictureTogglesTheBars()
     screen.clock.advance(QApplication::doubleClickInterval() + 400);
     QVERIFY(screen.pager->bottomView()->isHidden());
     QVERIFY(picture->isZoomed());
+}
+
+void TestPicturePager::ctrlWheelZoomsThePicture()
+{
+    Screen screen("2112");
+    WAIT_VERIFY(screen.page() && screen.page()->picView() && screen.page()->picView()->hasImage());
+    PicView *picture = screen.page()->picView();
+    const QPoint middle = picture->mapTo(&screen.window, picture->rect().center());
+    PointerDrag pointer(&screen.window);
+    // A notch with Ctrl zooms the picture about the pointer and turns no page; one back returns.
+    pointer.wheel(middle, QPoint(0, 120), Qt::ControlModifier);
+    QVERIFY(picture->isZoomed());
+    QCOMPARE(picture->zoomScale(), 1.2);
+    pointer.wheel(middle, QPoint(0, -120), Qt::ControlModifier);
+    QVERIFY(!picture->isZoomed());
+    screen.clock.advance(1000);
+    QCOMPARE(screen.pager->currentIndex(), 0);
+    QCOMPARE(screen.page()->picView(), picture);
+}
+
+void TestPicturePager::captionKeepsAboveTheButtons_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("cut");
+    const QString fiveLines = QStringLiteral("第一行\n第二行\n第三行\n第四行\n第五行");
+    const QString long100k = QStringLiteral("很长的图片说明，").repeated(12500);
+    for (const int width : {320, 375, 414}) {
+        QTest::addRow("%d, one line", width) << width << QStringLiteral("一月：新赛季揭幕。") << false;
+        QTest::addRow("%d, five lines", width) << width << fiveLines << true;
+        QTest::addRow("%d, 100,000 characters", width) << width << long100k << true;
+    }
+}
+
+void TestPicturePager::captionKeepsAboveTheButtons()
+{
+    QFETCH(int, width);
+    QFETCH(QString, caption);
+    QFETCH(bool, cut);
+    Screen screen(42, {}, QSize(width, 568));
+    QJsonArray set = setAnswer(2, QJsonValue::Undefined);
+    QJsonObject first = set.at(0).toObject();
+    QJsonArray content = first.value("content").toArray();
+    content.replace(0, QJsonObject{{"pic", "http://127.0.0.1:1/p0.jpg"}, {"text", caption}});
+    first.insert("content", content);
+    screen.pager->bindAnswer(QJsonArray{first});
+    screen.clock.flush();
+    PicBottomView *bar = screen.pager->bottomView();
+    Label *description = bar->descriptionLabel();
+    QCOMPARE(description->text(), caption);
+    QVERIFY(description->isVisible());
+    // Its box and the lines it draws end above both buttons.
+    for (Button *button : {bar->shareButton(), bar->downloadButton()}) {
+        QVERIFY(button->isVisible());
+        QVERIFY2(description->geometry().bottom() < button->geometry().top(),
+                 qPrintable(QStringLiteral("caption bottom %1, button top %2")
+                                .arg(description->geometry().bottom())
+                                .arg(button->geometry().top())));
+    }
+    const QStringList lines = description->displayedLines();
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.size() * description->fontMetrics().lineSpacing() <= description->height() + 1);
+    QCOMPARE(lines.last().endsWith(QChar(0x2026)), cut);
+    if (!cut)
+        QCOMPARE(description->displayedText(), caption);
 }
 
 void TestPicturePager::presenterCloseButtonStaysAndDismisses()

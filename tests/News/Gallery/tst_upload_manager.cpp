@@ -270,8 +270,8 @@ private slots:
                 values.insert(part.name, part.body);
             }
         }
-        fields.sort();
-        QCOMPARE(fields, (QStringList{"file_name", "file_type", "token", "uid"}));
+        // In the forum service's order, as the portal received them.
+        QCOMPARE(fields, (QStringList{"uid", "file_name", "file_type", "token"}));
         QCOMPARE(values.value("uid"), QByteArray("10086"));
         QCOMPARE(values.value("token"), QXUser::sharedInstance()->token().toUtf8());
         QCOMPARE(values.value("file_type"), QByteArray("jpg"));

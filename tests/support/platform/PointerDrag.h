@@ -39,8 +39,8 @@ public:
     void drag(const QPoint &from, const QPoint &to, int steps = 10);
     void click(const QPoint &pos);
 
-    // One notch of a mouse wheel (angleDelta (0, -120) turns down).
-    void wheel(const QPoint &pos, const QPoint &angleDelta);
+    // One notch of a mouse wheel (angleDelta (0, -120) turns down), with the keys held.
+    void wheel(const QPoint &pos, const QPoint &angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A touchpad swipe: a begin phase, `events` updates of pixelDelta each, and the end phase.
     void swipe(const QPoint &pos, const QPoint &pixelDelta, int events = 10);
 
@@ -50,7 +50,7 @@ private:
     QPoint local(const QPoint &pos) const;
     void sendMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button);
     void sendWheel(const QPoint &pos, const QPoint &pixelDelta, const QPoint &angleDelta,
-                   Qt::ScrollPhase phase);
+                   Qt::ScrollPhase phase, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     QWidget *m_window;
     QPointer<QWidget> m_target;
@@ -131,21 +131,21 @@ inline void PointerDrag::click(const QPoint &pos)
 }
 
 inline void PointerDrag::sendWheel(const QPoint &pos, const QPoint &pixelDelta, const QPoint &angleDelta,
-                                   Qt::ScrollPhase phase)
+                                   Qt::ScrollPhase phase, Qt::KeyboardModifiers modifiers)
 {
     QWidget *target = hit(pos);
     const QPoint at = target->mapFrom(m_window, pos);
     QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), pixelDelta, angleDelta, Qt::NoButton,
-                      Qt::NoModifier, phase, false);
+                      modifiers, phase, false);
     QTest::lastMouseTimestamp += m_msPerStep;
     event.setTimestamp(quint64(QTest::lastMouseTimestamp));
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(target, &event);
 }
 
-inline void PointerDrag::wheel(const QPoint &pos, const QPoint &angleDelta)
+inline void PointerDrag::wheel(const QPoint &pos, const QPoint &angleDelta, Qt::KeyboardModifiers modifiers)
 {
-    sendWheel(pos, {}, angleDelta, Qt::NoScrollPhase);
+    sendWheel(pos, {}, angleDelta, Qt::NoScrollPhase, modifiers);
 }
 
 inline void PointerDrag::swipe(const QPoint &pos, const QPoint &pixelDelta, int events)
