@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Font.h"
 #include "KeyCommands.h"
+#include "NavigationController.h"
 #include "NavigationItem.h"
 #include "StatusBar.h"
 #include "TabBarItem.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
 #include <algorithm>
@@ -213,8 +215,14 @@ QString Window::topScreenTitle() const
     const auto titleOf = [](const ViewController *screen) {
         if (!screen->m_title.isEmpty())
             return screen->m_title;
-        if (screen->m_navigationItem && !screen->m_navigationItem->title().isEmpty())
-            return screen->m_navigationItem->title();
+        if (const NavigationItem *item = screen->m_navigationItem) {
+            if (!item->title().isEmpty())
+                return item->title();
+            // A screen that shows its title as a label in the bar.
+            if (const auto *label = qobject_cast<const QLabel *>(item->titleView());
+                label && !label->text().isEmpty())
+                return label->text();
+        }
         return screen->m_tabBarItem ? screen->m_tabBarItem->title() : QString();
     };
     QString title;
@@ -227,6 +235,11 @@ QString Window::topScreenTitle() const
             if (child->isOnScreen())
                 next = child;
         }
+        // A screen pushed over another names itself or nothing: the stack's (its tab's) title belongs
+        // to the stack's first screen.
+        if (const auto *stack = qobject_cast<const NavigationController *>(screen);
+            stack && next && stack->viewControllers().value(0) != next)
+            title.clear();
         screen = next;
     }
     return title;
