@@ -5,6 +5,7 @@
 #include "Common/JVSegmentedControl.h"
 #include "Common/TabbedPages.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariantList>
 
@@ -44,8 +45,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void bindResponseObject(const QJsonValue &responseObject) override;
 
-    // Builds the pages and the tab strip from newsListDataArray.
-    void makePageV();
+    // Builds the pages and the tab strip from newsListDataArray and shows the first page (sliding in),
+    // or the page at `shown` at once.
+    void makePageV(int shown = 0);
     // The action of the right bar button: the search screen.
     void showNewsSearchViewController();
 
@@ -86,6 +88,9 @@ private:
     void tabPageSettled(int index) override;
 
     QVariantList m_newsListDataArray;
+    // Each channel's position in the channel-list answer (bad entries counted), by key: a page's
+    // "index", which lets only the first channel's banner scroll by itself.
+    QHash<QString, int> m_answerPositions;
     int m_currentIndex = 0;
     QPointer<TagsEditView> m_tagsEditView;
     QVariantList m_uneditTags;
