@@ -215,21 +215,24 @@ QString Window::topScreenTitle() const
     const auto titleOf = [](const ViewController *screen) {
         if (!screen->m_title.isEmpty())
             return screen->m_title;
-        if (const NavigationItem *item = screen->m_navigationItem) {
-            if (!item->title().isEmpty())
-                return item->title();
-            // A screen that shows its title as a label in the bar.
-            if (const auto *label = qobject_cast<const QLabel *>(item->titleView());
-                label && !label->text().isEmpty())
-                return label->text();
-        }
+        if (screen->m_navigationItem && !screen->m_navigationItem->title().isEmpty())
+            return screen->m_navigationItem->title();
         return screen->m_tabBarItem ? screen->m_tabBarItem->title() : QString();
+    };
+    // A screen that shows its title as a label in the bar: named so when nothing above it named one.
+    const auto labelOf = [](const ViewController *screen) {
+        const auto *label = screen->m_navigationItem
+                                ? qobject_cast<const QLabel *>(screen->m_navigationItem->titleView())
+                                : nullptr;
+        return label ? label->text() : QString();
     };
     QString title;
     const ViewController *screen = topPresentedViewController();
     while (screen) {
         if (const QString own = titleOf(screen); !own.isEmpty())
             title = own;
+        else if (title.isEmpty())
+            title = labelOf(screen);
         const ViewController *next = nullptr;
         for (const ViewController *child : screen->childViewControllersForAppearance()) {
             if (child->isOnScreen())
