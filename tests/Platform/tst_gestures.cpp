@@ -71,6 +71,16 @@ struct Scene
     int clicks = 0;
 };
 
+// A full-screen paging view of `pages` pages side by side on the scene's screen.
+ScrollView *makePager(Scene &scene, int pages)
+{
+    auto *pager = new ScrollView(scene.screen->view());
+    pager->setGeometry(0, 0, 375, 667);
+    pager->setPagingEnabled(true);
+    pager->setContentSize(QSizeF(375 * pages, 667));
+    return pager;
+}
+
 int pagesOf(const ScrollView &view)
 {
     return int(std::lround(view.contentOffset().x() / view.width()));
@@ -223,10 +233,7 @@ private slots:
     {
         VirtualClock clock;
         Scene scene;
-        auto *pager = new ScrollView(scene.screen->view());
-        pager->setGeometry(0, 0, 375, 667);
-        pager->setPagingEnabled(true);
-        pager->setContentSize(QSizeF(375 * 3, 667));
+        ScrollView *pager = makePager(scene, 3);
         pager->show();
         int ended = 0;
         QObject::connect(pager, &ScrollView::didEndDecelerating, [&ended] { ++ended; });
@@ -275,10 +282,7 @@ private slots:
         QFETCH(int, pages);
         VirtualClock clock;
         Scene scene;
-        auto *pager = new ScrollView(scene.screen->view());
-        pager->setGeometry(0, 0, 375, 667);
-        pager->setPagingEnabled(true);
-        pager->setContentSize(QSizeF(375 * 6, 667));
+        ScrollView *pager = makePager(scene, 6);
         pager->show();
         PointerDrag pointer(&scene.window);
         for (int i = 0; i < times; ++i) {
@@ -313,10 +317,7 @@ private slots:
         QFETCH(int, turned);
         VirtualClock clock;
         Scene scene;
-        auto *pager = new ScrollView(scene.screen->view());
-        pager->setGeometry(0, 0, 375, 667);
-        pager->setPagingEnabled(true);
-        pager->setContentSize(QSizeF(375 * 3, 667));
+        ScrollView *pager = makePager(scene, 3);
         if (page == "plain") {
             pager->addSubview(new QWidget, QRectF(0, 0, 375, 667));
         } else {
