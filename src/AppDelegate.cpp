@@ -24,7 +24,6 @@
 #include "UI/NavigationBar.h"
 #include "UI/NavigationItem.h"
 #include "UI/StatusBar.h"
-#include "UI/WebView.h"
 #include "UI/Window.h"
 
 #include <QApplication>
@@ -110,7 +109,6 @@ bool AppDelegate::didFinishLaunching(const ClientOptions &options, const QVarian
     m_window->setWindowIcon(applicationIcon());
     m_window->updateWindowTitle();
     m_window->setRootViewController(new QXTabBarViewController);
-    WebView::prepareWindow(m_window);
     m_window->makeKeyAndVisible();
 
     const bool launchImageShown = LaunchImageManager::manager()->showLaunchImage();

@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,22 +51,6 @@ void WebView::prepareApplication()
     // client writes nothing. QT_LOGGING_RULES still turns the report on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
                                                     "qt.webenginecontext.info=false"));
-}
-
-void WebView::prepareWindow(QWidget *window)
-{
-    // A widget drawn through OpenGL inside a top-level makes Qt create that top-level's native window
-    // for OpenGL; one added later makes Qt destroy and re-create it. The share context that
-    // prepareApplication() asks for exists and is valid exactly where OpenGL works.
-    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
-    if (!window || !window->isWindow() || window->testAttribute(Qt::WA_WState_Created) || !shared ||
-        !shared->isValid())
-        return;
-    auto *surface = new QOpenGLWidget(window);
-    surface->setObjectName(QStringLiteral("webSurfaceReady"));
-    surface->setGeometry(0, 0, 0, 0);
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->hide();
 }
 
 bool WebView::isEngineAvailable()

@@ -33,11 +33,6 @@ public:
     ~WebView() override;
 
     static void prepareApplication();
-    // Makes a top-level window ready, before it is first shown, for the engine's OpenGL surface where
-    // the platform draws with OpenGL: the first web page then finds the window's native window as it
-    // needs it, instead of re-creating it (a new window id, placed anew by the window manager).
-    // Nothing happens where there is no OpenGL (offscreen); the engine is not loaded.
-    static void prepareWindow(QWidget *window);
     // Whether the web-engine plugin could be loaded (tries to load it).
     static bool isEngineAvailable();
     // Whether the scheme of url is one a web view ever loads (http, https, data, about).
