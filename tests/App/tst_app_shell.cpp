@@ -309,6 +309,27 @@ private slots:
         QVERIFY(tabs);
         tabs->setSelectedIndex(1);
         WAIT_COMPARE(window->windowTitle(), QStringLiteral("图集 - newsclient"));
+
+        // Screens pushed over a tab's first screen: the earn-points screen names itself by its bar's
+        // title label; the cosplay album has no title, so the tab's is not kept either.
+        tabs->setSelectedIndex(4);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("我的 - newsclient"));
+        auto *mine = qobject_cast<NavigationController *>(tabs->selectedViewController());
+        QVERIFY(mine);
+        mine->pushViewController(Storyboard::instantiate("Main", "AdListViewController"), false);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("赛迅 + - newsclient"));
+        mine->popViewControllerAnimated(false);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("我的 - newsclient"));
+        tabs->setSelectedIndex(3);
+        auto *more = qobject_cast<NavigationController *>(tabs->selectedViewController());
+        QVERIFY(more);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("更多 - newsclient"));
+        ViewController *album = Storyboard::instantiate("cos", "CosDetailViewController");
+        album->bindData({{"aid", "4001"}, {"typechild", "cos"}});
+        more->pushViewController(album, false);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("newsclient"));
+        more->popViewControllerAnimated(false);
+        WAIT_COMPARE(window->windowTitle(), QStringLiteral("更多 - newsclient"));
     }
 
     // The window takes a phone size that fits the screen, or the one the command line names.

@@ -15,6 +15,7 @@
 #include "Common/QXTabBarViewController.h"
 #include "Common/QXUser.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -80,6 +81,24 @@ private slots:
                         inFlight() == 0);
             QVERIFY(!list->list().isEmpty());
 
+            // The wheel down past the end of the first channel's list keeps the reader on that channel.
+            PointerDrag pointer(app.window());
+            const QPoint middle = list->tableView()->mapTo(app.window(), list->tableView()->rect().center());
+            for (int notch = 0; notch < 60; ++notch) {
+                pointer.wheel(middle, QPoint(0, -120));
+                clock.advance(50);
+            }
+            clock.advance(1000);
+            WAIT_VERIFY(inFlight() == 0);
+            QCOMPARE(index->indexOfPageOnScreen(), 0);
+            QCOMPARE(index->currentIndex(), 0);
+
+            // The window keeps its native window and its place when the first web page opens.
+            Window *window = app.window();
+            const WId windowId = window->winId();
+            const QPoint windowPlace = window->pos();
+            const QSize windowSize = window->size();
+
             // A tap on the first article row marks it read and opens the article page.
             int row = -1;
             for (int i = 0; i < list->list().size() && row < 0; ++i) {
@@ -101,6 +120,9 @@ private slots:
             QVERIFY(page->replyNumberButton()->title().endsWith("条评论"));
             if (WebView::isEngineAvailable())
                 WAIT_VERIFY(page->newsWebView()->title().contains(page->titleText().left(4)));
+            QCOMPARE(window->winId(), windowId);
+            QCOMPARE(window->pos(), windowPlace);
+            QCOMPARE(window->size(), windowSize);
 
             // A leftward swipe brings the comments, then the comment screen.
             using S = NewsDetailViewController::PanState;

@@ -71,6 +71,16 @@ struct Scene
     int clicks = 0;
 };
 
+// A full-screen paging view of `pages` pages side by side on the scene's screen.
+ScrollView *makePager(Scene &scene, int pages)
+{
+    auto *pager = new ScrollView(scene.screen->view());
+    pager->setGeometry(0, 0, 375, 667);
+    pager->setPagingEnabled(true);
+    pager->setContentSize(QSizeF(375 * pages, 667));
+    return pager;
+}
+
 int pagesOf(const ScrollView &view)
 {
     return int(std::lround(view.contentOffset().x() / view.width()));
@@ -223,10 +233,7 @@ private slots:
     {
         VirtualClock clock;
         Scene scene;
-        auto *pager = new ScrollView(scene.screen->view());
-        pager->setGeometry(0, 0, 375, 667);
-        pager->setPagingEnabled(true);
-        pager->setContentSize(QSizeF(375 * 3, 667));
+        ScrollView *pager = makePager(scene, 3);
         pager->show();
         int ended = 0;
         QObject::connect(pager, &ScrollView::didEndDecelerating, [&ended] { ++ended; });
@@ -252,6 +259,96 @@ private slots:
         clock.advance(400);
         QCOMPARE(pagesOf(*pager), 1);
         QCOMPARE(pager->contentOffset().x(), 375.0);
+    }
+
+    // Quick presses and notches each turn a page, also while a turn still runs; the turns left over at
+    // the last page are dropped, so the next press turns back at once.
+    void quickPressesEachTurnAPage_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("four Right presses 100 ms apart") << false << 4 << 100 << 4;
+        QTest::newRow("three wheel notches 120 ms apart") << true << 3 << 120 << 3;
+        QTest::newRow("two presses at once") << false << 2 << 0 << 2;
+        QTest::newRow("nine presses: five pages are there") << false << 9 << 60 << 5;
+    }
+    void quickPressesEachTurnAPage()
+    {
+        QFETCH(bool, wheel);
+        QFETCH(int, times);
+        QFETCH(int, apartMs);
+        QFETCH(int, pages);
+        VirtualClock clock;
+        Scene scene;
+        ScrollView *pager = makePager(scene, 6);
+        pager->show();
+        PointerDrag pointer(&scene.window);
+        for (int i = 0; i < times; ++i) {
+            if (wheel)
+                pointer.wheel(QPoint(200, 300), QPoint(0, -120));
+            else
+                pointer.key(Qt::Key_Right);
+            clock.advance(apartMs);
+        }
+        clock.advance(3000);
+        QCOMPARE(pagesOf(*pager), pages);
+        QCOMPARE(pager->contentOffset().x(), 375.0 * pages);
+        pointer.key(Qt::Key_Left);
+        clock.advance(1000);
+        QCOMPARE(pagesOf(*pager), pages - 1);
+    }
+
+    // A vertical wheel turns a sideways pager's pages only where the page is no vertical list: past the
+    // end of a list, long or short, the pager stays; over a picture or plain content it turns.
+    void verticalWheelLeavesPagesOfLists_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("turned");
+        QTest::newRow("long list") << "long" << 0;
+        QTest::newRow("short list") << "short" << 0;
+        QTest::newRow("zoomable picture") << "picture" << 1;
+        QTest::newRow("plain content") << "plain" << 1;
+    }
+    void verticalWheelLeavesPagesOfLists()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, turned);
+        VirtualClock clock;
+        Scene scene;
+        ScrollView *pager = makePager(scene, 3);
+        if (page == "plain") {
+            pager->addSubview(new QWidget, QRectF(0, 0, 375, 667));
+        } else {
+            auto *inner = new ScrollView;
+            pager->addSubview(inner, QRectF(0, 0, 375, 667));
+            if (page == "long")
+                inner->setContentSize(QSizeF(375, 2000));
+            else if (page == "short")
+                inner->setContentSize(QSizeF(375, 300));
+            else {
+                inner->setContentSize(QSizeF(375, 667));
+                auto *picture = new QWidget;
+                inner->addSubview(picture, QRectF(0, 0, 375, 667));
+                inner->setViewForZooming(picture);
+            }
+        }
+        pager->show();
+        PointerDrag pointer(&scene.window);
+        for (int notch = 0; notch < 30; ++notch) {
+            pointer.wheel(QPoint(200, 300), QPoint(0, -120));
+            clock.advance(50);
+        }
+        clock.advance(1000);
+        QCOMPARE(pagesOf(*pager), turned == 0 ? 0 : 2);
+        // The arrow keys turn it whatever the page.
+        pointer.key(Qt::Key_Left);
+        clock.advance(1000);
+        QCOMPARE(pagesOf(*pager), turned == 0 ? 0 : 1);
+        pointer.key(Qt::Key_Right);
+        clock.advance(1000);
+        QCOMPARE(pagesOf(*pager), turned == 0 ? 1 : 2);
     }
 
     // Esc answers an alert with its cancel button (one without waits), closes a presented screen and

@@ -1,8 +1,12 @@
+#include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/StatusBar.h"
+#include "UI/TabBarItem.h"
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 class TestWindow : public QObject
@@ -90,6 +94,27 @@ private slots:
         root->presentViewController(untitled, false);
         window.finishTransition();
         QTRY_COMPARE(window.windowTitle(), QStringLiteral("newsclient"));
+    }
+
+    // In a navigation stack under a tab title: the first screen shows the tab's title; a screen pushed
+    // over it names itself (a title label in the bar counts) or leaves the application name alone.
+    void pushedScreensNameThemselves()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("newsclient"));
+        Window window;
+        auto *stack = new NavigationController(new ViewController);
+        stack->tabBarItem()->setTitle(QStringLiteral("我的"));
+        window.setRootViewController(stack);
+        window.makeKeyAndVisible();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("我的 - newsclient"));
+        auto *labelled = new ViewController;
+        labelled->navigationItem()->setTitleView(new QLabel(QStringLiteral("赛迅 +")));
+        stack->pushViewController(labelled, false);
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("赛迅 + - newsclient"));
+        stack->pushViewController(new ViewController, false);
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("newsclient"));
+        stack->popToRootViewControllerAnimated(false);
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("我的 - newsclient"));
     }
 };
 

@@ -271,6 +271,7 @@ void CommentCell::showLikeAnimationWithNumberIncreas(bool increase)
     if (increase) {
         const qint64 likes = Json::integer(QJsonValue(m_likeNumberLabel->text()));
         m_likeNumberLabel->setText(QString::number(likes + 1));
+        m_data.insert(QStringLiteral("ext2"), likes + 1);
     }
     auto *plusOne = new Label(QStringLiteral("+1"), this);
     plusOne->setFontSize(12);

@@ -67,8 +67,40 @@ void CommentSlider::reset()
     Frame::setX(m_page, 0);
     if (QWidget *comments = m_comments ? m_comments() : nullptr) {
         Animation::stopAll(comments);
-        Frame::setX(comments, width());
+        settleInPage(comments, width());
     }
+}
+
+// The page clips its children, so while the comments move they lie over the page in the page's own
+// parent, where they can cover the whole window; at rest they are back inside the page.
+void CommentSlider::liftOverPage(QWidget *comments)
+{
+    QWidget *holder = m_page ? m_page->parentWidget() : nullptr;
+    if (!holder || comments->parentWidget() != m_page)
+        return;
+    const QPoint at = comments->pos() + m_page->pos();
+    comments->setParent(holder);
+    comments->move(at);
+    comments->show();
+    comments->raise();
+}
+
+void CommentSlider::settleInPage(QWidget *comments, qreal x)
+{
+    if (m_page && comments->parentWidget() != m_page) {
+        const int y = comments->y() - m_page->y();
+        comments->setParent(m_page);
+        comments->move(comments->x(), y);
+        comments->show();
+        comments->raise();
+    }
+    Frame::setX(comments, x);
+}
+
+qreal CommentSlider::commentsX(const QWidget *comments) const
+{
+    // In the page's coordinates, wherever the comments lie now.
+    return comments->parentWidget() == m_page ? comments->x() : comments->x() - m_page->x();
 }
 
 void CommentSlider::handle(PanState state, const QPointF &location)
@@ -81,12 +113,13 @@ void CommentSlider::handle(PanState state, const QPointF &location)
     switch (state) {
     case PanState::Began:
         m_lastTouchPoint = m_touchStartPoint = location;
+        liftOverPage(comments);
         return;
     case PanState::Changed: {
         const qreal dx = location.x() - m_lastTouchPoint.x();
         m_lastTouchPoint = location;
         qreal pageX = page->x() + dx * 0.5;
-        qreal commentX = comments->x() + dx;
+        qreal commentX = commentsX(comments) + dx;
         if (dx < 0) {
             pageX = std::max(pageX, -w / 2);
             commentX = std::max(commentX, 0.0);
@@ -95,7 +128,8 @@ void CommentSlider::handle(PanState state, const QPointF &location)
             commentX = std::min(commentX, w);
         }
         Frame::setX(page, pageX);
-        Frame::setX(comments, commentX);
+        liftOverPage(comments);
+        Frame::setX(comments, comments->parentWidget() == page ? commentX : pageX + commentX);
         return;
     }
     case PanState::Ended:
@@ -117,18 +151,27 @@ void CommentSlider::settle(bool bring)
     QWidget *page = m_page;
     const qreal w = width();
     const QPoint pageTo(bring ? int(-w / 2) : 0, page->y());
-    const QPoint commentsTo(bring ? int(w / 2) : int(w), comments->y());
-    if (page->pos() == pageTo && comments->pos() == commentsTo && !bring)
+    const qreal commentsRest = bring ? int(w / 2) : int(w);
+    if (page->pos() == pageTo && qFuzzyCompare(commentsX(comments), commentsRest) && !bring) {
+        settleInPage(comments, commentsRest);
         return;
+    }
+    liftOverPage(comments);
+    // Lifted, the comments move in the page's parent: to where the page's own x adds to their rest.
+    const QPoint commentsTo(int(commentsRest) + (comments->parentWidget() == page ? 0 : pageTo.x()),
+                            comments->y());
     m_settling = true;
     const QPointer<CommentSlider> self = this;
+    const QPointer<QWidget> moved = comments;
     Animation::animate(
         kSettleMs, 0, Animation::EaseInOut,
         {Animation::pos(page, pageTo), Animation::pos(comments, commentsTo)},
-        [self, bring](bool) {
+        [self, bring, moved, commentsRest](bool) {
             if (!self)
                 return;
             self->m_settling = false;
+            if (moved)
+                self->settleInPage(moved, commentsRest);
             if (bring && self->m_brought)
                 self->m_brought();
         },

@@ -168,9 +168,9 @@ void ItemPageViewController::layoutBottomBar(int top)
         m_bottomBarBackground->setGeometry(0, 0, size.width(), kBottomBarHeight);
         m_shareButton->setGeometry(size.width() - 24 - 18, 10, 24, 24);
     }
+    // Where it lies now: inside the page, or over it while a swipe moves it.
     if (m_newsCommentViewController && !isSettling())
-        m_newsCommentViewController->view()->setGeometry(int(m_newsCommentViewController->view()->x()), 0,
-                                                         size.width(), size.height());
+        m_newsCommentViewController->view()->resize(size);
 }
 
 // --- Comment count ---------------------------------------------------------------------------------

@@ -418,7 +418,6 @@ void NewsCommentViewController::like()
         return;
     }
     const QVariant id = m_replyId;
-    QPointer<CommentCell> cell = m_replyCell;
     m_votingIds.append(id);
     QPointer<NewsCommentViewController> self = this;
     const auto done = [self, id] {
@@ -432,12 +431,11 @@ void NewsCommentViewController::like()
     };
     CommentClient::vote(
         id,
-        [self, id, cell, done](HTTPTask *, const QJsonValue &) {
+        [self, id, done](HTTPTask *, const QJsonValue &) {
             if (!self)
                 return;
             done();
-            if (cell)
-                cell->showLikeAnimationWithNumberIncreas(true);
+            self->countLike(id);
             self->m_likedCommentList.append(id);
         },
         [self, done](HTTPTask *, const HTTPError &) {
@@ -446,6 +444,27 @@ void NewsCommentViewController::like()
             done();
             Feedback::showMessageHUD(self, kSubmitFailed, kResultSeconds);
         });
+}
+
+void NewsCommentViewController::countLike(const QVariant &id)
+{
+    // The rows keep the counted like: a row rebuilt from the lists (scrolled off and back) shows it.
+    const QString key = QStringLiteral("ext2");
+    for (QVariantList *list : {&m_data, &m_hotData}) {
+        for (QVariant &entry : *list) {
+            QVariantMap comment = entry.toMap();
+            if (idText(comment.value(QStringLiteral("id"))) != idText(id))
+                continue;
+            comment.insert(key, Json::integer(QJsonValue::fromVariant(comment.value(key))) + 1);
+            entry = comment;
+        }
+    }
+    // The rows on show were made before: each adds the one like it shows, with the animation.
+    for (TableViewCell *shown : m_tableView->visibleCells()) {
+        auto *cell = qobject_cast<CommentCell *>(shown);
+        if (cell && idText(cell->data().value(QStringLiteral("id"))) == idText(id))
+            cell->showLikeAnimationWithNumberIncreas(true);
+    }
 }
 
 void NewsCommentViewController::reply()

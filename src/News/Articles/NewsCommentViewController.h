@@ -102,6 +102,8 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
+    // A like the portal counted: one more in the lists' rows of the comment and in its rows on show.
+    void countLike(const QVariant &id);
     // The navigation controller whose stack holds this screen, or nullptr while embedded in a page.
     NavigationController *owningNavigationController() const;
     // The list a section shows.

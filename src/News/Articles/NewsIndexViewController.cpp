@@ -162,7 +162,7 @@ QString NewsIndexViewController::escapedValue(const QString &value)
     return url.toString(QUrl::FullyEncoded);
 }
 
-void NewsIndexViewController::makePageV()
+void NewsIndexViewController::makePageV(int shown)
 {
     QList<ViewController *> pages;
     QStringList titles;
@@ -185,7 +185,7 @@ void NewsIndexViewController::makePageV()
                             {QStringLiteral("navigationController"), navigation}});
         } else {
             page = new NewsListViewController;
-            page->bindData({{QStringLiteral("index"), i},
+            page->bindData({{QStringLiteral("index"), m_answerPositions.value(key, -1)},
                             {QStringLiteral("key"), key},
                             {QStringLiteral("url"), url},
                             {QStringLiteral("navigationController"), navigation}});
@@ -193,8 +193,8 @@ void NewsIndexViewController::makePageV()
         pages << page;
         titles << key;
     }
-    m_currentIndex = 0;
-    setTabPages(pages, titles);
+    m_currentIndex = shown > 0 && shown < pages.size() ? shown : 0;
+    setTabPages(pages, titles, m_currentIndex);
     newsPageViewController()->view()->setGeometry(pageFrame());
 }
 
@@ -227,8 +227,13 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     QVariantList listed;
     const qsizetype read = std::min<qsizetype>(list.size(), kMaximumChannels);
     listed.reserve(read);
-    for (qsizetype i = 0; i < read; ++i)
+    m_answerPositions.clear();
+    for (qsizetype i = 0; i < read; ++i) {
         listed << list.at(i).toVariant();
+        const QJsonValue key = list.at(i).toObject().value(QStringLiteral("key"));
+        if (key.isString() && !m_answerPositions.contains(key.toString()))
+            m_answerPositions.insert(key.toString(), int(i));
+    }
     const QVariantList entries = TagsEditView::cleanEntries(listed);
     m_uneditTags.clear();
     m_otherTags.clear();
@@ -312,7 +317,7 @@ void NewsIndexViewController::tagsEditViewDidHide(TagsEditView *editor)
     // Kept in step, so that a later close without changes rebuilds nothing.
     m_collectedTags = editor->collectedTags();
     m_newsListDataArray = editor->uneditTags() + editor->collectedTags();
-    makePageV();
+    makePageV(editor->currentSelectedIndex());
     if (JVSegmentedControl *strip = segmentedControl())
         strip->hide();
     editor->raise();

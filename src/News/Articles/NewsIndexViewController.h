@@ -5,6 +5,7 @@
 #include "Common/JVSegmentedControl.h"
 #include "Common/TabbedPages.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariantList>
 
@@ -47,8 +48,9 @@ public:
     // that can have a page: only such an answer replaces the offline copy.
     bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
-    // Builds the pages and the tab strip from newsListDataArray.
-    void makePageV();
+    // Builds the pages and the tab strip from newsListDataArray and shows the first page (sliding in),
+    // or the page at `shown` at once.
+    void makePageV(int shown = 0);
     // The action of the right bar button: the search screen.
     void showNewsSearchViewController();
 
@@ -89,6 +91,9 @@ private:
     void tabPageSettled(int index) override;
 
     QVariantList m_newsListDataArray;
+    // Each channel's position in the channel-list answer (bad entries counted), by key: a page's
+    // "index", which lets only the first channel's banner scroll by itself.
+    QHash<QString, int> m_answerPositions;
     int m_currentIndex = 0;
     QPointer<TagsEditView> m_tagsEditView;
     QVariantList m_uneditTags;

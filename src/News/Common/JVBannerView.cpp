@@ -9,7 +9,6 @@
 #include "UI/PageControl.h"
 #include "UI/ScrollView.h"
 #include "UI/ViewTag.h"
-#include "UI/Window.h"
 
 #include <QFile>
 #include <QPointer>
@@ -124,15 +123,19 @@ void JVBannerView::bindImages(const QStringList &images, const QStringList &titl
     m_titleLabel->show();
 
     if (m >= 2) {
-        const int screenWidth = Window::screenSize().width();
+        // In the banner's bottom right corner, 20 pt per picture but never more than kDotsShare of the
+        // width: the title keeps the rest and the control shows a window of dots around the current one.
+        const qreal dotsWidth = std::min(20.0 * m, std::floor(w * kDotsShare));
         m_pageControl = new PageControl(this);
-        m_pageControl->setGeometry(QRectF(screenWidth - 20.0 * m, h - 25, 20.0 * m, 22).toRect());
+        m_pageControl->setGeometry(QRectF(w - dotsWidth, h - 25, dotsWidth, 22).toRect());
         m_pageControl->setPageIndicatorTintColor(Qt::white);
         m_pageControl->setCurrentPageIndicatorTintColor(QColor(255, 168, 0));
         m_pageControl->setNumberOfPages(m);
         m_pageControl->setHidesForSinglePage(true);
         m_pageControl->setCurrentPage(0);
         m_pageControl->show();
+        // A tap beside the current dot turns the pictures with it.
+        connect(m_pageControl, &PageControl::valueChanged, this, [this](int dot) { slideToPage(dot + 1); });
         // The title's text ends where the dots begin, so a long title never runs under them.
         m_titleLabel->setContentsMargins(0, 0, std::max(0, int(std::ceil(w)) - m_pageControl->x()), 0);
     }
@@ -212,11 +215,20 @@ int JVBannerView::currentPageIndex() const
 
 void JVBannerView::runScroll()
 {
-    if (m_stepping || m_imageNameArray.size() < 2)
+    slideToPage(currentPageIndex() + 1);
+}
+
+void JVBannerView::slideToPage(int page)
+{
+    if (m_stepping || m_imageNameArray.size() < 2 || page < 0 || page >= m_imageNameArray.size()) {
+        // A step already under way lands and sets the dot to the picture shown.
+        if (m_pageControl && !m_stepping)
+            m_pageControl->setCurrentPage(currentPageIndex() - 1);
         return;
+    }
     m_stepping = true;
     const QPointF from = m_scrollView->contentOffset();
-    const QPointF to = from + QPointF(m_scrollView->width(), 0);
+    const QPointF to(page * m_scrollView->width(), from.y());
     QPointer<ScrollView> scroll(m_scrollView);
     Animation::animate(
         kStepAnimationMs, 0, Animation::EaseInOut,

@@ -41,6 +41,8 @@ public:
     static constexpr int kTitleBarHeight = 28;
     static constexpr int kTagBase = 10000;
     static constexpr int kPagesMadeAround = 3;
+    // The most of the banner's width the page dots take; the title has the rest.
+    static constexpr qreal kDotsShare = 0.4;
 
     explicit JVBannerView(const QRectF &frame, QWidget *parent = nullptr);
     ~JVBannerView() override;
@@ -56,6 +58,8 @@ public:
     void bindImages(const QStringList &images, const QStringList &titles);
     // One automatic step: one page on in 0.3 s, then the landing step.
     void runScroll();
+    // Slides to a page (copies included) in 0.3 s, then the landing step.
+    void slideToPage(int page);
     // The landing step after a swipe or a step: the loop jump, the indicator and the title.
     void scrollViewDidEndDecelerating();
     // What a tap on a page reports to the delegate.

@@ -29,7 +29,7 @@ void TabbedPages::attachPages(const QRect &frame)
     pages->show();
 }
 
-void TabbedPages::setTabPages(const QList<ViewController *> &pages, const QStringList &titles)
+void TabbedPages::setTabPages(const QList<ViewController *> &pages, const QStringList &titles, int shown)
 {
     for (ViewController *page : std::as_const(m_pages))
         if (!pages.contains(page))
@@ -38,9 +38,12 @@ void TabbedPages::setTabPages(const QList<ViewController *> &pages, const QStrin
     // The pages belong to the screen; the page view hands them back when they leave.
     for (ViewController *page : std::as_const(m_pages))
         page->setParent(m_screen);
-    if (!m_pages.isEmpty())
-        m_pageViewController->setViewControllers({m_pages.first()},
-                                                 PageViewController::NavigationDirection::Forward, true);
+    // Only the page shown is loaded: a page shown on the way to another would load its list too.
+    if (!m_pages.isEmpty()) {
+        const bool first = shown <= 0 || shown >= m_pages.size();
+        m_pageViewController->setViewControllers({m_pages.at(first ? 0 : shown)},
+                                                 PageViewController::NavigationDirection::Forward, first);
+    }
     makeStrip(titles);
 }
 

@@ -50,9 +50,9 @@ protected:
 
     // Puts the page view into the screen's view at the frame.
     void attachPages(const QRect &frame);
-    // The pages (given to the screen) with their titles: earlier pages go, the first page shows and a
-    // new strip replaces the earlier one.
-    void setTabPages(const QList<ViewController *> &pages, const QStringList &titles);
+    // The pages (given to the screen) with their titles: earlier pages go, the first page shows
+    // (sliding in) or, with `shown`, that page at once, and a new strip replaces the earlier one.
+    void setTabPages(const QList<ViewController *> &pages, const QStringList &titles, int shown = 0);
     // Shows the page at the index; false when there is none there or it is already on show.
     bool showTabPage(int index);
 

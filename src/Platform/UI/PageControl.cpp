@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kDot = 7;
@@ -50,22 +49,52 @@ void PageControl::setCurrentPageIndicatorTintColor(const QColor &color)
     update();
 }
 
-void PageControl::paintEvent(QPaintEvent *event)
+int PageControl::visibleDots() const
 {
-    if (m_numberOfPages == 0 || (m_hidesForSinglePage && m_numberOfPages == 1))
+    return std::min(m_numberOfPages, std::max(1, width() / kPitch));
+}
+
+int PageControl::firstVisibleDot() const
+{
+    const int visible = visibleDots();
+    return std::clamp(m_currentPage - visible / 2, 0, std::max(0, m_numberOfPages - visible));
+}
+
+QRectF PageControl::dotRect(int page) const
+{
+    const int first = firstVisibleDot();
+    const int visible = visibleDots();
+    if (page < first || page >= first + visible || isHiddenForPages())
+        return {};
+    const qreal left = (width() - visible * kPitch) / 2.0 + (kPitch - kDot) / 2.0;
+    const QRectF dot(left + (page - first) * kPitch, (height() - kDot) / 2.0, kDot, kDot);
+    // A dot at the edge of the row with more pages beyond it is drawn smaller.
+    const bool moreBeyond =
+        (page == first && first > 0) || (page == first + visible - 1 && page < m_numberOfPages - 1);
+    if (!moreBeyond || page == m_currentPage)
+        return dot;
+    const qreal small = kDot * 0.6;
+    return QRectF(dot.center() - QPointF(small / 2, small / 2), QSizeF(small, small));
+}
+
+bool PageControl::isHiddenForPages() const
+{
+    return m_numberOfPages == 0 || (m_hidesForSinglePage && m_numberOfPages == 1);
+}
+
+void PageControl::paintEvent(QPaintEvent *)
+{
+    if (isHiddenForPages())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const int total = m_numberOfPages * kPitch;
-    const qreal left = (width() - total) / 2.0 + (kPitch - kDot) / 2.0;
-    const qreal top = (height() - kDot) / 2.0;
-    // Only the dots in the part to paint: a control of thousands of pages paints a few.
-    const int from = std::max(0, int(std::floor((event->rect().left() - left) / kPitch)) - 1);
-    const int to = std::min(m_numberOfPages - 1, int(std::ceil((event->rect().right() - left) / kPitch)) + 1);
-    for (int i = from; i <= to; ++i) {
+    // Only the dots that fit are drawn, a window of them around the current page: a control of
+    // thousands of pages paints a few, and the current dot is always among them.
+    const int first = firstVisibleDot();
+    for (int i = first; i < first + visibleDots(); ++i) {
         painter.setBrush(i == m_currentPage ? m_currentColor : m_pageColor);
-        painter.drawEllipse(QRectF(left + i * kPitch, top, kDot, kDot));
+        painter.drawEllipse(dotRect(i));
     }
 }
 
@@ -78,7 +107,7 @@ void PageControl::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_numberOfPages < 2 || !rect().contains(event->position().toPoint()))
         return;
-    const qreal currentCentre = (width() - m_numberOfPages * kPitch) / 2.0 + (m_currentPage + 0.5) * kPitch;
+    const qreal currentCentre = dotRect(m_currentPage).center().x();
     const int page = event->position().x() > currentCentre ? m_currentPage + 1 : m_currentPage - 1;
     if (page < 0 || page >= m_numberOfPages)
         return;

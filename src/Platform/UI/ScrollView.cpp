@@ -850,9 +850,11 @@ void ScrollView::finishMotion()
     else
         emit didEndScrollingAnimation();
     if (self && m_queuedFlip != 0) {
-        const int step = m_queuedFlip;
-        m_queuedFlip = 0;
-        flipPage(step);
+        // One queued turn now, the rest as each one ends; at the last page the queue is dropped.
+        const int step = m_queuedFlip > 0 ? 1 : -1;
+        m_queuedFlip -= step;
+        if (!flipPage(step))
+            m_queuedFlip = 0;
     }
 }
 
@@ -1102,7 +1104,8 @@ void ScrollView::wheelEvent(QWheelEvent *event)
 
 // A paging view turns one page per wheel notch, and one per touchpad swipe (a run of wheel events
 // that ends with its end phase or with a quiet kWheelQuietMs). A vertical wheel turns a horizontal
-// pager's pages unless an enclosing view scrolls vertically, which then has it.
+// pager's pages unless an enclosing view scrolls vertically, which then has it, or the page under the
+// pointer is a vertical list: the wheel past that list's ends turns nothing.
 void ScrollView::wheelPage(QWheelEvent *event)
 {
     const bool horizontal = pagesHorizontally();
@@ -1121,6 +1124,11 @@ void ScrollView::wheelPage(QWheelEvent *event)
     }
     qreal along = horizontal ? delta.x() : delta.y();
     if (horizontal && std::abs(delta.y()) > std::abs(delta.x())) {
+        if (pageScrollsVertically(event->position())) {
+            // The wheel belongs to the page's own list, also past its ends.
+            event->accept();
+            return;
+        }
         for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             auto *outer = qobject_cast<ScrollView *>(w);
             if (outer && outer->isScrollEnabled() && outer->canScrollVertically()) {
@@ -1139,11 +1147,6 @@ void ScrollView::wheelPage(QWheelEvent *event)
     const bool notch = event->pixelDelta().isNull() && phase == Qt::NoScrollPhase &&
                        (horizontal ? angle.x() : angle.y()) % 120 == 0 && angle != QPoint();
     if (notch) {
-        if (isDecelerating() || isAnimating()) {
-            m_queuedFlip = step;
-            event->accept();
-            return;
-        }
         if (flipPage(step))
             event->accept();
         else
@@ -1181,6 +1184,19 @@ void ScrollView::wheelPage(QWheelEvent *event)
         event->ignore();
 }
 
+bool ScrollView::pageScrollsVertically(const QPointF &position) const
+{
+    // A list, also one shorter than its view: not a pager, not a zoomable picture, not moving sideways.
+    for (QWidget *w = childAt(position.toPoint()); w && w != this; w = w->parentWidget()) {
+        auto *inner = qobject_cast<ScrollView *>(w);
+        if (inner && inner->isScrollEnabled() &&
+            (inner->canScrollVertically() ||
+             (!inner->m_pagingEnabled && !inner->m_zoomView && !inner->canScrollHorizontally())))
+            return true;
+    }
+    return false;
+}
+
 bool ScrollView::pagesHorizontally() const
 {
     return canScrollHorizontally() || !canScrollVertically();
@@ -1191,7 +1207,8 @@ bool ScrollView::flipPage(int step)
     if (!m_pagingEnabled || !m_scrollEnabled || isDragging() || step == 0)
         return false;
     if (isDecelerating() || isAnimating()) {
-        m_queuedFlip = step > 0 ? 1 : -1;
+        // Every press and notch during a turn turns one more page once it ends.
+        m_queuedFlip += step > 0 ? 1 : -1;
         return true;
     }
     const bool horizontal = pagesHorizontally();

@@ -254,6 +254,8 @@ private:
     void layoutInfiniteScrollingView();
     void checkInfiniteScrolling();
     void wheelPage(QWheelEvent *event);
+    // Whether the page under a point of this view scrolls vertically itself (a list).
+    bool pageScrollsVertically(const QPointF &position) const;
     void updateIndicators();
     void flashIndicators();
 

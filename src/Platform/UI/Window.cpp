@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Font.h"
 #include "KeyCommands.h"
+#include "NavigationController.h"
 #include "NavigationItem.h"
 #include "StatusBar.h"
 #include "TabBarItem.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
 #include <algorithm>
@@ -217,16 +219,30 @@ QString Window::topScreenTitle() const
             return screen->m_navigationItem->title();
         return screen->m_tabBarItem ? screen->m_tabBarItem->title() : QString();
     };
+    // A screen that shows its title as a label in the bar: named so when nothing above it named one.
+    const auto labelOf = [](const ViewController *screen) {
+        const auto *label = screen->m_navigationItem
+                                ? qobject_cast<const QLabel *>(screen->m_navigationItem->titleView())
+                                : nullptr;
+        return label ? label->text() : QString();
+    };
     QString title;
     const ViewController *screen = topPresentedViewController();
     while (screen) {
         if (const QString own = titleOf(screen); !own.isEmpty())
             title = own;
+        else if (title.isEmpty())
+            title = labelOf(screen);
         const ViewController *next = nullptr;
         for (const ViewController *child : screen->childViewControllersForAppearance()) {
             if (child->isOnScreen())
                 next = child;
         }
+        // A screen pushed over another names itself or nothing: the stack's (its tab's) title belongs
+        // to the stack's first screen.
+        if (const auto *stack = qobject_cast<const NavigationController *>(screen);
+            stack && next && stack->viewControllers().value(0) != next)
+            title.clear();
         screen = next;
     }
     return title;

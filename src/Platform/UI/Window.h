@@ -54,7 +54,9 @@ public:
     // name alone when that screen has no title. Screens call it when they appear or change title.
     void updateWindowTitle();
     // The title of the screen on top: the deepest on-screen screen with a title (its own, its
-    // navigation item's or its tab item's), looking down from the topmost presented screen.
+    // navigation item's, the label its navigation item shows as title view, or its tab item's), looking
+    // down from the topmost presented screen. A screen pushed over the first screen of a navigation
+    // stack does not inherit the stack's title: without a title of its own it leaves none.
     QString topScreenTitle() const;
 
     // Used by modal presentation.

@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 using Decision = NewsDetailViewController::LinkDecision;
@@ -311,6 +312,50 @@ private slots:
         WAIT_COMPARE(shown.commentScreens(), 1);
     }
 
+    // Mid-swipe the comments, which move by the pointer's whole way and the page's half of it, are not
+    // cut off at the page's edge: two thirds of the window's width to the left they lie at the window's
+    // left edge, and its right half shows the comment rows as the comment view draws them.
+    void commentsFillTheWindowMidSwipe()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        NewsCommentViewController *embedded = page->newsCommentViewController();
+        WAIT_VERIFY(!embedded->tableView()->visibleCells().isEmpty() && inFlight() == 0);
+        QWidget *comments = embedded->view();
+        const int w = page->view()->width();
+        const int top = page->view()->mapTo(&shown.window, QPoint()).y();
+        PointerDrag pointer(&shown.window, 30);
+        const int from = w - 5;
+        const int to = from - w * 2 / 3;
+        pointer.press(QPoint(from, 645));
+        for (int step = 1; step <= 10; ++step)
+            pointer.moveTo(QPoint(from + (to - from) * step / 10, 645));
+        // The pan starts once the pointer has moved a little, so the comments lie near the left edge.
+        const QPoint at = comments->mapTo(&shown.window, QPoint());
+        QVERIFY(page->view()->x() < -w / 4);
+        QCOMPARE(at.y(), top);
+        QVERIFY2(at.x() >= 0 && at.x() <= w / 8, qPrintable(QString::number(at.x())));
+        const int height = std::min(comments->height(), shown.window.height() - top);
+        const QRect rightHalf(w / 2, top, w - w / 2, height);
+        const QImage window = shown.window.grab(rightHalf).toImage();
+        const QImage drawn = comments->grab(rightHalf.translated(-at)).toImage();
+        QCOMPARE(window.size(), drawn.size());
+        QVERIFY(window == drawn);
+        // Not a blank band: the rows draw more than one colour there.
+        QSet<QRgb> colours;
+        for (int y = 0; y < window.height(); y += 2)
+            for (int x = 0; x < window.width(); x += 2)
+                colours.insert(window.pixel(x, y));
+        QVERIFY(colours.size() > 8);
+        pointer.releaseAt(QPoint(to, 645));
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        WAIT_COMPARE(shown.commentScreens(), 1);
+    }
+
     // Drags that bring no comments: one to the right pops nothing and moves nothing; one that goes
     // left, then right, then back to where it began leaves the page in place; a drag that starts on
     // the article stays with the article (its text and scroll bar).
@@ -365,12 +410,16 @@ private slots:
         const int w = page->view()->width();
         using S = NewsDetailViewController::PanState;
         page->handlePanGesture(S::Began, {300, 200});
+        // Where the comments lie relative to the page (they move over the page while they slide).
+        const auto commentsX = [&] {
+            return page->view()->mapFromGlobal(comments->mapToGlobal(QPoint())).x();
+        };
         page->handlePanGesture(S::Changed, {200, 200}); // left: the page by half, the comments in
         QCOMPARE(page->view()->x(), -50);
-        QCOMPARE(comments->x(), w - 100);
+        QCOMPARE(commentsX(), w - 100);
         page->handlePanGesture(S::Changed, {360, 200}); // right, further than it came
         QCOMPARE(page->view()->x(), 0);
-        QCOMPARE(comments->x(), w);
+        QCOMPARE(commentsX(), w);
         page->handlePanGesture(S::Ended, {360, 200});
         clock.advance(1000);
         QCOMPARE(shown.commentScreens(), 0);

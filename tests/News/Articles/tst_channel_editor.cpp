@@ -524,6 +524,9 @@ private slots:
         QCOMPARE(index->currentIndex(), 3);
         QCOMPARE(index->newsPageViewController()->viewControllers().first(),
                  index->newsListViewControllerArray().at(3));
+        // Only the page chosen loads: the first channel's page is not shown on the way.
+        QVERIFY(index->newsListViewControllerArray().at(3)->isViewLoaded());
+        QVERIFY(!index->newsListViewControllerArray().at(0)->isViewLoaded());
         QCOMPARE(TagsEditView::keysOf(index->collectedTags()), QStringList({"英雄联盟", "电竞", "视频"}));
 
         // Next time the stored subscriptions are used.

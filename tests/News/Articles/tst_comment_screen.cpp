@@ -12,6 +12,7 @@
 #include "Common/UIViewController+Additional.h"
 #include "Foundation/Scheduler.h"
 #include "Network/NetworkActivityIndicator.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -411,6 +412,20 @@ private slots:
         QVERIFY(screen->isliked());
         QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
         clock.advance(CommentCell::kLikeAnimationMs);
+
+        // Wheeled off screen and brought back, the row is made anew from the list and keeps the counted
+        // like.
+        QPointer<CommentCell> liked = pushed.cellOf(10114);
+        PointerDrag pointer(&pushed.window);
+        const QPoint middle =
+            screen->tableView()->mapTo(&pushed.window, screen->tableView()->rect().center());
+        for (int notch = 0; notch < 40 && liked && liked->isVisible(); ++notch) {
+            pointer.wheel(middle, QPoint(0, -120));
+            clock.advance(50);
+        }
+        flushDeletes();
+        QVERIFY(!liked);
+        QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
 
         likeOnce();
         QCOMPARE(votes(), 1);

@@ -4,6 +4,7 @@
 #include "Foundation/Scheduler.h"
 #include "Network/ImageLoader.h"
 #include "PictureFactory.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "UI/FirstPaint.h"
 #include "UI/ImageView.h"
@@ -79,6 +80,84 @@ private slots:
         JVBannerView single(QRectF(0, 0, width, 160));
         single.bindImageNameArray({"a"}, false, {longTitle});
         QCOMPARE(single.titleLabel()->contentsRect().width(), width);
+    }
+
+    // However many pictures, the title keeps a readable room and the current dot is drawn inside the
+    // window, on the first, a middle and the last picture.
+    void manyPicturesKeepTheTitleAndTheCurrentDot_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("width");
+        for (const int width : {320, 414})
+            for (const int pictures : {1, 18, 50})
+                QTest::addRow("%d pictures, %d wide", pictures, width) << pictures << width;
+    }
+    void manyPicturesKeepTheTitleAndTheCurrentDot()
+    {
+        QFETCH(int, pictures);
+        QFETCH(int, width);
+        VirtualClock clock;
+        Window window(QSize(width, 568));
+        window.show();
+        QStringList images;
+        QStringList titles;
+        for (int i = 0; i < pictures; ++i) {
+            images << QStringLiteral("p%1").arg(i);
+            titles << QStringLiteral("第%1条：战队赛前瞻与看点分析").arg(i + 1);
+        }
+        auto *banner = new JVBannerView(QRectF(0, 0, width, 160), &window);
+        banner->bindImageNameArray(images, false, titles);
+        banner->show();
+        const QColor orange(255, 168, 0);
+        for (const int picture : {0, pictures / 2, pictures - 1}) {
+            banner->scrollView()->setContentOffset(QPointF((pictures > 1 ? picture + 1 : 0) * width, 0));
+            banner->scrollViewDidEndDecelerating();
+            // At least "第N条：战队" of the title is drawn.
+            const QString shown = banner->titleLabel()->displayedText().trimmed().remove(QChar(0x2026));
+            QVERIFY2(shown.size() >= 6, qPrintable(shown));
+            QVERIFY(titles.at(picture).startsWith(shown));
+            PageControl *dots = banner->pageControl();
+            if (pictures == 1) {
+                QVERIFY(!dots);
+                continue;
+            }
+            QCOMPARE(dots->currentPage(), picture);
+            QVERIFY(dots->geometry().left() > width / 2);
+            const QRect dot =
+                dots->dotRect(picture).toAlignedRect().translated(dots->mapTo(&window, QPoint()));
+            QVERIFY(window.rect().contains(dot));
+            const QImage grab = window.grab().toImage();
+            QCOMPARE(grab.pixelColor(dot.center()), orange);
+        }
+    }
+
+    // A click beside the current dot turns the pictures with it, to the right one page on, to the left
+    // one back; left of the first dot nothing turns.
+    void clickingADotTurnsThePictures()
+    {
+        VirtualClock clock;
+        Window window(QSize(320, 568));
+        window.show();
+        QStringList images;
+        for (int i = 0; i < 30; ++i)
+            images << QStringLiteral("p%1").arg(i);
+        auto *banner = new JVBannerView(QRectF(0, 0, 320, 160), &window);
+        banner->bindImageNameArray(images, false, {});
+        banner->show();
+        PageControl *dots = banner->pageControl();
+        PointerDrag pointer(&window);
+        const auto beside = [&](int side) {
+            const QPointF centre = dots->dotRect(dots->currentPage()).center();
+            return dots->mapTo(&window, (centre + QPointF(side * 8, 0)).toPoint());
+        };
+        const QList<int> sides = {1, 1, -1, -1, -1};
+        const QList<int> expected = {1, 2, 1, 0, 0};
+        for (int i = 0; i < sides.size(); ++i) {
+            pointer.click(beside(sides.at(i)));
+            clock.advance(JVBannerView::kStepAnimationMs + 50);
+            QCOMPARE(dots->currentPage(), expected.at(i));
+            QCOMPARE(banner->scrollView()->contentOffset(), QPointF((expected.at(i) + 1) * 320, 0));
+        }
     }
 
     void autoScrollingComesBackToTheFirstAfter24Seconds()

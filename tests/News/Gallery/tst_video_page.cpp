@@ -214,7 +214,8 @@ private slots:
         page->handlePanGesture(S::Began, {320, 200});
         page->handlePanGesture(S::Changed, {320 + distance, 200});
         QCOMPARE(page->view()->x(), qRound(distance / 2));
-        QCOMPARE(comments->x(), w + qRound(distance));
+        // Relative to the page: while they slide the comments lie over it, not inside it.
+        QCOMPARE(page->view()->mapFromGlobal(comments->mapToGlobal(QPoint())).x(), w + qRound(distance));
         page->handlePanGesture(S::Ended, {320 + distance, 200});
         clock.advance(CommentSlider::kSettleMs + 50);
         WAIT_COMPARE(shown.commentScreens(), pushed);
