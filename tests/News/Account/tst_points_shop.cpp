@@ -43,6 +43,7 @@
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -471,10 +472,18 @@ private slots:
         signIn(1500);
         ExchangeDetailVC *form = openForm(5);
         fill(form, "艾欧尼亚", "player", "pw");
+        QApplication::setActiveWindow(&*window);
         PointerDrag pointer(&*window);
+        // The check-in's reward card is answered; the form has slid in.
+        for (Button *ok : window->findChildren<Button *>()) {
+            if (ok->title() == "确定" && ok->isVisible())
+                pointer.click(ok->mapTo(&*window, ok->rect().center()));
+        }
+        clock->advance(1000);
         TextField *first = form->serverTextField();
         QVERIFY(first->isVisible());
-        pointer.click(first->mapTo(&*window, first->rect().center()));
+        pointer.key(Qt::Key_Tab);
+        QVERIFY(first->hasFocus());
         pointer.key(Qt::Key_Return);
         QVERIFY(form->usernameTextField()->hasFocus());
         pointer.key(Qt::Key_Enter);

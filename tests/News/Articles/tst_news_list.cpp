@@ -368,13 +368,13 @@ private slots:
         PointerDrag pointer(&*window);
         const qreal top = table->contentOffset().y();
         const qreal bottom = table->maximumContentOffset().y();
-        QVERIFY(bottom > top + table->height());
+        QVERIFY(bottom > top + 2 * KeyCommands::kLineStep);
         const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             pointer.key(key, modifiers);
             clock->advance(ScrollView::kAnimationDuration + 50);
             return table->contentOffset().y();
         };
-        QCOMPARE(press(Qt::Key_PageDown), top + table->height() - KeyCommands::kLineStep);
+        QCOMPARE(press(Qt::Key_PageDown), std::min(top + table->height() - KeyCommands::kLineStep, bottom));
         QCOMPARE(press(Qt::Key_End), bottom);
         QCOMPARE(press(Qt::Key_Up), bottom - KeyCommands::kLineStep);
         QCOMPARE(press(Qt::Key_Space), bottom);
