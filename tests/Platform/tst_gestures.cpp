@@ -4,6 +4,7 @@
 #include "ScreenTestHelpers.h"
 
 #include "Foundation/Scheduler.h"
+#include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/Button.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 using State = PanGestureRecognizer::State;
@@ -24,6 +26,20 @@ Q_DECLARE_METATYPE(PanGestureRecognizer::State)
 
 namespace {
 using ScreenTestHelpers::flushDeletes;
+
+constexpr int kAsBuilt = -100;
+
+// Pixels of the backdrop as the window has drawn them on its screen (its backing store, where paints
+// of parts add up), away from the boxes and fields.
+QList<QColor> drawnBackdrop(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+    QList<QColor> pixels;
+    for (const QPoint &at : {QPoint(300, 60), QPoint(10, 450), QPoint(300, 315), QPoint(360, 250)})
+        pixels << image.pixelColor(at);
+    return pixels;
+}
 
 // A recogniser on a view that writes the states it hears and may decline.
 struct Recorded
@@ -349,6 +365,120 @@ private slots:
         pointer.key(Qt::Key_Right);
         clock.advance(1000);
         QCOMPARE(pagesOf(*pager), turned == 0 ? 1 : 2);
+    }
+
+    // Esc picks only the button that merely closes the alert (the cancel button unless the alert names
+    // another or none); Return picks only a declared default. A key that picks nothing leaves the alert.
+    void keysOnAnAlert_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<int>("dismiss"); // kAsBuilt: not set
+        QTest::addColumn<int>("defaultIndex");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("picked"); // -1: none
+        const QStringList ok{"好"};
+        QTest::newRow("Esc: the cancel button") << "取消" << ok << kAsBuilt << -1 << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Esc: no cancel button")
+            << QString() << ok << kAsBuilt << -1 << int(Qt::Key_Escape) << -1;
+        QTest::newRow("Esc: a cancel button that acts")
+            << "确定" << QStringList{"取消"} << -1 << -1 << int(Qt::Key_Escape) << -1;
+        QTest::newRow("Esc: the named button")
+            << "大方犒赏" << QStringList{"残忍拒绝", "下次我请"} << 2 << -1 << int(Qt::Key_Escape) << 2;
+        QTest::newRow("Return: no default") << "取消" << ok << kAsBuilt << -1 << int(Qt::Key_Return) << -1;
+        QTest::newRow("Enter: no default")
+            << "确定" << QStringList{"取消"} << 1 << -1 << int(Qt::Key_Enter) << -1;
+        QTest::newRow("Return: the default") << "取消" << ok << kAsBuilt << 1 << int(Qt::Key_Return) << 1;
+    }
+    void keysOnAnAlert()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(int, dismiss);
+        QFETCH(int, defaultIndex);
+        QFETCH(int, key);
+        QFETCH(int, picked);
+        VirtualClock clock;
+        Window window;
+        auto *screen = new ViewController;
+        window.setRootViewController(screen);
+        window.show();
+        // A field beneath holds the focus: the keys are the alert's all the same.
+        auto *field = new QLineEdit(screen->view());
+        field->setGeometry(20, 100, 200, 30);
+        field->show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QList<int> answers;
+        auto *alert = new AlertView(
+            QStringLiteral("t"), QString(), [&answers](int i) { answers << i; }, cancel, others);
+        if (dismiss != kAsBuilt)
+            alert->setDismissButtonIndex(dismiss);
+        alert->setDefaultButtonIndex(defaultIndex);
+        alert->show();
+        clock.advance(AlertView::kFadeMs);
+        PointerDrag pointer(&window);
+        pointer.key(key);
+        pointer.key(key);
+        QCOMPARE(answers, picked < 0 ? QList<int>() : QList<int>{picked});
+        QCOMPARE(AlertView::visibleAlerts().size(), picked < 0 ? 1 : 0);
+        QCOMPARE(field->text(), QString());
+        if (picked < 0)
+            alert->tapButton(0);
+        clock.advance(500);
+        flushDeletes();
+    }
+
+    // Tab on an alert or an action sheet moves nothing beneath it and leaves its dimmed backdrop as it
+    // was drawn; Tab on the screen moves between its fields in reading order, round at the ends.
+    void tabOnOverlaysAndForms()
+    {
+        VirtualClock clock;
+        Window window;
+        auto *screen = new ViewController;
+        window.setRootViewController(screen);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QList<QLineEdit *> fields;
+        for (int i = 0; i < 3; ++i) {
+            auto *field = new QLineEdit(screen->view());
+            field->setGeometry(20, 300 - 100 * i, 200, 30); // made bottom first
+            field->show();
+            fields.prepend(field);
+        }
+        PointerDrag pointer(&window);
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fields.at(0));
+        pointer.key(Qt::Key_Tab);
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fields.at(2));
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fields.at(0));
+        pointer.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), fields.at(2));
+        auto *ring = fields.at(2)->findChild<QWidget *>("focusRing");
+        QVERIFY(ring && ring->isVisible());
+
+        for (const bool sheet : {false, true}) {
+            if (sheet)
+                (new ActionSheet(QStringLiteral("t"), {}, QStringLiteral("取消"), QString(),
+                                 {QStringLiteral("好")}))
+                    ->show();
+            else
+                (new AlertView(QStringLiteral("t"), QString(), {}, QStringLiteral("取消"),
+                               {QStringLiteral("好")}))
+                    ->show();
+            clock.advance(1000);
+            const QList<QColor> before = drawnBackdrop(window);
+            for (int i = 0; i < 5; ++i)
+                pointer.key(Qt::Key_Tab);
+            clock.advance(100);
+            QCOMPARE(drawnBackdrop(window), before);
+            QCOMPARE(QApplication::focusWidget(), fields.at(2));
+            pointer.key(Qt::Key_Escape);
+            clock.advance(1000);
+            flushDeletes();
+        }
     }
 
     // Esc answers an alert with its cancel button (one without waits), closes a presented screen and

@@ -7,6 +7,7 @@
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
+#include "UI/Window.h"
 
 AccountFormViewController::AccountFormViewController(const QString &title)
     : TableViewController(TableView::Style::Grouped)
@@ -28,6 +29,9 @@ void AccountFormViewController::viewDidLoad()
     buildForm();
     // The table may have asked for rows while the view was made, before any existed.
     tableView()->reloadData();
+    // Typing goes to the first field from the start, once the form is in view.
+    if (!m_fields.isEmpty())
+        Window::focusWhenInPlace(m_fields.first());
 }
 
 qreal AccountFormViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)

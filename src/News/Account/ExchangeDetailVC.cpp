@@ -129,6 +129,12 @@ void ExchangeDetailVC::viewDidLoad()
     m_usernameTextField = makeField(m_userInfoView, QStringLiteral("请输入游戏账号"), 75, width);
     m_passwordTextField = makeField(m_userInfoView, QStringLiteral("请输入游戏密码"), 130, width);
     m_passwordTextField->setSecureTextEntry(true);
+    // Return goes on to the next field, and in the last one sends the order as the button does.
+    connect(m_serverTextField, &TextField::returnPressed, m_usernameTextField,
+            [this] { m_usernameTextField->setFocus(Qt::TabFocusReason); });
+    connect(m_usernameTextField, &TextField::returnPressed, m_passwordTextField,
+            [this] { m_passwordTextField->setFocus(Qt::TabFocusReason); });
+    connect(m_passwordTextField, &TextField::returnPressed, this, [this] { exchange(); });
 
     m_confirmButton = new Button(Button::Custom, m_userInfoView);
     m_confirmButton->setGeometry(14, 185, width - 28, 43);

@@ -375,6 +375,8 @@ void ExchangeViewController::exchangeAction()
                                                     self->sendOrder(item);
                                             },
                                             QStringLiteral("确定"), {QStringLiteral("取消")});
+    // The cancel position holds the payment: Esc answers "取消".
+    alert->setDismissButtonIndex(1);
     alert->show();
 }
 

@@ -91,7 +91,7 @@ void PopInputView::showWithTitle(const QString &title, int minLength, const QStr
     Scheduler::async(
         [self] {
             if (self && self->m_shown)
-                self->m_contentTextView->setFocus();
+                Window::focusWhenInPlace(self->m_contentTextView);
         },
         this);
 }

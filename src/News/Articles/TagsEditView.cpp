@@ -9,6 +9,7 @@
 #include "UI/Button.h"
 #include "UI/Font.h"
 #include "UI/ImageView.h"
+#include "UI/KeyCommands.h"
 #include "UI/Label.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
@@ -135,6 +136,11 @@ TagsEditView::TagsEditView(QWidget *parent) : QWidget(parent)
 
     m_collectedView = new QWidget(this);
     m_collectedView->setObjectName(QStringLiteral("collectedView"));
+    // Esc closes the open editor as its arrow does (the channel groups are shown only while open).
+    KeyCommands::setEscapeAction(m_collectedView, [this] {
+        if (m_open && !m_animating)
+            arrowsButtonAction();
+    });
     m_otherTitleLabel = new Label(QStringLiteral("点击添加更多频道"), this);
     m_otherTitleLabel->setFontSize(13);
     m_otherTitleLabel->setTextColor(kTitleColour);

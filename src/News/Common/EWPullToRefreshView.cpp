@@ -323,6 +323,14 @@ void EWPullToRefreshView::startObserving()
         if (!dragging && m_scrollView)
             scrollViewDidScroll(m_scrollView->contentOffset().y());
     });
+    // The wheel pulled past the top and the refresh key refresh as a pull does.
+    sv->setRefreshable(true);
+    m_observations << connect(sv, &ScrollView::refreshRequested, this, [this] {
+        if (m_state != Stopped)
+            return;
+        setState(Triggered);
+        startAnimating();
+    });
     m_observations << connect(sv, &ScrollView::contentSizeChanged, this, [this] {
         layoutSubviews();
         placeInScrollView(width());
@@ -341,6 +349,8 @@ void EWPullToRefreshView::stopObserving()
         disconnect(c);
     m_observations.clear();
     m_observing = false;
+    if (m_scrollView)
+        m_scrollView->setRefreshable(false);
 }
 
 void EWPullToRefreshView::scrollViewDidScroll(qreal y)

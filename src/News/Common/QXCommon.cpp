@@ -473,6 +473,8 @@ void QXCommon::showAddCommentToAppStoreAvertView()
                                                 },
                                                 QStringLiteral("大方犒赏"),
                                                 {QStringLiteral("残忍拒绝"), QStringLiteral("下次我请")});
+        // The cancel position holds the store link: Esc answers "下次我请", which merely closes.
+        alert->setDismissButtonIndex(2);
         alert->show();
     });
 }

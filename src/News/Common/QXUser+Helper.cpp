@@ -169,15 +169,18 @@ void QXUser::qqLoginWithParentViewController(ViewController *parent)
                 info, [](const QJsonValue &) { hideWindowHUD(); },
                 [info] {
                     hideWindowHUD();
-                    Alert::initWithTitle(QStringLiteral("授权成功"), QString(),
-                                         [info](int index) {
-                                             if (index == 0)
-                                                 QXCommon::presentRegisterViewControllerWithData(info);
-                                             else if (index == 1)
-                                                 QXCommon::presentLoginViewControllerWithData(info);
-                                         },
-                                         QStringLiteral("创建新账号"), {QStringLiteral("绑定已有账号")})
-                        ->show();
+                    AlertView *alert =
+                        Alert::initWithTitle(QStringLiteral("授权成功"), QString(),
+                                             [info](int index) {
+                                                 if (index == 0)
+                                                     QXCommon::presentRegisterViewControllerWithData(info);
+                                                 else if (index == 1)
+                                                     QXCommon::presentLoginViewControllerWithData(info);
+                                             },
+                                             QStringLiteral("创建新账号"), {QStringLiteral("绑定已有账号")});
+                    // Both buttons open a form: Esc leaves the choice open.
+                    alert->setDismissButtonIndex(-1);
+                    alert->show();
                 });
         });
 }

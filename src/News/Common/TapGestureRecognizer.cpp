@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <cmath>
+
 TapGestureRecognizer::TapGestureRecognizer(QWidget *view, Action action)
     : QObject(view), m_view(view), m_action(std::move(action))
 {
@@ -19,15 +21,27 @@ bool TapGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
         m_pressed = true;
+        m_moved = false;
+        m_pressPosition = static_cast<QMouseEvent *>(event)->globalPosition();
         return true;
-    case QEvent::MouseMove:
-        return m_pressed;
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            return false;
+        // Past the slop the press is a drag, and a drag is never a tap, wherever it ends.
+        const QPointF d = static_cast<QMouseEvent *>(event)->globalPosition() - m_pressPosition;
+        if (std::hypot(d.x(), d.y()) > kSlop)
+            m_moved = true;
+        return true;
+    }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !m_pressed)
             return false;
         m_pressed = false;
-        if (m_view->rect().contains(mouse->position().toPoint()) && m_action)
+        const QPointF d = mouse->globalPosition() - m_pressPosition;
+        const bool tap = !m_moved && std::hypot(d.x(), d.y()) <= kSlop &&
+                         m_view->rect().contains(mouse->position().toPoint());
+        if (tap && m_action)
             m_action(this);
         return true;
     }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 
 #include <functional>
 
 class QWidget;
 
-// Recognises taps on a view: a left-button press and a release inside the view. It takes the view's
-// presses, so they do not reach the views beneath. A press that a scroll view turns into a drag gets a
-// release outside the view and is no tap. The recogniser belongs to the view.
+// Recognises taps on a view: a left-button press and a release inside the view, with the pointer never
+// further than kSlop from the press in between (as a push button's click). A press that moved further,
+// a drag or a flick, is no tap wherever it ends. It takes the view's presses, so they do not reach the
+// views beneath. The recogniser belongs to the view.
 class TapGestureRecognizer : public QObject
 {
 public:
     using Action = std::function<void(TapGestureRecognizer *)>;
+    // How far (in points) the pointer may wander between press and release of a tap.
+    static constexpr qreal kSlop = 8;
 
     TapGestureRecognizer(QWidget *view, Action action);
 
@@ -25,4 +29,6 @@ private:
     QWidget *m_view;
     Action m_action;
     bool m_pressed = false;
+    bool m_moved = false;
+    QPointF m_pressPosition;
 };

@@ -88,6 +88,15 @@ bool GestureArena::handlesOwnDrags(const QWidget *widget)
            qobject_cast<const QAbstractSlider *>(widget);
 }
 
+const QWidget *GestureArena::ownDragsContentAt(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (handlesOwnDrags(w))
+            return w;
+    }
+    return nullptr;
+}
+
 void GestureArena::setHandlesOwnDrags(QWidget *widget, bool on)
 {
     if (widget)
@@ -134,12 +143,7 @@ QList<QPointer<PanGestureRecognizer>> GestureArena::candidatesFor(QWidget *targe
 {
     // The deepest widget on the way up that handles drags itself keeps pointer drags from every view
     // above it (the touchpad's swipe is not one of its drags).
-    const QWidget *ownDrags = nullptr;
-    for (const QWidget *w = target; pointerDrag && w && !ownDrags;
-         w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (handlesOwnDrags(w))
-            ownDrags = w;
-    }
+    const QWidget *ownDrags = pointerDrag ? ownDragsContentAt(target) : nullptr;
     QList<QPointer<PanGestureRecognizer>> found;
     for (const QPointer<PanGestureRecognizer> &recognizer : m_recognizers) {
         QWidget *view = viewOf(recognizer);

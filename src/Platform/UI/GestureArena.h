@@ -44,6 +44,8 @@ public:
     // setHandlesOwnDrags(), such as web content): no recogniser above it takes a drag that starts on it.
     static bool handlesOwnDrags(const QWidget *widget);
     static void setHandlesOwnDrags(QWidget *widget, bool on = true);
+    // The deepest widget from widget up (widget included) that handles its own drags, or nullptr.
+    static const QWidget *ownDragsContentAt(const QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,7 +12,13 @@
 #include "Window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 const char kEscapeAction[] = "_escapeAction";
@@ -36,19 +42,30 @@ bool tapLeftItem(ViewController *screen)
     return true;
 }
 
+// The alert or action sheet on top, when one is on screen.
+ModalButtonPanel *panelOnTop(Window *window)
+{
+    QWidget *overlay = window->overlayLayer();
+    if (!overlay->isVisible())
+        return nullptr;
+    const QList<ModalButtonPanel *> panels = overlay->findChildren<ModalButtonPanel *>();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+        if ((*it)->isShown() && !(*it)->isQueued())
+            return *it;
+    }
+    return nullptr;
+}
+
 bool closeOverlay(Window *window)
 {
     QWidget *overlay = window->overlayLayer();
     if (!overlay->isVisible())
         return false;
-    const QList<ModalButtonPanel *> panels = overlay->findChildren<ModalButtonPanel *>();
-    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
-        ModalButtonPanel *panel = *it;
-        if (!panel->isShown() || panel->isQueued())
-            continue;
-        if (panel->cancelButtonIndex() >= 0)
-            panel->tapButton(panel->cancelButtonIndex());
-        return true; // a panel without a cancel button waits for its answer
+    if (ModalButtonPanel *panel = panelOnTop(window)) {
+        // Esc only ever dismisses: a panel whose buttons all act waits for its answer.
+        if (panel->dismissButtonIndex() >= 0)
+            panel->tapButton(panel->dismissButtonIndex());
+        return true;
     }
     const QList<OverlayWindow *> popups = overlay->findChildren<OverlayWindow *>();
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
@@ -127,6 +144,140 @@ bool KeyCommands::canBeSeen(const QWidget *widget)
 bool KeyCommands::escape(Window *window)
 {
     return window && (closeOverlay(window) || runEscapeAction(window) || goBack(window));
+}
+
+bool KeyCommands::confirm(Window *window)
+{
+    ModalButtonPanel *panel = window ? panelOnTop(window) : nullptr;
+    if (!panel)
+        return false;
+    if (panel->defaultButtonIndex() >= 0)
+        panel->tapButton(panel->defaultButtonIndex());
+    return true;
+}
+
+bool KeyCommands::isField(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    const auto *plain = qobject_cast<const QPlainTextEdit *>(widget);
+    return plain && !plain->isReadOnly();
+}
+
+QWidget *KeyCommands::layerOnTop(Window *window)
+{
+    if (!window)
+        return nullptr;
+    QWidget *overlay = window->overlayLayer();
+    if (overlay->isVisible()) {
+        const QObjectList children = overlay->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto *widget = qobject_cast<QWidget *>(*it);
+            if (widget && widget->isVisible() && !Animation::isFadedOut(widget))
+                return widget;
+        }
+    }
+    ViewController *top = window->topPresentedViewController();
+    return top && top->isViewLoaded() ? top->view() : window;
+}
+
+bool KeyCommands::moveFocus(Window *window, bool forward)
+{
+    QWidget *layer = layerOnTop(window);
+    if (!layer)
+        return false;
+    QList<QWidget *> fields;
+    for (QWidget *widget : layer->findChildren<QWidget *>()) {
+        // (A field of a form still sliding in counts: it gets the focus once in view.)
+        if (isField(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isVisible() && !Animation::isFadedOut(widget))
+            fields << widget;
+    }
+    // In reading order: top to bottom, then left to right.
+    const auto origin = [window](const QWidget *widget) { return widget->mapTo(window, QPoint(0, 0)); };
+    std::stable_sort(fields.begin(), fields.end(), [&origin](const QWidget *a, const QWidget *b) {
+        const QPoint pa = origin(a);
+        const QPoint pb = origin(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    // Without fields, Tab over a pop-up goes nowhere (not to the screen beneath); a screen leaves it to
+    // its content (a web page's links).
+    if (fields.isEmpty())
+        return layer->parentWidget() == window->overlayLayer();
+    qsizetype at = fields.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        at = fields.indexOf(window->focusInWaiting());
+    const qsizetype count = fields.size();
+    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    fields.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool KeyCommands::scrollList(Window *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!window || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    ScrollView *list = nullptr;
+    for (ScrollView *view : window->findChildren<ScrollView *>()) {
+        if (view->isPagingEnabled() || !view->isScrollEnabled() || !view->canScrollVertically() ||
+            !canBeSeen(view))
+            continue;
+        if (!list || view->width() * view->height() > list->width() * list->height())
+            list = view;
+    }
+    if (!list)
+        return false;
+    const qreal top = list->minimumContentOffset().y();
+    const qreal bottom = std::max(top, list->maximumContentOffset().y());
+    const qreal y = list->contentOffset().y();
+    // A page keeps a line of the last one in view.
+    const qreal page = std::max<qreal>(kLineStep, list->height() - kLineStep);
+    qreal to = y;
+    switch (key) {
+    case Qt::Key_PageDown:
+        to = y + page;
+        break;
+    case Qt::Key_Space:
+        to = modifiers & Qt::ShiftModifier ? y - page : y + page;
+        break;
+    case Qt::Key_PageUp:
+        to = y - page;
+        break;
+    case Qt::Key_Down:
+        to = y + kLineStep;
+        break;
+    case Qt::Key_Up:
+        to = y - kLineStep;
+        break;
+    case Qt::Key_Home:
+        to = top;
+        break;
+    case Qt::Key_End:
+        to = bottom;
+        break;
+    default:
+        return false;
+    }
+    to = std::clamp(to, top, bottom);
+    if (std::abs(to - y) >= 0.5)
+        list->setContentOffset(QPointF(list->contentOffset().x(), to), true);
+    return true;
+}
+
+bool KeyCommands::refresh(Window *window)
+{
+    if (!window)
+        return false;
+    ScrollView *list = nullptr;
+    for (ScrollView *view : window->findChildren<ScrollView *>()) {
+        if (!view->isRefreshable() || !canBeSeen(view))
+            continue;
+        if (!list || view->width() * view->height() > list->width() * list->height())
+            list = view;
+    }
+    return list && list->requestRefresh();
 }
 
 bool KeyCommands::turnPage(Window *window, int key)

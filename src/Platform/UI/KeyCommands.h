@@ -1,19 +1,23 @@
 #pragma once
 
+#include <Qt>
+
 #include <functional>
 
 class QWidget;
 class Window;
 
 // The window's keys: Esc (taken before the focused widget) closes what is on top and goes back one
-// screen; the arrow keys (when the focused widget leaves them) turn the pages of the pager on show.
+// screen; Return answers an alert only with its default button; Tab and Shift+Tab move between the
+// fields of the layer on top; the keys that the focused widget leaves turn the pages of the pager on
+// show, scroll the list on show, and refresh it (F5, Ctrl+R).
 //
-// Esc, first that applies: the pop-up on the overlay layer (an alert or action sheet with a cancel
-// button is answered with it; one without waits for its answer; a pop-up window hides); a view with
-// an escape action (setEscapeAction()) that can be seen; the frontmost navigation stack goes back one
-// screen (the top screen's left bar item, else a pop); a presented screen closes (its left bar item,
-// the close button, else a dismissal). Left and Right (Up and Down for a vertical pager) turn one page
-// of the largest paging scroll view that can be seen.
+// Esc, first that applies: the pop-up on the overlay layer (an alert or action sheet is answered with
+// the button that merely closes it, its dismissButtonIndex(); one without such a button waits for its
+// answer; a pop-up window hides); a view with an escape action (setEscapeAction()) that can be seen;
+// the frontmost navigation stack goes back one screen (the top screen's left bar item, else a pop); a
+// presented screen closes (its left bar item, the close button, else a dismissal). Left and Right (Up
+// and Down for a vertical pager) turn one page of the largest paging scroll view that can be seen.
 namespace KeyCommands {
 
 // What Esc does while the view can be seen (a guide's close button).
@@ -22,6 +26,25 @@ void setEscapeAction(QWidget *view, std::function<void()> action);
 // Each returns false when nothing took the key.
 bool escape(Window *window);
 bool turnPage(Window *window, int key);
+// Return while an alert or action sheet is on top: its default button, if it has one; the key goes
+// no further either way.
+bool confirm(Window *window);
+// Tab (forward) and Shift+Tab: the next or previous text field of the layer on top, in reading
+// order, round at the ends. Over a pop-up without fields it moves nothing and takes the key all the
+// same; false when a screen has no fields.
+bool moveFocus(Window *window, bool forward);
+// PageDown, PageUp, Space (Shift+Space up), Down, Up, Home and End scroll the largest vertical list
+// that can be seen, animated: a page (its height less a line), a line, or to an end.
+bool scrollList(Window *window, int key, Qt::KeyboardModifiers modifiers);
+constexpr int kLineStep = 40;
+// F5 and Ctrl+R: the largest list with a refresh that can be seen refreshes.
+bool refresh(Window *window);
+
+// The top of what the reader sees: the topmost shown child of the overlay layer, else the view of
+// the topmost presented screen.
+QWidget *layerOnTop(Window *window);
+// A widget that takes typed text (line edits and text edits).
+bool isField(const QWidget *widget);
 
 // Whether a reader can see the widget: shown, not faded out, inside the window and, at its centre,
 // not covered by another widget.

@@ -30,6 +30,17 @@ public:
     QString buttonTitleAtIndex(int index) const { return m_buttonTitles.value(index); }
     // -1 when there is no cancel button.
     int cancelButtonIndex() const { return m_cancelIndex; }
+    // The button that merely closes the panel, or is its declared refusal: the one Esc picks (-1: Esc
+    // picks nothing and the panel waits for its answer). The cancel button unless the panel says
+    // otherwise; a panel whose cancel button acts names another button or none.
+    int dismissButtonIndex() const
+    {
+        return m_dismissIndex == kCancelButton ? m_cancelIndex : m_dismissIndex;
+    }
+    void setDismissButtonIndex(int index) { m_dismissIndex = index; }
+    // The button Return picks (-1, the default: Return picks nothing).
+    int defaultButtonIndex() const { return m_defaultIndex; }
+    void setDefaultButtonIndex(int index) { m_defaultIndex = index; }
 
     // Shows the panel, or puts it in line (see above).
     void show();
@@ -112,8 +123,12 @@ private:
     static void showNextInLine();
     void present();
 
+    static constexpr int kCancelButton = -2;
+
     QStringList m_buttonTitles;
     int m_cancelIndex = -1;
+    int m_dismissIndex = kCancelButton;
+    int m_defaultIndex = -1;
     Completion m_completion;
     Turn m_turn = Turn::Immediate;
     bool m_shown = false;

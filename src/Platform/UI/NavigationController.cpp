@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Foundation/DebugLog.h"
+#include "GestureArena.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "TabBarController.h"
@@ -22,7 +23,8 @@ constexpr int kDragThreshold = 5;
 
 // The strip along the left edge that starts the interactive pop: a drag to the right. A press that
 // turns into no drag reaches the view beneath as a normal click; a drag up, down or to the left is
-// handed, with its press, to the view beneath (a list beneath scrolls).
+// handed, with its press, to the view beneath (a list beneath scrolls). A press on content that
+// handles its own drags goes straight to it.
 class NavigationEdgeArea : public QWidget
 {
 public:
@@ -35,8 +37,17 @@ protected:
         m_moved = false;
         m_forwardTarget = nullptr;
         m_forwarding = false;
-        m_owner->edgePressed(mapToParent(m_pressPos), qint64(event->timestamp()));
         event->accept();
+        // Content that handles its own drags (a web page's text selection) keeps them also along the
+        // edge: the press and all that follows go to it, and Esc or the touchpad swipe go back.
+        if (QWidget *beneath = targetBeneath(); GestureArena::ownDragsContentAt(beneath)) {
+            m_forwardTarget = beneath;
+            m_forwarding = true;
+            forward(QEvent::MouseButtonPress, m_pressPos, event->timestamp(), event->button(),
+                    event->buttons(), event->modifiers());
+            return;
+        }
+        m_owner->edgePressed(mapToParent(m_pressPos), qint64(event->timestamp()));
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {

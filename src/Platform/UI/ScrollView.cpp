@@ -1090,16 +1090,52 @@ void ScrollView::wheelEvent(QWheelEvent *event)
         next.setY(std::clamp(m_offset.y() - delta.y(), std::min(lo.y(), m_offset.y()),
                              std::max(hi.y(), m_offset.y())));
     if (ScrollPhysics::nearlyEqual(next, m_offset)) {
+        if (wheelPullPastTop(event, delta)) {
+            event->accept();
+            return;
+        }
         event->ignore(); // at the edge: let an enclosing scroll view have it
         return;
     }
     if (!stopMotion())
         return;
+    m_wheelPull = 0;
     flashIndicators();
     m_userScroll = true;
     applyOffset(next, false);
     m_userScroll = false;
     event->accept();
+}
+
+bool ScrollView::requestRefresh()
+{
+    if (!m_refreshable)
+        return false;
+    emit refreshRequested();
+    return true;
+}
+
+bool ScrollView::wheelPullPastTop(const QWheelEvent *event, const QPointF &delta)
+{
+    if (!m_refreshable || m_offset.y() > minimumContentOffset().y() + 0.5)
+        return false;
+    // A run ends with its end phase or a quiet; the momentum after a swipe pulls nothing.
+    const Qt::ScrollPhase phase = event->phase();
+    const quint64 now = event->timestamp();
+    if (phase == Qt::ScrollBegin || phase == Qt::ScrollEnd ||
+        now - m_wheelPullTime > quint64(kWheelQuietMs)) {
+        m_wheelPull = 0;
+        m_wheelPullAsked = false;
+    }
+    m_wheelPullTime = now;
+    if (phase == Qt::ScrollMomentum || delta.y() <= 0 || std::abs(delta.x()) > delta.y())
+        return false;
+    m_wheelPull += delta.y();
+    if (!m_wheelPullAsked && m_wheelPull >= kWheelRefreshPull) {
+        m_wheelPullAsked = true;
+        emit refreshRequested();
+    }
+    return true;
 }
 
 // A paging view turns one page per wheel notch, and one per touchpad swipe (a run of wheel events

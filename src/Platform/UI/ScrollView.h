@@ -136,6 +136,15 @@ public:
     // The axis paging turns along: horizontal when the content moves sideways.
     bool pagesHorizontally() const;
 
+    // Refresh without a drag, for a list with a refresh of its own (a pull-to-refresh header, which
+    // answers refreshRequested()): a run of wheel or touchpad events that pulls kWheelRefreshPull past
+    // the top asks once per run, and so does the refresh key (KeyCommands).
+    static constexpr qreal kWheelRefreshPull = 100;
+    bool isRefreshable() const { return m_refreshable; }
+    void setRefreshable(bool on) { m_refreshable = on; }
+    // Asks for a refresh; false when the view has none.
+    bool requestRefresh();
+
     // The router that turns mouse drags over scroll views into drags; installed with the first scroll
     // view (the gesture arena installs it before itself, so that the arena hears events first).
     static void installGestureRouter();
@@ -182,6 +191,7 @@ signals:
     void didEndDecelerating();
     void didEndScrollingAnimation();
     void zoomScaleChanged(qreal scale);
+    void refreshRequested();
 
 protected:
     // Called before content children are placed, whenever the visible region, the content size or
@@ -256,6 +266,8 @@ private:
     void wheelPage(QWheelEvent *event);
     // Whether the page under a point of this view scrolls vertically itself (a list).
     bool pageScrollsVertically(const QPointF &position) const;
+    // A wheel event at the top of the content that pulls further: counts toward a refresh.
+    bool wheelPullPastTop(const QWheelEvent *event, const QPointF &delta);
     void updateIndicators();
     void flashIndicators();
 
@@ -292,6 +304,12 @@ private:
     bool m_wheelTurned = false;
     quint64 m_wheelQuiet = 0;
     int m_queuedFlip = 0;
+    // Refresh by the wheel: the pull of the current run past the top, when its last event came, and
+    // whether the run has asked for its refresh.
+    bool m_refreshable = false;
+    qreal m_wheelPull = 0;
+    quint64 m_wheelPullTime = 0;
+    bool m_wheelPullAsked = false;
 
     ScrollMotion *m_motion = nullptr; // runs m_physics on the animation clock
     ScrollPhysics m_physics;

@@ -1,10 +1,13 @@
 #include "SearchBar.h"
 
 #include "UI/Button.h"
+#include "UI/Window.h"
 
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 namespace {
 constexpr int kMargin = 6;
@@ -73,14 +76,18 @@ void SearchBar::setCornerRadius(qreal radius)
 
 bool SearchBar::becomeFirstResponder()
 {
-    if (shouldBeginEditing && !shouldBeginEditing())
+    if (!beginEditing())
         return false;
-    m_field->setFocus(Qt::OtherFocusReason);
+    m_dropWaitingFocus = false;
+    // The bar may be on a screen that is still sliding in.
+    Window::focusWhenInPlace(m_field);
     return true;
 }
 
 void SearchBar::endEditing()
 {
+    m_dropWaitingFocus = m_editing && !m_field->hasFocus();
+    m_editing = false;
     m_field->clearFocus();
 }
 
@@ -89,13 +96,45 @@ bool SearchBar::isEditing() const
     return m_field->hasFocus();
 }
 
+bool SearchBar::beginEditing()
+{
+    if (m_editing)
+        return true;
+    if (shouldBeginEditing && !shouldBeginEditing())
+        return false;
+    m_editing = true;
+    return true;
+}
+
 bool SearchBar::eventFilter(QObject *watched, QEvent *event)
 {
-    // A press on the field that does not hold the focus yet is the start of editing, which the
-    // owner may refuse.
-    if (watched == m_field && event->type() == QEvent::MouseButtonPress && !m_field->hasFocus()) {
-        if (shouldBeginEditing && !shouldBeginEditing())
-            return true;
+    // Editing starts when the field takes the focus (a press gives it the focus before the press
+    // itself arrives, Tab gives it without one); the owner may refuse it. It ends when the field loses
+    // the focus or with endEditing().
+    if (watched == m_field) {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // The focus that becomeFirstResponder() waited for arrives after endEditing(): it starts
+            // nothing.
+            if (reason == Qt::OtherFocusReason && std::exchange(m_dropWaitingFocus, false)) {
+                m_field->clearFocus();
+            } else if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                       reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+                if (!beginEditing())
+                    m_field->clearFocus();
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            if (!beginEditing()) {
+                m_field->clearFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // (A field hidden for a moment, as a bar moves its title view, gets the focus back.)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                m_field->isVisible())
+                m_editing = false;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -31,7 +31,7 @@ public:
     void setBarTintColor(const QColor &color);
     void setCornerRadius(qreal radius);
 
-    // Gives the field the keyboard focus, asking shouldBeginEditing first.
+    // Gives the field the keyboard focus (once it is in view), asking shouldBeginEditing first.
     bool becomeFirstResponder();
     // Takes the keyboard focus away from the field.
     void endEditing();
@@ -48,10 +48,14 @@ protected:
 
 private:
     void layoutParts();
+    // Asks shouldBeginEditing unless editing already runs; false when refused.
+    bool beginEditing();
 
     TextField *m_field = nullptr;
     Button *m_cancel = nullptr;
     bool m_showsCancel = false;
+    bool m_editing = false; // between an accepted start of editing and its end
+    bool m_dropWaitingFocus = false;
     QColor m_barTint{201, 201, 206};
     qreal m_cornerRadius = 0;
 };

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <algorithm>
+#include <memory>
 
 #include <cmath>
 
@@ -110,6 +111,42 @@ private:
         }
     }
 };
+// The mark of the focused field: a ring along its edge, drawn over it as its child.
+class FocusRing : public QWidget
+{
+public:
+    explicit FocusRing(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // It follows the field's size.
+        if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+            parentWidget()->removeEventFilter(this);
+        else if (event->type() == QEvent::ParentChange && parentWidget())
+            parentWidget()->installEventFilter(this);
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 122, 255, 190), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+};
 } // namespace
 
 Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
@@ -129,20 +166,93 @@ Window::Window(const QSize &size, QWidget *parent) : QWidget(parent)
     m_overlay->setGeometry(rect());
     if (!keyWindow())
         keyWindow() = this;
-    // Focus never rests on a control that cannot be seen (faded out or outside the window).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || now == this || !isAncestorOf(now))
-            return;
-        const QRect frame(now->mapTo(this, QPoint(0, 0)), now->size());
-        if (Animation::isFadedOut(now) || !frame.intersects(rect()))
-            now->clearFocus();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // A field that lost the focus only because it was hidden for a moment (a bar moving its title
+        // view) waits to have it back.
+        if (!now && old && !old->isVisible() && KeyCommands::isField(old) && !m_pendingFocus)
+            m_pendingFocus = old;
+        focusChanged(now);
     });
     // Esc is the window's before any widget's: a focused web page or field would keep it otherwise.
     qApp->installEventFilter(this);
 }
 
+bool Window::canHoldFocus(const QWidget *widget) const
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled() || Animation::isFadedOut(widget))
+        return false;
+    const QRect frame(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    return frame.intersects(rect());
+}
+
+void Window::focusWhenInPlace(QWidget *widget)
+{
+    if (!widget)
+        return;
+    // A screen not yet put in a window goes to the key window.
+    auto *window = qobject_cast<Window *>(widget->window());
+    if (!window)
+        window = current();
+    if (!window || window->canHoldFocus(widget)) {
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    window->m_pendingFocus = widget;
+}
+
+bool Window::givePendingFocus()
+{
+    QWidget *widget = m_pendingFocus;
+    if (!widget || widget->window() != this || !canHoldFocus(widget))
+        return false;
+    m_pendingFocus = nullptr;
+    widget->setFocus(Qt::OtherFocusReason);
+    return widget->hasFocus();
+}
+
+void Window::focusChanged(QWidget *now)
+{
+    if (now && now != this && isAncestorOf(now)) {
+        // Focus never rests on a control that cannot be seen (faded out or outside the window); a
+        // control that comes into view (a field on a screen sliding in) gets it then.
+        if (!canHoldFocus(now)) {
+            m_pendingFocus = now;
+            now->clearFocus();
+            return;
+        }
+        if (now != m_pendingFocus)
+            m_pendingFocus = nullptr;
+    }
+    // The focused field shows it: a ring along its edge.
+    const bool field = now && isAncestorOf(now) && KeyCommands::isField(now);
+    if (!field) {
+        if (m_focusRing)
+            m_focusRing->hide();
+        return;
+    }
+    if (!m_focusRing)
+        m_focusRing = new FocusRing(this);
+    m_focusRing->setParent(now);
+    m_focusRing->setGeometry(now->rect());
+    m_focusRing->show();
+    m_focusRing->raise();
+}
+
+bool Window::handleFreeKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (key == Qt::Key_F5 || (key == Qt::Key_R && (modifiers & Qt::ControlModifier)))
+        return KeyCommands::refresh(this);
+    return KeyCommands::turnPage(this, key) || KeyCommands::scrollList(this, key, modifiers);
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
+    // A field waiting for the focus gets it once its screen has moved it into view.
+    if (m_pendingFocus && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
+        watched->isWidgetType())
+        givePendingFocus();
     if (event->type() == QEvent::KeyPress) {
         auto *key = dynamic_cast<QKeyEvent *>(event);
         // The widget is found by address, with no call on the receiver: a key event also reaches
@@ -154,10 +264,31 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
         if (key && widget && widget->window() == this) {
             if (key->key() == Qt::Key_Escape && KeyCommands::escape(this))
                 return true;
+            // Typed text that comes before a waiting field had its focus goes to that field, also
+            // while it is still on its way in.
+            QWidget *waiting = m_pendingFocus;
+            const bool typed = !key->text().isEmpty() && key->text().front().isPrint();
+            if (typed && !m_redirectingKey && waiting && waiting != widget && waiting->window() == this &&
+                waiting->isVisible() && waiting->isEnabled() && !Animation::isFadedOut(waiting)) {
+                givePendingFocus();
+                const std::unique_ptr<QKeyEvent> copy(key->clone());
+                m_redirectingKey = true;
+                QCoreApplication::sendEvent(waiting, copy.get());
+                m_redirectingKey = false;
+                return true;
+            }
+            const bool modified =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !modified &&
+                KeyCommands::moveFocus(this,
+                                       key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)))
+                return true;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && KeyCommands::confirm(this))
+                return true;
             // A widget that kept the focus after it went out of sight (a page pushed over) gives it up.
             if (widget != this && (!widget->isVisible() || Animation::isFadedOut(widget))) {
                 widget->clearFocus();
-                if (KeyCommands::turnPage(this, key->key()))
+                if (handleFreeKey(key))
                     return true;
             }
         }
@@ -167,8 +298,7 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
 
 void Window::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    const bool taken = key != Qt::Key_Escape && KeyCommands::turnPage(this, key);
+    const bool taken = event->key() != Qt::Key_Escape && handleFreeKey(event);
     if (taken)
         event->accept();
     else

@@ -59,6 +59,14 @@ public:
     // stack does not inherit the stack's title: without a title of its own it leaves none.
     QString topScreenTitle() const;
 
+    // Gives the widget the keyboard focus as soon as a reader can see it: at once when shown inside the
+    // window, else once it is (a field that a screen focuses while the screen slides or fades in). A
+    // focus given to a widget outside the window or faded out waits the same way; the wait ends when
+    // another widget takes the focus.
+    static void focusWhenInPlace(QWidget *widget);
+    // The widget waiting for the focus, if any.
+    QWidget *focusInWaiting() const { return m_pendingFocus; }
+
     // Used by modal presentation.
     void addPresentedView(QWidget *view);
     // Ends a running presentation or dismissal at once (its completion runs).
@@ -69,16 +77,26 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    // The arrow keys no focused widget took turn pages (KeyCommands).
+    // The keys no focused widget took turn pages, scroll the list and refresh it (KeyCommands).
     void keyPressEvent(QKeyEvent *event) override;
-    // Esc (KeyCommands::escape()) before the focused widget has it.
+    // Esc, Return on an alert and Tab (KeyCommands) before the focused widget has them.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void restack();
+    // Whether the focus may rest on the widget: shown, not faded out, within the window.
+    bool canHoldFocus(const QWidget *widget) const;
+    // Gives the waiting focus when its widget can hold it now; true when it did.
+    bool givePendingFocus();
+    // The keys no widget took: pages, list scrolling, refresh.
+    bool handleFreeKey(const QKeyEvent *event);
+    void focusChanged(QWidget *now);
 
     QPointer<ViewController> m_root;
     QWidget *m_statusBar = nullptr;
     QWidget *m_overlay = nullptr;
     QPointer<Animation> m_transition;
+    QPointer<QWidget> m_pendingFocus;
+    QPointer<QWidget> m_focusRing;
+    bool m_redirectingKey = false;
 };

@@ -26,6 +26,7 @@
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -187,6 +188,36 @@ private slots:
         QTest::keyClick(screen->passwordTextField(), Qt::Key_Return);
         settle();
         QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 2);
+    }
+
+    // Typing right after the form is asked for goes to the user name, while it slides in; Tab moves
+    // to the password and Shift+Tab back, the focused field showing it; Return then signs in.
+    void typingAndTabFromTheStart()
+    {
+        QApplication::setActiveWindow(&*window);
+        QXCommon::presentLoginViewController();
+        PointerDrag pointer(&*window);
+        pointer.type(UserService::SampleUserName);
+        pointer.key(Qt::Key_Tab);
+        pointer.type(UserService::SamplePassword);
+        clock->advance(500);
+        screen = presented<LoginViewController>();
+        QVERIFY(screen);
+        QCOMPARE(screen->userNameTextField()->text(), QString(UserService::SampleUserName));
+        QCOMPARE(screen->passwordTextField()->text(), QString(UserService::SamplePassword));
+        const auto ringOn = [](QWidget *field) {
+            auto *ring = field->findChild<QWidget *>("focusRing");
+            return ring && ring->isVisible() && field->hasFocus();
+        };
+        QVERIFY(ringOn(screen->passwordTextField()));
+        pointer.key(Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(ringOn(screen->userNameTextField()));
+        QVERIFY(!ringOn(screen->passwordTextField()));
+        pointer.key(Qt::Key_Tab);
+        pointer.key(Qt::Key_Return);
+        settle();
+        QCOMPARE(portal->portal().requests(Portal::Service::User).size(), 1);
+        QVERIFY(QXUser::sharedInstance()->getIsLoged());
     }
 
     void keepsWhatIsTypedExactly()

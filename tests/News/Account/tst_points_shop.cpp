@@ -19,6 +19,7 @@
 #include "Common/PointsClient.h"
 #include "Common/QXUser.h"
 #include "LogCapture.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -42,6 +43,7 @@
 #include "UI/TextField.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -461,6 +463,54 @@ private slots:
         QCOMPARE(requestsOf("add"), 2);
         QCOMPARE(portal->portal().points(kUid), 850);
         QCOMPARE(QXUser::sharedInstance()->points(), qint64(850));
+    }
+
+    // Return in the filled form goes from field to field and in the last one sends the order, once.
+    // Esc on the QB page's "确认支付吗?" answers its "取消": the portal sees no order.
+    void returnSendsTheFormAndEscNeverPays()
+    {
+        signIn(1500);
+        ExchangeDetailVC *form = openForm(5);
+        fill(form, "艾欧尼亚", "player", "pw");
+        QApplication::setActiveWindow(&*window);
+        PointerDrag pointer(&*window);
+        // The check-in's reward card is answered; the form has slid in.
+        for (Button *ok : window->findChildren<Button *>()) {
+            if (ok->title() == "确定" && ok->isVisible())
+                pointer.click(ok->mapTo(&*window, ok->rect().center()));
+        }
+        clock->advance(1000);
+        TextField *first = form->serverTextField();
+        QVERIFY(first->isVisible());
+        pointer.key(Qt::Key_Tab);
+        QVERIFY(first->hasFocus());
+        pointer.key(Qt::Key_Return);
+        QVERIFY(form->usernameTextField()->hasFocus());
+        pointer.key(Qt::Key_Enter);
+        QVERIFY(form->passwordTextField()->hasFocus());
+        QCOMPARE(requestsOf("add"), 0);
+        pointer.key(Qt::Key_Return);
+        pointer.key(Qt::Key_Return);
+        settle();
+        QCOMPARE(requestsOf("add"), 1);
+        QCOMPARE(portal->portal().points(kUid), 1350);
+
+        portal->portal().setFailure(
+            kShop, Portal::Failure::custom(listBody(QJsonArray{item(2, "10", 1000), item(1, "5", 500)})));
+        QXUser::sharedInstance()->setPoints(1350);
+        auto *page = show(new ExchangeViewController);
+        QVERIFY(page->exchangeBtn()->isVisible());
+        pointer.click(page->exchangeBtn()->mapTo(&*window, page->exchangeBtn()->rect().center()));
+        QCOMPARE(alertTitles(), QStringList{"确认支付吗?"});
+        clock->advance(AlertView::kFadeMs);
+        pointer.key(Qt::Key_Return);
+        QCOMPARE(alertTitles(), QStringList{"确认支付吗?"});
+        pointer.key(Qt::Key_Escape);
+        clock->advance(AlertView::kFadeMs + 50);
+        settle();
+        QCOMPARE(alertTitles(), QStringList());
+        QCOMPARE(requestsOf("add"), 1);
+        QCOMPARE(portal->portal().points(kUid), 1350);
     }
 
     void failedOrderNeverReplaysASuccess_data()

@@ -397,6 +397,36 @@ private slots:
         QCOMPARE(shown.commentScreens(), 0);
     }
 
+    // A text selection that starts on the first characters of a line, in the navigation's edge strip,
+    // stays with the article: the page does not follow it and the stack stays as it was; Esc still
+    // goes back.
+    void selectionFromTheLeftEdgeStaysOnTheArticle()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        QPointer<NewsDetailViewController> page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        const QList<ViewController *> stack = shown.nav->viewControllers();
+        PointerDrag pointer(&shown.window, 30);
+        pointer.press(QPoint(16, 300));
+        for (int x = 36; x <= 236; x += 20) {
+            pointer.moveTo(QPoint(x, 304));
+            QCOMPARE(page->view()->x(), 0);
+        }
+        pointer.releaseAt(QPoint(236, 304));
+        clock.advance(1000);
+        flushDeletes();
+        QCOMPARE(shown.nav->viewControllers(), stack);
+        QCOMPARE(page->view()->x(), 0);
+        QCOMPARE(shown.commentScreens(), 0);
+        pointer.key(Qt::Key_Escape);
+        clock.advance(1000);
+        flushDeletes();
+        QCOMPARE(shown.nav->viewControllers().size(), stack.size() - 1);
+    }
+
     // A swipe to the right never moves the page past 0 nor the comments past the screen width.
     void rightSwipesClamp()
     {

@@ -17,6 +17,7 @@
 #include "UI/Storyboard.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -453,6 +454,31 @@ private slots:
         editor->onSelectedIndex(3, editor->segmentedControl());
         QCOMPARE(delegate.chosen, QList<int>({3}));
         QVERIFY(editor->collectedButtons().at(1)->isSelected());
+    }
+
+    // Esc closes the open editor as its arrow does (leaving the editing state); on the closed strip it
+    // does nothing to the editor.
+    void escapeCloses()
+    {
+        makeEditor(entries("固", 2), entries("订", 3), entries("他", 2));
+        clickOn(window.operator->(), editor->findChild<QWidget *>("arrowsButton"));
+        clock->advance(TagsEditView::kOpenMs + 20);
+        QVERIFY(editor->isOpen());
+        editor->setEditState(true);
+        const auto escape = [this] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window.operator->(),
+                            Qt::Key_Escape);
+            clock->advance(TagsEditView::kOpenMs + 20);
+        };
+        escape();
+        QVERIFY(!editor->isOpen());
+        QVERIFY(!editor->isEditing());
+        QVERIFY(!editor->collectedView()->isVisible());
+        QCOMPARE(hides, 1);
+        escape();
+        QVERIFY(!editor->isOpen());
+        QCOMPARE(hides, 1);
     }
 
     void closingWithoutChangesWritesNothing()

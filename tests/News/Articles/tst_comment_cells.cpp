@@ -2,6 +2,7 @@
 #include "Articles/CommentCell.h"
 #include "Articles/CommentReplyCell.h"
 #include "Foundation/Scheduler.h"
+#include "PointerDrag.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/TableView.h"
@@ -201,6 +202,29 @@ private slots:
         QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(100, 20));
         QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(-1000, -1000));
         QCOMPARE(taps, (QList<QPair<qint64, int>>{{7001, 0}, {12, 2}}));
+    }
+
+    // A drag or a quick flick to the right across a comment runs no tap (no 点赞/回复 sheet); a click
+    // still does.
+    void dragAcrossACommentIsNoTap()
+    {
+        QList<qint64> taps;
+        const CommentTapHandler handler = [&taps](const QVariant &id, int) { taps << id.toLongLong(); };
+        QVariantMap data = comment({});
+        data.insert("tapHandler", QVariant::fromValue(handler));
+        QWidget top;
+        top.resize(375, 400);
+        auto *cell = new CommentCell(QString(), &top);
+        cell->setGeometry(0, 50, 375, int(CommentCell::cellHeightWithData(data)));
+        cell->bindData(data);
+        top.show();
+        const QPoint start(100, 70);
+        PointerDrag pointer(&top);
+        pointer.drag(start, start + QPoint(120, 4), 12);
+        pointer.drag(start, start + QPoint(90, 0), 2);
+        QCOMPARE(taps, QList<qint64>());
+        pointer.click(start);
+        QCOMPARE(taps, QList<qint64>{7001});
     }
 
     // The like animation: the picture swells and settles, "+1" rises and goes; the count goes up only

@@ -10,6 +10,7 @@
 #include "Common/UIScrollView+EWPullToRefresh.h"
 #include "NamedScreen.h"
 #include "NavigationWindowFixture.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -19,6 +20,7 @@
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
 #include "UI/Animation.h"
+#include "UI/KeyCommands.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
 #include "UI/PageControl.h"
@@ -343,6 +345,68 @@ private slots:
         list->infiniteScroll();
         WAIT_VERIFY(list->list().size() > 10 && inFlight() == 0);
         QCOMPARE(portal->requests(Portal::Service::Api, "/app/").last().queryValue("start"), "10");
+    }
+
+    // The keys scroll the list on show: PageDown a page, End to the bottom, Up a line, Home to the top.
+    // The wheel pulled on past the top refreshes it with one request however many notches, and so
+    // do F5 and Ctrl+R.
+    void keysAndWheelScrollAndRefresh()
+    {
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        // Nine rows: no loading of more at the bottom.
+        portal->setFailure("/app/?class=list",
+                           Portal::Failure::custom(QJsonDocument(answer(rows(9))).toJson()));
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        navigation->pushViewController(list, false);
+        clock->advance(300);
+        WAIT_VERIFY(list->list().size() == 9 && inFlight() == 0);
+        clock->advance(3000);
+        TableView *table = list->tableView();
+        QVERIFY(table->isVisible());
+        PointerDrag pointer(&*window);
+        const qreal top = table->contentOffset().y();
+        const qreal bottom = table->maximumContentOffset().y();
+        QVERIFY(bottom > top + 2 * KeyCommands::kLineStep);
+        const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            pointer.key(key, modifiers);
+            clock->advance(ScrollView::kAnimationDuration + 50);
+            return table->contentOffset().y();
+        };
+        QCOMPARE(press(Qt::Key_PageDown), std::min(top + table->height() - KeyCommands::kLineStep, bottom));
+        QCOMPARE(press(Qt::Key_End), bottom);
+        QCOMPARE(press(Qt::Key_Up), bottom - KeyCommands::kLineStep);
+        QCOMPARE(press(Qt::Key_Space), bottom);
+        QCOMPARE(press(Qt::Key_Home), top);
+
+        const auto listRequests = [&portal] {
+            return portal->requests(Portal::Service::Api, "/app/").size();
+        };
+        EWPullToRefreshView *header = PullToRefresh::pullToRefreshView(table);
+        QVERIFY(header);
+        const auto refreshed = [&](auto &&gesture) {
+            const qsizetype before = listRequests();
+            QTest::lastMouseTimestamp += 1000; // a new run of the wheel
+            gesture();
+            clock->advance(1000);
+            if (!waitFor([&] { return inFlight() == 0 && header->state() == EWPullToRefreshView::Stopped; }))
+                return qsizetype(-1);
+            clock->advance(1000);
+            return listRequests() - before;
+        };
+        const QPoint middle = table->mapTo(&*window, table->rect().center());
+        QCOMPARE(refreshed([&] {
+                     for (int i = 0; i < 18; ++i)
+                         pointer.wheel(middle, QPoint(0, 120));
+                 }),
+                 1);
+        QCOMPARE(table->contentOffset().y(), top);
+        // One notch past the top is no pull yet.
+        QCOMPARE(refreshed([&] { pointer.wheel(middle, QPoint(0, 120)); }), 0);
+        QCOMPARE(refreshed([&] { pointer.swipe(middle, QPoint(0, 15), 10); }), 1);
+        QCOMPARE(refreshed([&] { pointer.key(Qt::Key_F5); }), 1);
+        QCOMPARE(refreshed([&] { pointer.key(Qt::Key_R, Qt::ControlModifier); }), 1);
     }
 
     // An answer with twenty thousand banner pictures: the banner shows the first ones, as many as it

@@ -11,6 +11,7 @@
 #include "Common/QXCommon.h"
 #include "NamedScreen.h"
 #include "NavigationWindowFixture.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -25,8 +26,10 @@
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/TableViewCell.h"
+#include "UI/TextField.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -174,6 +177,60 @@ private slots:
         QCOMPARE(next.queryValue("keyword"), "英雄");
         QCOMPARE(next.queryValue("keywords"), "英雄");
         QVERIFY(!search->tableView()->showsInfiniteScrolling());
+    }
+
+    // The search screen takes typing at once, opened by a click on the hot-keyword screen's field or
+    // pushed with its slide; a click into the field after a search shows the history and 取消 again.
+    void typingAtOnceAndClickingIntoTheField_data()
+    {
+        QTest::addColumn<bool>("fromField");
+        QTest::newRow("click on the hot-keyword field") << true;
+        QTest::newRow("pushed, sliding in") << false;
+    }
+    void typingAtOnceAndClickingIntoTheField()
+    {
+        QFETCH(bool, fromField);
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        QXCommon::cacheSearchKeyword("皮肤");
+        PointerDrag pointer(&*window);
+        QApplication::setActiveWindow(&*window);
+        if (fromField) {
+            auto *keywords = new NewsKeywordsViewController;
+            navigation->pushViewController(keywords, false);
+            WAIT_VERIFY(inFlight() == 0);
+            SearchBar *field = keywords->searchBar();
+            QVERIFY(field->isVisible());
+            pointer.click(field->mapTo(&*window, field->rect().center()));
+        } else {
+            navigation->pushViewController(new NewsSearchViewController, true);
+        }
+        auto *search = qobject_cast<NewsSearchViewController *>(navigation->topViewController());
+        QVERIFY(search);
+        pointer.type("hero");
+        clock->advance(1000);
+        SearchBar *bar = search->searchBar();
+        QCOMPARE(bar->text(), QString("hero"));
+        QVERIFY(bar->textField()->hasFocus());
+        QVERIFY(bar->cancelButton()->isVisible());
+        QVERIFY(search->showKeywords());
+
+        pointer.key(Qt::Key_Return);
+        WAIT_VERIFY(inFlight() == 0);
+        QVERIFY(!search->showKeywords());
+        QVERIFY(!bar->cancelButton()->isVisible());
+        QVERIFY(!bar->textField()->hasFocus());
+
+        TextField *field = bar->textField();
+        QVERIFY(field->isVisible());
+        pointer.click(field->mapTo(&*window, field->rect().center()));
+        QVERIFY(search->showKeywords());
+        QVERIFY(bar->cancelButton()->isVisible());
+        TableView *table = search->tableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 3); // two keywords and "清除历史记录"
+        auto *row = qobject_cast<KeywordsCell *>(table->cellForRowAtIndexPath({0, 0}));
+        QVERIFY(row && row->isVisible());
+        QCOMPARE(row->keywordLabel()->text(), QString("hero"));
     }
 
     // The typed text travels percent-encoded, so "&", "=", "+" and spaces arrive as typed.

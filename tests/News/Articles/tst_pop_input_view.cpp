@@ -6,6 +6,7 @@
 #include "Common/JVPopWindow.h"
 #include "Foundation/Scheduler.h"
 #include "Network/NetworkActivityIndicator.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -15,6 +16,7 @@
 #include "UI/Window.h"
 #include "Wait.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -71,6 +73,37 @@ private slots:
         clock.advance(PopInputView::kRiseMs);
         QCOMPARE(popup->y(), Window::screenSize().height() - PopInputView::kHeight);
         QCOMPARE(popup->parentWidget(), JVPopWindow::sharedWindow());
+        popup->hide();
+        clock.advance(1000);
+    }
+
+    // Typing right after the card opens lands in its field, whether the card is still rising or in
+    // place; once in place the field holds the focus and shows it, and send follows the text.
+    void typingRightAfterOpeningLandsInTheField_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("on the next turn") << 1;
+        QTest::newRow("halfway up") << PopInputView::kRiseMs / 2;
+        QTest::newRow("in place") << PopInputView::kRiseMs;
+    }
+    void typingRightAfterOpeningLandsInTheField()
+    {
+        QFETCH(int, waitMs);
+        VirtualClock clock;
+        Window window;
+        window.makeKeyAndVisible();
+        QPointer<PopInputView> popup = new PopInputView;
+        popup->showWithTitle("写跟帖", {}, {});
+        clock.advance(waitMs);
+        PointerDrag pointer(&window);
+        pointer.type("great match");
+        QCOMPARE(popup->contentTextView()->toPlainText(), QStringLiteral("great match"));
+        QVERIFY(popup->sendButton()->isEnabled());
+        clock.advance(PopInputView::kRiseMs);
+        QCOMPARE(QApplication::focusWidget(), popup->contentTextView());
+        auto *ring = popup->contentTextView()->findChild<QWidget *>("focusRing");
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->size(), popup->contentTextView()->size());
         popup->hide();
         clock.advance(1000);
     }

@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("大方犒赏") << 0 << true << true;
         QTest::newRow("残忍拒绝") << 1 << true << false;
         QTest::newRow("下次我请") << 2 << false << false;
+        // Esc only closes the prompt, as "下次我请".
+        QTest::newRow("Esc") << -1 << false << false;
     }
     void ratingPromptAnswers()
     {
@@ -228,8 +230,14 @@ private slots:
         QCOMPARE(alert->title(), QString("万水千山总是情，五星好评行不行？"));
         QCOMPARE(alert->message(), QString());
         QCOMPARE(alert->buttonTitles(), QStringList({"大方犒赏", "残忍拒绝", "下次我请"}));
-        alert->tapButton(index);
+        if (index < 0) {
+            clock->advance(AlertView::kFadeMs);
+            PointerDrag(window.operator->()).key(Qt::Key_Escape);
+        } else {
+            alert->tapButton(index);
+        }
         clock->advance(1000);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
         QCOMPARE(opened.urls.size(), storeOpened ? 1 : 0);
         if (storeOpened)
             QCOMPARE(opened.urls.first(), QUrl(Settings::storeUrl()));

@@ -12,6 +12,7 @@
 #include "Foundation/DebugLog.h"
 #include "Foundation/Scheduler.h"
 #include "LogCapture.h"
+#include "PointerDrag.h"
 #include "UI/ActivityIndicator.h"
 #include "UI/Button.h"
 #include "UI/Label.h"
@@ -77,6 +78,56 @@ class TestSmallViews : public QObject
 private slots:
     void tappableLabelReportsTaps() { checkTapReport<JVTapableLabel>(); }
     void tappableImageViewReportsTaps() { checkTapReport<JVTapableImageView>(); }
+
+    // A tap is a press and a release with the pointer kept within a few points; a drag or a flick across
+    // a tappable picture or an avatar runs no tap, wherever it ends, while a click still does.
+    void dragIsNoTap_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QList<QPoint>>("moves"); // from the press at the view's centre; the last one
+                                                  // is the release
+        QTest::addColumn<int>("taps");
+        for (const QString view : {"picture", "avatar"}) {
+            const QByteArray name = view.toUtf8();
+            QTest::addRow("%s: click", name.data()) << view << QList<QPoint>{{0, 0}} << 1;
+            QTest::addRow("%s: a wobble within the slop", name.data())
+                << view << QList<QPoint>{{3, 2}, {5, -3}, {4, 1}} << 1;
+            QTest::addRow("%s: a slow drag across", name.data())
+                << view << QList<QPoint>{{10, 0}, {20, 1}, {30, 2}, {40, 2}} << 0;
+            QTest::addRow("%s: a flick to the right", name.data())
+                << view << QList<QPoint>{{25, 0}, {45, 2}} << 0;
+            QTest::addRow("%s: out and back", name.data())
+                << view << QList<QPoint>{{12, 12}, {25, 20}, {6, 6}, {0, 0}} << 0;
+        }
+    }
+    void dragIsNoTap()
+    {
+        QFETCH(QString, view);
+        QFETCH(QList<QPoint>, moves);
+        QFETCH(int, taps);
+        QWidget top;
+        top.resize(300, 300);
+        int tapped = 0;
+        QWidget *target = nullptr;
+        if (view == "picture") {
+            auto *picture = new JVTapableImageView(&top);
+            picture->setTapHandler([&tapped](JVTapableImageView *) { ++tapped; });
+            target = picture;
+        } else {
+            auto *avatar = new AvatarImageView(&top);
+            avatar->setTapHandler([&tapped](AvatarImageView *) { ++tapped; });
+            target = avatar;
+        }
+        target->setGeometry(100, 100, 100, 100);
+        top.show();
+        const QPoint start(150, 150);
+        PointerDrag pointer(&top, start, 16);
+        QCOMPARE(pointer.widget(), target);
+        for (qsizetype i = 0; i + 1 < moves.size(); ++i)
+            pointer.moveTo(start + moves.at(i));
+        pointer.releaseAt(start + moves.last());
+        QCOMPARE(tapped, taps);
+    }
 
     void avatarRunsLatestHandlerOnce()
     {

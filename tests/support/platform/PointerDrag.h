@@ -45,9 +45,12 @@ public:
     void swipe(const QPoint &pos, const QPoint &pixelDelta, int events = 10);
 
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Types Latin-1 text one key at a time, each to whatever has the focus when it is pressed.
+    void type(const QString &text);
 
 private:
     QPoint local(const QPoint &pos) const;
+    QWidget *keyTarget() const;
     void sendMouse(QEvent::Type type, const QPoint &pos, Qt::MouseButton button);
     void sendWheel(const QPoint &pos, const QPoint &pixelDelta, const QPoint &angleDelta,
                    Qt::ScrollPhase phase, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -156,9 +159,19 @@ inline void PointerDrag::swipe(const QPoint &pos, const QPoint &pixelDelta, int 
     sendWheel(pos, {}, {}, Qt::ScrollEnd);
 }
 
-inline void PointerDrag::key(int key, Qt::KeyboardModifiers modifiers)
+inline QWidget *PointerDrag::keyTarget() const
 {
     QWidget *focus = QApplication::focusWidget();
-    QWidget *target = focus && (focus == m_window || m_window->isAncestorOf(focus)) ? focus : m_window;
-    QTest::keyClick(target, Qt::Key(key), modifiers);
+    return focus && (focus == m_window || m_window->isAncestorOf(focus)) ? focus : m_window;
+}
+
+inline void PointerDrag::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(keyTarget(), Qt::Key(key), modifiers);
+}
+
+inline void PointerDrag::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyTarget(), c.toLatin1());
 }
