@@ -2,6 +2,7 @@
 // portal's channels, the first channel lists its rows, a tap on an article row opens the article page
 // (the page renders, the count shows), a leftward swipe brings the comments, and a comment written on
 // the article page reaches the comment service.
+#include "Account/ShopViewController.h"
 #include "AppDelegate.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Articles/NewsDetailViewController.h"
@@ -21,6 +22,7 @@
 #include "TestDataFolder.h"
 #include "Wait.h"
 
+#include "Foundation/PropertyList.h"
 #include "Foundation/Scheduler.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/FakeKeychain.h"
@@ -29,6 +31,7 @@
 #include "Services/Services.h"
 #include "UI/Button.h"
 #include "UI/NavigationController.h"
+#include "UI/TabBar.h"
 #include "UI/TableView.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
@@ -154,6 +157,82 @@ private slots:
             QCOMPARE(posts.at(0).formValue("content"), QStringLiteral("这篇写得好"));
             clock.advance(3000);
             WAIT_VERIFY(inFlight() == 0);
+        }
+        clock.advance(1000);
+        QXUser::resetSharedInstance();
+        Services::reset();
+    }
+
+    // A stored reader whose credential store answers only after a prompt (5 s on the clock): the
+    // client starts at once, the first channel's list comes before the token, and the shop tab shows
+    // the reader as not signed in. The token signs the reader in where the shop tab shows it, with no
+    // sign-in refresh and no check-in; no request ever carries an empty token.
+    void storedReaderSignedInWhenTheStoreAnswers()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        Services::setPush(std::make_unique<FakePushClient>());
+        Services::setSocial(std::make_unique<FakeSocialClient>());
+        Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        auto store = std::make_unique<FakeKeychain>();
+        FakeKeychain *keychain = store.get();
+        keychain->secrets.insert(QXUser::kTokenKey, "stored-t0ken");
+        constexpr qint64 kPromptMs = 5000;
+        keychain->answerDelayMs = kPromptMs;
+        Services::setKeychain(std::move(store));
+        QXUser::resetSharedInstance();
+        QVERIFY(PropertyList::writeFile(
+            QXUser::archivePath(),
+            QVariantMap{{"uid", "12"}, {"name", "剑圣"}, {"points", 77}, {"token", ""}}));
+        {
+            AppDelegate app;
+            QVERIFY(app.didFinishLaunching());
+            clock.advance(1000);
+            auto *tabs = qobject_cast<QXTabBarViewController *>(app.window()->rootViewController());
+            QVERIFY(tabs);
+            auto *nav = qobject_cast<NavigationController *>(tabs->selectedViewController());
+            auto *index = qobject_cast<NewsIndexViewController *>(nav->viewControllers().value(0));
+            QVERIFY(index);
+            WAIT_VERIFY(index->newsListViewControllerArray().size() == 5);
+            auto *list = qobject_cast<NewsListViewController *>(index->newsListViewControllerArray().first());
+            clock.advance(HTTPTableViewController::kPullDelayMs);
+            WAIT_VERIFY(!list->list().isEmpty() && inFlight() == 0);
+            QXUser *user = QXUser::sharedInstance();
+            QCOMPARE(user->name(), QString("剑圣"));
+            QVERIFY(!user->getIsLoged());
+            QCOMPARE(keychain->running, 1);
+
+            // The shop tab, tapped on the bar.
+            const int shopIndex = 2;
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->itemRect(shopIndex).center());
+            clock.advance(1000);
+            auto *shopNav = qobject_cast<NavigationController *>(tabs->selectedViewController());
+            QVERIFY(shopNav);
+            auto *shop = qobject_cast<ShopViewController *>(shopNav->topViewController());
+            QVERIFY(shop);
+            WAIT_VERIFY(inFlight() == 0);
+            QVERIFY(shop->loginBtn()->isVisible());
+
+            clock.advance(kPromptMs);
+            WAIT_VERIFY(keychain->running == 0 && inFlight() == 0);
+            QVERIFY(user->getIsLoged());
+            QCOMPARE(user->token(), QString("stored-t0ken"));
+            QVERIFY(!shop->loginBtn()->isVisible());
+            // (The shop's own pull asked for the balance of the reader's id.)
+            QCOMPARE(shop->pointslabel()->text(), QString("当前积分: %1积分").arg(user->points()));
+            clock.advance(3000);
+            WAIT_VERIFY(inFlight() == 0);
+            // Neither before the token nor after it: no sign-in refresh of the counts, no check-in,
+            // nothing that carries a token.
+            for (const Portal::Request &request : portal->requests()) {
+                const QString kind = request.queryValue("class");
+                QVERIFY2(kind != "jifen" && kind != "umeng", qPrintable(kind));
+                QVERIFY2(request.queryValue("token").isEmpty() && request.formValue("token").isEmpty(),
+                         qPrintable(request.path));
+            }
+            QCOMPARE(keychain->calls, QStringList{"read " + QXUser::kTokenKey});
         }
         clock.advance(1000);
         QXUser::resetSharedInstance();

@@ -8,16 +8,26 @@
 #include <optional>
 
 namespace {
-// Starts a write or delete and waits for its answer, which never comes inside the call.
-template <typename Start> std::optional<Keychain::Result> answerOf(Start start)
+struct Answered
 {
-    std::optional<Keychain::Result> result;
-    start([&result](Keychain::Result answer) { result = answer; });
-    if (result)
+    Keychain::Result result = Keychain::Result::Unavailable;
+    QString secret;
+    bool operator==(const Answered &) const = default;
+};
+
+// Starts a request and waits for its answer, which never comes inside the call: nullopt when it did,
+// or when none came.
+template <typename Start> std::optional<Answered> answerOf(Start start)
+{
+    std::optional<Answered> answered;
+    start([&answered](Keychain::Result result, const QString &secret) {
+        answered = Answered{result, secret};
+    });
+    if (answered)
         return std::nullopt; // answered inside the call
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+    if (!QTest::qWaitFor([&answered] { return answered.has_value(); }, 10000))
         return std::nullopt;
-    return result;
+    return answered;
 }
 } // namespace
 
@@ -33,26 +43,30 @@ private slots:
         SecretServiceKeychain keychain("newsclient-test-" +
                                        QUuid::createUuid().toString(QUuid::WithoutBraces));
         const QString key = "session-token";
-        QString secret = "unchanged";
-        QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::NotFound);
-        QCOMPARE(secret, QString("unchanged"));
-
+        const auto read = [&keychain, &key] {
+            return answerOf([&](Keychain::ReadAnswer answer) { keychain.startRead(key, answer); });
+        };
         const auto write = [&keychain, &key](const QString &text) {
-            return answerOf([&](Keychain::Answer answer) { keychain.startWrite(key, text, answer); });
+            return answerOf([&](Keychain::ReadAnswer answer) {
+                keychain.startWrite(key, text, [answer](Keychain::Result result) { answer(result, {}); });
+            });
         };
         const auto remove = [&keychain, &key] {
-            return answerOf([&](Keychain::Answer answer) { keychain.startDelete(key, answer); });
+            return answerOf([&](Keychain::ReadAnswer answer) {
+                keychain.startDelete(key, [answer](Keychain::Result result) { answer(result, {}); });
+            });
         };
-        QVERIFY(write("t0ken-密") == Keychain::Result::Ok);
-        QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::Ok);
-        QCOMPARE(secret, QString("t0ken-密"));
-        QVERIFY(write("second") == Keychain::Result::Ok);
-        QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::Ok);
-        QCOMPARE(secret, QString("second"));
+        const Answered ok{Keychain::Result::Ok, {}};
+        const Answered notFound{Keychain::Result::NotFound, {}};
+        QVERIFY(read() == notFound);
+        QVERIFY(write("t0ken-密") == ok);
+        QVERIFY(read() == (Answered{Keychain::Result::Ok, "t0ken-密"}));
+        QVERIFY(write("second") == ok);
+        QVERIFY(read() == (Answered{Keychain::Result::Ok, "second"}));
 
-        QVERIFY(remove() == Keychain::Result::Ok);
-        QCOMPARE(keychain.readPassword(key, secret), Keychain::Result::NotFound);
-        QVERIFY(remove() == Keychain::Result::Ok); // nothing left: still fine
+        QVERIFY(remove() == ok);
+        QVERIFY(read() == notFound);
+        QVERIFY(remove() == ok); // nothing left: still fine
     }
 };
 

@@ -79,6 +79,8 @@ void AdListViewController::viewDidLoad()
 
     QXUser *user = QXUser::sharedInstance();
     connect(user, &QXUser::uidChanged, this, &AdListViewController::uidChanged);
+    // The restored reader's token may come while the screen is open.
+    connect(user, &QXUser::tokenChanged, this, &AdListViewController::uidChanged);
     connect(user, &QXUser::pointsChanged, this, &AdListViewController::updatePointsTitle);
 
     makeHeader();

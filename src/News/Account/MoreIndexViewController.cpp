@@ -124,6 +124,8 @@ void MoreIndexViewController::viewDidLoad()
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->show();
+    // The restored reader's token may come while the tab is shown.
+    connect(QXUser::sharedInstance(), &QXUser::tokenChanged, this, &MoreIndexViewController::loginOrLogout);
 }
 
 void MoreIndexViewController::viewDidLayoutSubviews()

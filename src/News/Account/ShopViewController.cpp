@@ -65,6 +65,8 @@ void ShopViewController::viewDidLoad()
     table->setTableHeaderView(header);
     m_header = header;
 
+    // The restored reader's token may come while the tab is shown.
+    connect(QXUser::sharedInstance(), &QXUser::tokenChanged, this, &ShopViewController::updateBalanceHeader);
     PullToRefresh::triggerPullToRefresh(table);
 }
 

@@ -109,8 +109,8 @@ QXUser *QXUser::sharedInstance()
 {
     QXUser *&user = sharedSlot();
     if (!user) {
-        // Made before it is restored, so that a call during the restore (the credential store's
-        // answer is awaited) finds the one session instead of making a second.
+        // Made before it is restored, so that a call during the restore finds the one session
+        // instead of making a second.
         user = new QXUser;
         user->m_updateMessageTimer = Scheduler::every(
             kUpdateIntervalMs, [user] { user->updateUserInfo(); }, user);
@@ -177,12 +177,29 @@ void QXUser::restore()
     // in: the session stays empty, and the next save removes the token from the store.
     if (m_uid.isEmpty())
         return;
-    QString stored;
-    switch (Services::keychain()->readPassword(kTokenKey, stored)) {
+    // The token comes from the credential store later (its prompt may wait for the reader): meanwhile
+    // the reader is shown from the archive but not signed in, and the read counts as the store's one
+    // request under way, so a save meanwhile is stored after it.
+    m_storing = true;
+    const QString uid = m_uid;
+    const QPointer<QXUser> self = this;
+    Services::keychain()->startRead(kTokenKey, [self, uid](Keychain::Result result, const QString &stored) {
+        if (!self)
+            return;
+        self->tokenRead(result, stored, uid);
+    });
+}
+
+void QXUser::tokenRead(Keychain::Result result, const QString &stored, const QString &uid)
+{
+    m_storing = false;
+    switch (result) {
     case Keychain::Result::Ok:
         m_storedToken = stored;
         m_storedTokenKnown = true;
-        setToken(stored);
+        // Only the reader restored, still not signed in: a sign-out or a sign-in meanwhile stands.
+        if (m_uid == uid && m_token.isEmpty() && !stored.isEmpty())
+            setToken(stored);
         break;
     case Keychain::Result::NotFound:
         m_storedToken.clear();
@@ -193,6 +210,8 @@ void QXUser::restore()
         giveUpKeychain();
         break;
     }
+    if (std::exchange(m_storeAgain, false))
+        storeToken();
 }
 
 void QXUser::setUid(const QString &uid)

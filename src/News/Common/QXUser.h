@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.h"
+#include "Services/Keychain.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,7 +24,10 @@ struct HTTPError;
 // written atomically with mode 0600) and restored when it is first used. The token is kept in the
 // credential store (Services::keychain()), never in the file: the file holds "" under "token". A file
 // from an older version that still holds a token is read, and the token moves to the store on the next
-// save. When the credential store cannot be reached (or its prompt is cancelled), it is not asked
+// save. The restore asks the store for the token without waiting: until it answers, the archived
+// reader's uid, name and points are there but nobody is signed in (no token), and the token's arrival
+// (tokenChanged(), no uidChanged(): no check-in) signs the reader in, unless a sign-in or sign-out came
+// first. When the credential store cannot be reached (or its prompt is cancelled), it is not asked
 // again in that run: the token is kept in memory for the run only, and the window says so once.
 //
 // Every 300 s the session refreshes its points and message counts. Each sign-in (the user id set
@@ -186,6 +190,7 @@ private:
     QXUser();
     ~QXUser() override;
     void restore();
+    void tokenRead(Keychain::Result result, const QString &stored, const QString &uid);
     void storeToken();
     void setOrdering(bool ordering);
     void setPointsKnown(bool known);
@@ -224,7 +229,8 @@ private:
     // The token as the credential store holds it; unknown until first read or written.
     QString m_storedToken;
     bool m_storedTokenKnown = false;
-    // A write or delete of the credential store is on its way; a save meanwhile is stored after it.
+    // A request of the credential store (the restore's read, a write, a delete) is on its way; a save
+    // meanwhile is stored after it.
     bool m_storing = false;
     bool m_storeAgain = false;
     // The credential store failed once in this run: it is not asked again.

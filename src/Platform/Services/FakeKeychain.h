@@ -16,16 +16,21 @@
 class FakeKeychain : public Keychain
 {
 public:
-    Result readPassword(const QString &key, QString &secret) override
+    void startRead(const QString &key, ReadAnswer answer) override
     {
         calls << QStringLiteral("read ") + key;
-        if (!available)
-            return Result::Unavailable;
-        const auto it = secrets.constFind(key);
-        if (it == secrets.constEnd())
-            return Result::NotFound;
-        secret = *it;
-        return Result::Ok;
+        Result result = Result::Unavailable;
+        QString secret;
+        if (available) {
+            const auto it = secrets.constFind(key);
+            result = it == secrets.constEnd() ? Result::NotFound : Result::Ok;
+            if (result == Result::Ok)
+                secret = *it;
+        }
+        deliver([answer = std::move(answer), result, secret] {
+            if (answer)
+                answer(result, secret);
+        });
     }
     void startWrite(const QString &key, const QString &secret, Answer answer) override
     {
@@ -45,22 +50,29 @@ public:
     }
 
     bool available = true;
-    // How long a write or delete takes to answer; 0: on the next pass of the event loop.
+    // How long a request takes to answer; 0: on the next pass of the event loop. The outcome is the
+    // one the store held when the request started.
     qint64 answerDelayMs = 0;
     QHash<QString, QString> secrets;
     QStringList calls;
-    // Writes and deletes started and not answered yet, and the most there ever were at once.
+    // Requests started and not answered yet, and the most there ever were at once.
     int running = 0;
     int mostAtOnce = 0;
 
 private:
     void deliver(Result result, Answer answer)
     {
-        mostAtOnce = std::max(mostAtOnce, ++running);
-        auto done = [this, result, answer = std::move(answer)] {
-            --running;
+        deliver([answer = std::move(answer), result] {
             if (answer)
                 answer(result);
+        });
+    }
+    void deliver(std::function<void()> answer)
+    {
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        auto done = [this, answer = std::move(answer)] {
+            --running;
+            answer();
         };
         if (answerDelayMs > 0)
             Scheduler::after(answerDelayMs, std::move(done), &m_context);

@@ -14,15 +14,12 @@ class SecretServiceKeychain : public Keychain
 public:
     explicit SecretServiceKeychain(const QString &service);
 
-    Result readPassword(const QString &key, QString &secret) override;
+    void startRead(const QString &key, ReadAnswer answer) override;
     void startWrite(const QString &key, const QString &secret, Answer answer) override;
     void startDelete(const QString &key, Answer answer) override;
 
-    // How long the read waits for the store before it counts as unreachable.
-    static constexpr int kTimeoutMs = 5000;
-
 private:
-    static void start(QKeychain::Job *job, Answer answer, bool missingIsOk);
+    static void start(QKeychain::Job *job, ReadAnswer answer, bool missingIsOk);
 
     QString m_service;
 };

@@ -270,6 +270,9 @@ private slots:
         portal->portal().clearRequests();
         user = QXUser::sharedInstance();
         QCOMPARE(user->uid(), QString("12"));
+        // The token comes from the credential store after the restore has returned.
+        QVERIFY(!user->getIsLoged());
+        clock->flush();
         QCOMPARE(user->token(), QString("t0ken"));
         QCOMPARE(user->name(), QString("剑圣"));
         QCOMPARE(user->avatar(), QString("http://127.0.0.1/a.png"));
@@ -280,6 +283,113 @@ private slots:
         clock->advance(2000);
         settle();
         QCOMPARE(all(), 0);
+    }
+
+    // The restore asks the credential store without waiting (a prompt may wait for the reader): the
+    // archived reader is shown at once and signed in only when the token comes. Meanwhile the store
+    // is asked nothing else (a save, a sign-in or a sign-out is stored after the read), no request
+    // of the reader is sent, and the token's arrival is no sign-in (no refresh, no check-in). A
+    // refused read leaves the reader signed out, with the archived data, as when no token is stored.
+    void restoreWhileTheStoreIsAsked_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refuses");
+        // The token at the end: "stored" (the earlier run's), "new" (the sign-in's) or "" (none).
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QStringList>("calls");
+        // What the store holds at the end: "stored", "new" or "" (nothing).
+        QTest::addColumn<QString>("kept");
+        const QString read = "read session-token";
+        QTest::newRow("token comes late") << "" << false << "stored" << QStringList{read} << "stored";
+        QTest::newRow("refused") << "" << true << "" << QStringList{read} << "stored";
+        QTest::newRow("sign-in meanwhile")
+            << "sign-in" << false << "new" << QStringList{read, "write session-token"} << "new";
+        QTest::newRow("sign-out meanwhile")
+            << "sign-out" << false << "" << QStringList{read, "delete session-token"} << "";
+        QTest::newRow("refused, sign-in meanwhile")
+            << "sign-in" << true << "new" << QStringList{read} << "stored";
+    }
+    void restoreWhileTheStoreIsAsked()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refuses);
+        QFETCH(QString, token);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, kept);
+        constexpr qint64 kPromptMs = 20000;
+        QVERIFY(PropertyList::writeFile(QXUser::archivePath(), QVariantMap{{"uid", "12"},
+                                                                           {"name", "剑圣"},
+                                                                           {"points", 77},
+                                                                           {"token", ""},
+                                                                           {"newOrderMessageCount", 2}}));
+        keychain()->secrets.insert(QXUser::kTokenKey, "stored-t0ken");
+        keychain()->available = !refuses;
+        keychain()->answerDelayMs = kPromptMs;
+        if (refuses)
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(user->uid(), QString("12"));
+        QCOMPARE(user->name(), QString("剑圣"));
+        QCOMPARE(user->points(), qint64(77));
+        QVERIFY(!user->getIsLoged());
+        QVERIFY(!user->canSpend());
+        int signIns = 0;
+        connect(user, &QXUser::uidChanged, this, [&signIns, user] { signIns += user->getIsLoged(); });
+        QVERIFY(user->save());
+        QString newToken;
+        if (meanwhile == "sign-in") {
+            signIn();
+            newToken = user->token();
+            QVERIFY(!newToken.isEmpty());
+            QCOMPARE(signIns, 1);
+        } else if (meanwhile == "sign-out") {
+            user->logout();
+        }
+        clock->advance(kPromptMs - 1);
+        settle();
+        // Nothing but the read was asked of the store; nothing of the restored reader was sent.
+        QCOMPARE(keychain()->calls, QStringList{"read session-token"});
+        if (meanwhile.isEmpty()) {
+            QCOMPARE(all(), 0);
+            QVERIFY(!user->getIsLoged());
+        }
+
+        clock->advance(1);
+        settle();
+        QCOMPARE(ScreenTestHelpers::hudTexts(&*window),
+                 refuses && !token.isEmpty() ? QStringList{QXUser::kTokenKeptForRunText} : QStringList());
+        // A write or delete asked for meanwhile follows the read, and takes its time too.
+        clock->advance(kPromptMs);
+        settle();
+        QCOMPARE(keychain()->running, 0);
+        const QHash<QString, QString> names{{"stored", "stored-t0ken"}, {"new", newToken}, {"", ""}};
+        QCOMPARE(user->token(), names.value(token));
+        QCOMPARE(user->getIsLoged(), !token.isEmpty());
+        QCOMPARE(user->canSpend(), !token.isEmpty());
+        QCOMPARE(keychain()->calls, calls);
+        QCOMPARE(keychain()->mostAtOnce, 1);
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), names.value(kept));
+        if (meanwhile.isEmpty()) {
+            // The archived reader stays; the token's arrival is no sign-in.
+            QCOMPARE(user->uid(), QString("12"));
+            QCOMPARE(user->name(), QString("剑圣"));
+            QCOMPARE(user->newOrderMessageCount(), qint64(2));
+            clock->advance(2000);
+            settle();
+            QCOMPARE(all(), 0);
+            QCOMPARE(signIns, 0);
+        }
+        // The store that refused is asked no more in this run.
+        QVERIFY(user->save());
+        clock->advance(kPromptMs);
+        settle();
+        QCOMPARE(keychain()->calls, calls);
+        QFile file(QXUser::archivePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("t0ken"));
     }
 
     void olderArchiveTokenMovesToTheStore()
