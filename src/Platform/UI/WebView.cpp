@@ -112,6 +112,16 @@ void WebView::prepareApplication()
         return true;
     }();
     Q_UNUSED(routed)
+    // The engine's own log (graphics failures it recovers from, among others) goes straight to the
+    // standard error, past Qt's message handler: it is kept to fatal errors unless the debug category
+    // "newsclient.webengine" is on.
+    if (!lcEngine().isDebugEnabled()) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--log-level")) {
+            flags.append(flags.isEmpty() ? "" : " ").append("--log-level=3");
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        }
+    }
     // The engine reports its graphics context at debug level when it starts; a healthy run of the
     // client writes nothing. QT_LOGGING_RULES still turns the report on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
