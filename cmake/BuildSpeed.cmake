@@ -11,3 +11,11 @@ check_linker_flag(CXX "-fuse-ld=lld" NEWSCLIENT_HAS_LLD)
 if(NEWSCLIENT_HAS_LLD)
   add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-fuse-ld=lld>")
 endif()
+
+# Unity builds: the sources of a library are compiled a few at a time as one unit, so the Qt and
+# standard headers they share are parsed once per batch instead of once per file.
+option(NEWSCLIENT_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
+if(NEWSCLIENT_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()

@@ -48,7 +48,7 @@ bool tapRightBarButton(NavigationController *navigation)
 
 namespace {
 
-void dismissPresented(TourContext &tour)
+void dismissPopUpsAndPresented(TourContext &tour)
 {
     dismissAlerts(tour);
     JVPopWindow::sharedWindow()->hide();
@@ -94,7 +94,7 @@ TourStep offerWallsStep()
 {
     return {"offer-walls", [](TourContext &tour) {
                 // Signed in, the screen loads the set-up and both walls' tasks.
-                dismissPresented(tour);
+                dismissPopUpsAndPresented(tour);
                 tour.portal.clearFailures();
                 if (!QXUser::sharedInstance()->getIsLoged()) {
                     QXUser::loginWithData({{"username", UserService::SampleUserName},
@@ -160,7 +160,7 @@ TourStep offerWallTaskCardStep()
 TourStep ringsStep()
 {
     return {"rings", [](TourContext &tour) {
-                dismissPresented(tour);
+                dismissPopUpsAndPresented(tour);
                 tour.tabs.presentViewController(new QXNavigationController(new RingsViewController), false);
                 tour.clock.flush();
                 // The rating prompt falls due about now on the narrowest screen.

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredAboutUsViewController = [] {
     const auto make = [] { return new AboutUsViewController; };
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("AboutUsViewController"), make);
     Storyboard::registerSegue(QStringLiteral("MoreIndexViewController"), QStringLiteral("us"), make);

@@ -24,7 +24,7 @@
 #include <QApplication>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredAdListViewController = [] {
     Storyboard::registerScreen("Main", "AdListViewController", [] { return new AdListViewController; });
     return true;
 }();

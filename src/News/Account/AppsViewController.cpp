@@ -21,7 +21,7 @@ namespace {
 const QString kPageName = QStringLiteral("App推荐页");
 const QString kCellIdentifier = QStringLiteral("AppCell");
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredAppsViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("AppsViewController"),
                                [] { return new AppsViewController; });
     return true;

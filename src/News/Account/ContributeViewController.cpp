@@ -4,7 +4,7 @@
 #include "UI/Storyboard.h"
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredContributeViewController = [] {
     Storyboard::registerSegue(QStringLiteral("MoreIndexViewController"), QStringLiteral("contribute"),
                               [] { return new ContributeViewController; });
     return true;

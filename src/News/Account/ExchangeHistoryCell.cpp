@@ -20,10 +20,6 @@ Label *makeLabel(QWidget *parent, int pixels, const QColor &color)
     return label;
 }
 
-QString text(const QVariantMap &data, const char *key)
-{
-    return Json::string(QJsonValue::fromVariant(data.value(QLatin1String(key))));
-}
 } // namespace
 
 ExchangeHistoryCell::ExchangeHistoryCell()
@@ -56,9 +52,9 @@ ExchangeHistoryCell::ExchangeHistoryCell()
 void ExchangeHistoryCell::bindData(const QVariantMap &data)
 {
     m_data = data;
-    m_nameLabel->setText(text(data, "AD_Name"));
-    m_timeLabel->setText(text(data, "CreateTime"));
-    m_orderIdLabel->setText(QStringLiteral("订单号: %1").arg(text(data, "OrderID")));
+    m_nameLabel->setText(Json::string(data, QStringLiteral("AD_Name")));
+    m_timeLabel->setText(Json::string(data, QStringLiteral("CreateTime")));
+    m_orderIdLabel->setText(QStringLiteral("订单号: %1").arg(Json::string(data, QStringLiteral("OrderID"))));
     const qint64 state = Json::integer(QJsonValue::fromVariant(data.value(QStringLiteral("State"))));
     QString stateText;
     QString reason;
@@ -84,7 +80,7 @@ void ExchangeHistoryCell::bindData(const QVariantMap &data)
     m_stateLabel->setText(stateText);
     m_reasonLabel->setText(reason);
     m_scanBtn->setEnabled(canScan);
-    m_imageV->setImageWithURL(text(data, "Icon"));
+    m_imageV->setImageWithURL(Json::string(data, QStringLiteral("Icon")));
 }
 
 void ExchangeHistoryCell::prepareForReuse()

@@ -8,7 +8,7 @@
 #include "UI/TableView.h"
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredExchangeHistoryViewController = [] {
     Storyboard::registerScreen("Main", "ExchangeHistoryViewController",
                                [] { return new ExchangeHistoryViewController; });
     return true;

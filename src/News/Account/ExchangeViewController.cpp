@@ -33,7 +33,7 @@
 #include <memory>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredExchangeViewController = [] {
     Storyboard::registerScreen("Main", "ExchangeViewController", [] { return new ExchangeViewController; });
     return true;
 }();

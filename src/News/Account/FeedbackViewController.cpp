@@ -4,7 +4,7 @@
 #include "UI/Storyboard.h"
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredFeedbackViewController = [] {
     Storyboard::registerSegue(QStringLiteral("MoreIndexViewController"), QStringLiteral("feedback"),
                               [] { return new FeedbackViewController; });
     return true;

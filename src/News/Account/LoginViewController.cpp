@@ -15,7 +15,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredLoginViewController = [] {
     Storyboard::registerScreen("Main", "loginNav",
                                [] { return new QXNavigationController(new LoginViewController); });
     Storyboard::registerScreen("Main", "LoginViewController", [] { return new LoginViewController; });

@@ -28,7 +28,7 @@ const QString kAboutUs = QStringLiteral("AboutUsViewController");
 const QColor kBrandColor(40, 32, 73);
 
 // The screens behind the rows are other areas' screens, made by name.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredMineViewController = [] {
     Storyboard::registerScreen("Main", "MineViewController", [] { return new MineViewController; });
     for (const QString &identifier : {kOrderHistory, kTaskHistory, kAboutUs}) {
         Storyboard::registerSegue(QStringLiteral("MineViewController"), identifier, [identifier] {

@@ -39,7 +39,7 @@ constexpr qreal kHeaderHeight = 80;
 constexpr qreal kRowHeight = 44;
 constexpr qreal kLogoutHeight = 60;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredMoreIndexViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("MoreIndexViewController"),
                                [] { return new MoreIndexViewController; });
     return true;

@@ -11,10 +11,10 @@ namespace {
 
 constexpr int kTitleTop = 20;
 constexpr int kTitleSide = 20;
-constexpr int kButtonHeight = 36;
+constexpr int kCardButtonHeight = 36;
 constexpr int kButtonBottom = 18;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredQianDaoAlertView = [] {
     Storyboard::registerScreen("Main", "QianDaoAlertView", [] { return new QianDaoAlertView; });
     return true;
 }();
@@ -49,13 +49,13 @@ QWidget *QianDaoAlertView::loadView()
     m_titleLabel->setAlignment(Qt::AlignHCenter);
     m_titleLabel->setGeometry(kTitleSide, kTitleTop, kWidth - 2 * kTitleSide, 0);
 
-    const int buttonTop = kHeight - kButtonBottom - kButtonHeight;
+    const int buttonTop = kHeight - kButtonBottom - kCardButtonHeight;
     const int buttonWidth = (kWidth - 3 * kTitleSide) / 2;
     m_cancelBtn = makeButton(card, QStringLiteral("取消"), QColor(176, 176, 174));
-    m_cancelBtn->setGeometry(kTitleSide, buttonTop, buttonWidth, kButtonHeight);
+    m_cancelBtn->setGeometry(kTitleSide, buttonTop, buttonWidth, kCardButtonHeight);
     m_cancelBtn->setHandler([this] { cancel(); });
     m_qianDaoBtn = makeButton(card, QStringLiteral("签到"), QColor(255, 127, 0));
-    m_qianDaoBtn->setGeometry(kWidth - kTitleSide - buttonWidth, buttonTop, buttonWidth, kButtonHeight);
+    m_qianDaoBtn->setGeometry(kWidth - kTitleSide - buttonWidth, buttonTop, buttonWidth, kCardButtonHeight);
     m_qianDaoBtn->setHandler([this] { qiandao(); });
     return card;
 }
@@ -66,7 +66,7 @@ void QianDaoAlertView::bindData(const QVariantMap &data)
     const QVariant title = data.value(QStringLiteral("title"));
     m_titleLabel->setText(title.typeId() == QMetaType::QString ? title.toString() : QString());
     // The title's lines sit centred in the space above the buttons.
-    const int room = kHeight - kButtonBottom - kButtonHeight - kTitleTop - 10;
+    const int room = kHeight - kButtonBottom - kCardButtonHeight - kTitleTop - 10;
     const int height =
         std::min(room, int(std::ceil(m_titleLabel->sizeThatFits(m_titleLabel->width()).height())));
     m_titleLabel->setGeometry(kTitleSide, kTitleTop + (room - height) / 2, m_titleLabel->width(), height);

@@ -16,7 +16,7 @@ constexpr int kTitlePixelSize = 16;
 constexpr qsizetype kTitlePrefix = 11;
 constexpr qsizetype kTitleSuffix = 3;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredQianDaoSuccessAlertView = [] {
     Storyboard::registerScreen("Main", "QianDaoSuccessAlertView", [] { return new QianDaoSuccessAlertView; });
     return true;
 }();

@@ -23,7 +23,7 @@ namespace {
 constexpr qreal kFooterHeight = 44;
 constexpr int kFieldRows = 3;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredRegisterViewController = [] {
     Storyboard::registerScreen("Main", "registerNav",
                                [] { return new QXNavigationController(new RegisterViewController); });
     Storyboard::registerScreen("Main", "RegisterViewController", [] { return new RegisterViewController; });

@@ -22,7 +22,7 @@
 #include <QPointer>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredShopViewController = [] {
     Storyboard::registerScreen("Main", "ShopViewController", [] { return new ShopViewController; });
     return true;
 }();

@@ -8,7 +8,7 @@
 #include "UI/TableView.h"
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredTaskHistoryViewController = [] {
     Storyboard::registerScreen("Main", "TaskHistoryViewController",
                                [] { return new TaskHistoryViewController; });
     return true;

@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kInitialHeight = 250;
-const QColor kDark(40, 32, 73);
+const QColor kTaskTextColor(40, 32, 73);
 const QColor kGrey(96, 96, 96);
 const QColor kLightGrey(220, 220, 220);
 
@@ -58,8 +58,8 @@ void TaskView::makeViews()
     m_titleLabel->setGeometry(77, 18, w - 87, 20);
     m_closeBtn = new Button(Button::Custom, this);
     m_closeBtn->setGeometry(w - 28, 4, 24, 24);
-    m_closeBtn->setBackgroundColor(kDark);
-    m_closeBtn->setImage(QIcon(QPixmap::fromImage(closeImageWithBackgroundColor(kDark))));
+    m_closeBtn->setBackgroundColor(kTaskTextColor);
+    m_closeBtn->setImage(QIcon(QPixmap::fromImage(closeImageWithBackgroundColor(kTaskTextColor))));
     m_closeBtn->setHandler([this] { close(); });
     m_subtitleLabel = makeLabel(this, 14, QFont::Normal, kGrey);
     m_subtitleLabel->setGeometry(77, 38, w - 87, 21);
@@ -72,7 +72,7 @@ void TaskView::makeViews()
     m_detailStepsLabel->setNumberOfLines(0);
     m_detailStepsLabel->setGeometry(10, 123, w - 20, 0);
     m_downloadBtn = new Button(Button::Custom, this);
-    m_downloadBtn->setBackgroundColor(kDark);
+    m_downloadBtn->setBackgroundColor(kTaskTextColor);
     m_downloadBtn->setTitle(QStringLiteral("立即获取"));
     m_downloadBtn->setTitleColor(Qt::white);
     QFont font = m_downloadBtn->font();

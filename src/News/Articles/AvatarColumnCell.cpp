@@ -5,13 +5,6 @@
 #include <QDateTime>
 #include <QJsonValue>
 
-namespace {
-QString text(const QVariantMap &data, const char *key)
-{
-    return Json::string(QJsonValue::fromVariant(data.value(QString::fromLatin1(key))));
-}
-} // namespace
-
 AvatarColumnCell::AvatarColumnCell(const QString &reuseIdentifier, QWidget *parent)
     : TableViewCell(Style::Default, reuseIdentifier, parent)
 {
@@ -43,10 +36,10 @@ QString AvatarColumnCell::dateText(const QVariant &senddate)
 
 void AvatarColumnCell::bindData(const QVariantMap &data)
 {
-    m_newsImageView->setImageWithURL(text(data, "litpic"));
-    m_avatarImageView->setImageWithURL(text(data, "face"));
-    m_newsTitleLabel->setText(text(data, "title"));
-    m_nickNameLabel->setText(text(data, "writer"));
+    m_newsImageView->setImageWithURL(Json::string(data, QStringLiteral("litpic")));
+    m_avatarImageView->setImageWithURL(Json::string(data, QStringLiteral("face")));
+    m_newsTitleLabel->setText(Json::string(data, QStringLiteral("title")));
+    m_nickNameLabel->setText(Json::string(data, QStringLiteral("writer")));
     m_sendDateLabel->setText(dateText(data.value(QStringLiteral("senddate"))));
 }
 

@@ -23,7 +23,7 @@ namespace {
 const QString kPageName = QStringLiteral("我的收藏");
 const QString kCollectTypeKey = QStringLiteral("collectType");
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredCollectListViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("CollectListViewController"),
                                [] { return new CollectListViewController; });
     return true;

@@ -9,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-QString text(const QVariantMap &data, const char *key)
-{
-    return Json::string(QJsonValue::fromVariant(data.value(QString::fromLatin1(key))));
-}
-
 Label *makeLabel(QWidget *parent, int size, const QColor &color)
 {
     auto *label = new Label(parent);
@@ -43,12 +38,12 @@ ColumnArticleCell::ColumnArticleCell(const QString &reuseIdentifier, QWidget *pa
 
 void ColumnArticleCell::bindData(const QVariantMap &data)
 {
-    m_articleImageView->setImageWithURL(text(data, "litpic"));
+    m_articleImageView->setImageWithURL(Json::string(data, QStringLiteral("litpic")));
     // 14.5 px rounded up: pixel sizes are whole numbers.
     m_articleTitleLabel->setFont(Font::system(15));
-    m_articleTitleLabel->setText(QStringLiteral("  ") + text(data, "title"));
+    m_articleTitleLabel->setText(QStringLiteral("  ") + Json::string(data, QStringLiteral("title")));
     bool ok = false;
-    const qint64 seconds = text(data, "senddate").trimmed().toLongLong(&ok);
+    const qint64 seconds = Json::string(data, QStringLiteral("senddate")).trimmed().toLongLong(&ok);
     if (ok) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(seconds);
         m_dayLabel->setText(date.toString(QStringLiteral("dd")));
@@ -60,8 +55,8 @@ void ColumnArticleCell::bindData(const QVariantMap &data)
         m_monthAndYearLabel->clear();
         m_timeLabel->clear();
     }
-    m_articleCommentCountLabel->setText(text(data, "posts"));
-    m_articleViewCountLabel->setText(text(data, "click"));
+    m_articleCommentCountLabel->setText(Json::string(data, QStringLiteral("posts")));
+    m_articleViewCountLabel->setText(Json::string(data, QStringLiteral("click")));
 }
 
 void ColumnArticleCell::prepareForReuse()

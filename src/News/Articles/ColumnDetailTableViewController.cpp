@@ -44,7 +44,7 @@ bool isColumnPage(const QJsonValue &answer)
 } // namespace
 
 namespace {
-const QString kPageName = QStringLiteral("专栏详情页");
+const QString kColumnDetailPageName = QStringLiteral("专栏详情页");
 const QString kLoadFailed = QStringLiteral("加载失败, 请重试");
 const QString kDataError = QStringLiteral("数据错误");
 const QString kLiked = QStringLiteral("点赞成功");
@@ -57,7 +57,7 @@ constexpr qreal kRowHeight = 90;
 const QColor kStripTint(40, 32, 73);
 const QColor kStripBackground(240, 240, 240);
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredColumnDetailTableViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Common"), QStringLiteral("ColumnDetailTableViewController"),
                                [] { return new ColumnDetailTableViewController; });
     return true;
@@ -187,14 +187,14 @@ void ColumnDetailTableViewController::viewWillAppear(bool animated)
 {
     TableViewController::viewWillAppear(animated);
     BarStyle::makeNavigationBarLight(this);
-    Services::analytics()->beginLogPageView(kPageName);
+    Services::analytics()->beginLogPageView(kColumnDetailPageName);
 }
 
 void ColumnDetailTableViewController::viewWillDisappear(bool animated)
 {
     TableViewController::viewWillDisappear(animated);
     BarStyle::makeNavigationBarDark(this);
-    Services::analytics()->endLogPageView(kPageName);
+    Services::analytics()->endLogPageView(kColumnDetailPageName);
 }
 
 void ColumnDetailTableViewController::finishRefresh()

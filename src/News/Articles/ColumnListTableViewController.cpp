@@ -20,13 +20,13 @@
 #include <QUrl>
 
 namespace {
-const QString kPageName = QStringLiteral("专栏列表页");
-const QString kAppVersion = QStringLiteral("2.0");
-const QString kDataError = QStringLiteral("数据错误");
-constexpr double kDataErrorSeconds = 1.0;
-constexpr qreal kRowHeight = 150;
+const QString kColumnListPageName = QStringLiteral("专栏列表页");
+const QString kColumnListAppVersion = QStringLiteral("2.0");
+const QString kColumnListDataError = QStringLiteral("数据错误");
+constexpr double kColumnListDataErrorSeconds = 1.0;
+constexpr qreal kColumnRowHeight = 150;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredColumnListTableViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Common"), QStringLiteral("ColumnListTableViewController"),
                                [] { return new ColumnListTableViewController; });
     return true;
@@ -45,7 +45,7 @@ void ColumnListTableViewController::bindData(const QVariantMap &data)
     if (auto *navigation = qobject_cast<NavigationController *>(
             data.value(QStringLiteral("navigationController")).value<QObject *>()))
         m_newsNavigationController = navigation;
-    parameters().insert(QStringLiteral("appver"), kAppVersion);
+    parameters().insert(QStringLiteral("appver"), kColumnListAppVersion);
 }
 
 void ColumnListTableViewController::viewDidLoad()
@@ -60,13 +60,13 @@ void ColumnListTableViewController::viewDidLoad()
 void ColumnListTableViewController::viewWillAppear(bool animated)
 {
     HTTPTableViewController::viewWillAppear(animated);
-    Services::analytics()->beginLogPageView(kPageName);
+    Services::analytics()->beginLogPageView(kColumnListPageName);
 }
 
 void ColumnListTableViewController::viewWillDisappear(bool animated)
 {
     HTTPTableViewController::viewWillDisappear(animated);
-    Services::analytics()->endLogPageView(kPageName);
+    Services::analytics()->endLogPageView(kColumnListPageName);
 }
 
 void ColumnListTableViewController::pullToRefresh()
@@ -96,7 +96,7 @@ void ColumnListTableViewController::bindResponseObject(const QJsonValue &respons
     const QJsonValue rows = data.toObject().value(QStringLiteral("list"));
     TableView *table = tableView();
     if (!rows.isArray()) {
-        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        Feedback::showMessageHUD(this, kColumnListDataError, kColumnListDataErrorSeconds);
         table->setShowsInfiniteScrolling(false);
         return;
     }
@@ -123,7 +123,7 @@ void ColumnListTableViewController::openColumnWithData(const QVariantMap &entry)
     if (!m_newsNavigationController || URLString().isEmpty())
         return;
     if (NewsRouter::itemId(entry.value(QStringLiteral("autherid"))).isEmpty()) {
-        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        Feedback::showMessageHUD(this, kColumnListDataError, kColumnListDataErrorSeconds);
         return;
     }
     const QString storyboard = QStringLiteral("Common");
@@ -150,7 +150,7 @@ TableViewCell *ColumnListTableViewController::cellForRowAtIndexPath(TableView *t
 
 qreal ColumnListTableViewController::heightForRowAtIndexPath(TableView *, const IndexPath &)
 {
-    return kRowHeight;
+    return kColumnRowHeight;
 }
 
 void ColumnListTableViewController::didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)

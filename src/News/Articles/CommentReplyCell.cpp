@@ -16,7 +16,7 @@ namespace {
 
 const QColor kNameColor(40, 32, 73);
 const QColor kContentColor(51, 51, 51);
-constexpr int kContentFontSize = 17;
+constexpr int kReplyFontSize = 17;
 
 constexpr int kContentTop = 11 + 16 + 9;
 } // namespace
@@ -39,7 +39,7 @@ CommentReplyCell::CommentReplyCell(const QString &reuseIdentifier, QWidget *pare
     m_storeyLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_contentLabel = new Label(content);
-    m_contentLabel->setFontSize(kContentFontSize);
+    m_contentLabel->setFontSize(kReplyFontSize);
     m_contentLabel->setTextColor(kContentColor);
     m_contentLabel->setNumberOfLines(0);
 
@@ -64,7 +64,7 @@ QFont CommentReplyCell::textFont()
 {
     // As a label resolves it, so that the measure and the label's own layout share one font.
     Label label;
-    label.setFontSize(kContentFontSize);
+    label.setFontSize(kReplyFontSize);
     return label.font();
 }
 

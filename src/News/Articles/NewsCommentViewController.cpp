@@ -37,9 +37,9 @@ namespace {
 const QString kLoadFailed = QStringLiteral("亲, 出错了, 重新加载");
 const QString kSubmitFailed = QStringLiteral("提交失败, 请重试");
 const QString kPostFailed = QStringLiteral("发表失败, 请重试");
-const QColor kBrand(40, 32, 73);
+const QColor kCommentBrand(40, 32, 73);
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredNewsCommentViewController = [] {
     Storyboard::registerScreen("Main", "NewsCommentViewController",
                                [] { return new NewsCommentViewController; });
     return true;
@@ -110,7 +110,7 @@ void NewsCommentViewController::viewDidLoad()
     m_inputView->setPalette(barPalette);
     m_commentButton = new Button(Button::Custom, m_inputView);
     m_commentButton->setBackgroundImage(QIcon(QStringLiteral(":/comments/button_comment.svg")));
-    m_commentButton->setTitleColor(kBrand);
+    m_commentButton->setTitleColor(kCommentBrand);
     m_commentButton->setHandler([self] {
         if (self)
             self->onInputCommentButtonPressed(self->m_commentButton);
@@ -347,7 +347,7 @@ QWidget *NewsCommentViewController::viewForHeaderInSection(TableView *, int sect
     label->setAlignment(Qt::AlignCenter);
     label->setTextColor(Qt::white);
     label->setFontSize(12);
-    label->setBackgroundColor(kBrand);
+    label->setBackgroundColor(kCommentBrand);
     if (isHotSection(section))
         label->setText(QStringLiteral("热门评论"));
     else if (!m_commentNumber.isUndefined())

@@ -11,7 +11,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredNewsDetailViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("NewsDetailViewController"),
                                [] { return new NewsDetailViewController; });
     return true;

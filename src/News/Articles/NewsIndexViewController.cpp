@@ -38,7 +38,7 @@ const QColor kBackground(246, 246, 246);
 const TabbedPages::StripLook kStripLook{NewsIndexViewController::kStripHeight, QColor(255, 168, 0),
                                         QColor(28, 24, 49), QColor()};
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredNewsIndexViewController = [] {
     Storyboard::registerScreen("Main", "NewsIndexViewController", [] { return new NewsIndexViewController; });
     return true;
 }();

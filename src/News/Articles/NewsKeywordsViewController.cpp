@@ -27,7 +27,7 @@ const QString kPageName = QStringLiteral("资讯搜索关键词页");
 constexpr int kFirstTag = 1000;
 const char *const kTagProperty = "keywordTag";
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredNewsKeywordsViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("NewsKeywordsViewController"),
                                [] { return new NewsKeywordsViewController; });
     return true;

@@ -34,9 +34,9 @@
 #include <cstdio>
 
 namespace {
-const QString kAppVersion = QStringLiteral("2.1");
-const QString kDataError = QStringLiteral("数据错误");
-constexpr double kDataErrorSeconds = 1.0;
+const QString kNewsListAppVersion = QStringLiteral("2.1");
+const QString kNewsListDataError = QStringLiteral("数据错误");
+constexpr double kNewsListDataErrorSeconds = 1.0;
 const QString kRecommended = QStringLiteral("荐");
 const EdgeInsets kSeparatorInset{0, 10, 0, 10};
 
@@ -61,7 +61,7 @@ void NewsListViewController::bindData(const QVariantMap &data)
     if (auto *navigation = qobject_cast<NavigationController *>(
             data.value(QStringLiteral("navigationController")).value<QObject *>()))
         m_newsNavigationController = navigation;
-    parameters().insert(QStringLiteral("appver"), kAppVersion);
+    parameters().insert(QStringLiteral("appver"), kNewsListAppVersion);
 }
 
 QString NewsListViewController::requestURLString() const
@@ -79,7 +79,7 @@ void NewsListViewController::viewDidLoad()
 {
     HTTPTableViewController::viewDidLoad();
     navigationItem()->setBackBarButtonItem(new BarButtonItem(QString(), BarButtonItem::Plain, {}));
-    parameters().insert(QStringLiteral("appver"), kAppVersion);
+    parameters().insert(QStringLiteral("appver"), kNewsListAppVersion);
     tableView()->setTableFooterView(new QWidget);
     // The first page loads as the page's view loads; its request goes out at once (without the pull's
     // delay), right after the appearance that follows has read the date stored for the channel's URL.
@@ -189,7 +189,7 @@ void NewsListViewController::bindResponseObject(const QJsonValue &responseObject
 
     const QJsonValue rows = object.value(QStringLiteral("list"));
     if (!rows.isArray()) {
-        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        Feedback::showMessageHUD(this, kNewsListDataError, kNewsListDataErrorSeconds);
         return;
     }
     const QVariantList items = dictionaries(rows.toArray());

@@ -25,9 +25,9 @@
 #include <QJsonArray>
 
 namespace {
-const QString kPageName = QStringLiteral("资讯搜索页");
+const QString kSearchPageName = QStringLiteral("资讯搜索页");
 const QString kLoadFailed = QStringLiteral("加载失败,请重试");
-const QString kDataError = QStringLiteral("数据错误");
+const QString kSearchDataError = QStringLiteral("数据错误");
 const QString kBlank = QStringLiteral("搜索内容不能全部为空格");
 const QString kNothingFound = QStringLiteral("没有找到相关新闻");
 const QString kClearHistory = QStringLiteral("清除历史记录");
@@ -35,7 +35,7 @@ const QString kDeleteAllIdentifier = QStringLiteral("deleteAllKeywords");
 constexpr double kMessageSeconds = 1.0;
 constexpr int kPageSize = 10;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredNewsSearchViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("NewsSearchViewController"),
                                [] { return new NewsSearchViewController; });
     return true;
@@ -112,14 +112,14 @@ void NewsSearchViewController::viewWillAppear(bool animated)
 {
     TableViewController::viewWillAppear(animated);
     BarStyle::makeNavigationBarLight(this);
-    Services::analytics()->beginLogPageView(kPageName);
+    Services::analytics()->beginLogPageView(kSearchPageName);
 }
 
 void NewsSearchViewController::viewWillDisappear(bool animated)
 {
     TableViewController::viewWillDisappear(animated);
     BarStyle::makeNavigationBarDark(this);
-    Services::analytics()->endLogPageView(kPageName);
+    Services::analytics()->endLogPageView(kSearchPageName);
 }
 
 void NewsSearchViewController::showsInfiniteScrolling(bool show)
@@ -275,7 +275,7 @@ void NewsSearchViewController::bindResponseObject(const QJsonValue &responseObje
         table->reloadData();
     }
     if (!responseObject.isArray()) {
-        Feedback::showMessageHUD(this, kDataError, kMessageSeconds);
+        Feedback::showMessageHUD(this, kSearchDataError, kMessageSeconds);
         return;
     }
     ScreenCover::hideEmptyView(this);

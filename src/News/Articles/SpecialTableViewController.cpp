@@ -35,7 +35,7 @@ const QString kDataError = QStringLiteral("数据错误");
 constexpr double kDataErrorSeconds = 1.0;
 constexpr int kPictureFadeMs = 200;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredSpecialTableViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("SpecialTableViewController"),
                                [] { return new SpecialTableViewController; });
     return true;

@@ -13,7 +13,7 @@ namespace {
 constexpr qreal kFirstHalfSeconds = 0.25;
 constexpr qreal kEndMarkRatio = 0.1;
 
-int milliseconds(qreal seconds)
+int sweepMilliseconds(qreal seconds)
 {
     return int(std::lround(seconds * 1000));
 }
@@ -54,11 +54,11 @@ void JVCircleView::animationWithPercent(int percent)
     m_animationPercentage = f;
     m_isAnimation = true;
     if (f >= 0.5) {
-        sweep(1, f, milliseconds((1 - f) * 0.5 + 0.2), {});
+        sweep(1, f, sweepMilliseconds((1 - f) * 0.5 + 0.2), {});
         return;
     }
-    sweep(1, 0.5, milliseconds(kFirstHalfSeconds),
-          [this, f] { sweep(0.5, f, milliseconds((0.5 - f) * 0.5), {}); });
+    sweep(1, 0.5, sweepMilliseconds(kFirstHalfSeconds),
+          [this, f] { sweep(0.5, f, sweepMilliseconds((0.5 - f) * 0.5), {}); });
 }
 
 void JVCircleView::sweep(qreal from, qreal to, int durationMs, std::function<void()> next)

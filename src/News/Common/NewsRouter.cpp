@@ -24,11 +24,6 @@ const QString kCosAlbum = QStringLiteral("CosDetailViewController");
 const QString kDataError = QStringLiteral("数据错误");
 constexpr double kDataErrorSeconds = 1.0;
 
-QString text(const QVariantMap &item, const QString &key)
-{
-    return Json::string(QJsonValue::fromVariant(item.value(key)));
-}
-
 // The bind dictionary: each named key with the item's value, a key the item lacks left out. The id
 // is bound as text.
 QVariantMap pick(const QVariantMap &item, std::initializer_list<const char *> keys)
@@ -57,7 +52,7 @@ NewsRouter::Route screen(const QString &storyboard, const QString &identifier, Q
 // their id as "id".
 NewsRouter::Route columnRoute(const QVariantMap &item, bool fromVideo)
 {
-    const QString type = text(item, QStringLiteral("type"));
+    const QString type = Json::string(item, QStringLiteral("type"));
     QVariantMap data;
     if (item.contains(QStringLiteral("html5")))
         data.insert(QStringLiteral("url"), item.value(QStringLiteral("html5")));
@@ -91,8 +86,8 @@ NewsRouter::Route NewsRouter::route(const QVariantMap &item, Variant variant)
     if (variant != Variant::PushPayload && itemId(item.value(idKey)).isEmpty())
         return {};
 
-    const QString type = text(item, QStringLiteral("type"));
-    const QString typechild = text(item, QStringLiteral("typechild"));
+    const QString type = Json::string(item, QStringLiteral("type"));
+    const QString typechild = Json::string(item, QStringLiteral("typechild"));
 
     if (variant == Variant::ColumnArticle)
         return columnRoute(item, false);

@@ -15,7 +15,7 @@
 #include <QWidget>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredQXWebViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Common"), QStringLiteral("webViewController"),
                                [] { return new QXWebViewController; });
     return true;

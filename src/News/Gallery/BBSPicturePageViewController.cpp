@@ -22,7 +22,7 @@
 #include <QPalette>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredBBSPicturePageViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("BBSPicturePageViewController"),
                                [] { return new BBSPicturePageViewController; });
     return true;

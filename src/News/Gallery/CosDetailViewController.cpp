@@ -49,7 +49,7 @@ constexpr qreal kLikeBaseScale = 1.3;
 constexpr qreal kLikePeakScale = 2.6;
 constexpr int kBarHideShowMs = 200; // the navigation bar's own show and hide
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredCosDetailViewController = [] {
     Storyboard::registerScreen(QStringLiteral("cos"), QStringLiteral("CosDetailViewController"),
                                [] { return new CosDetailViewController; });
     return true;

@@ -31,7 +31,7 @@ const QColor kButtonColor(40, 32, 73);
 constexpr double kFailureHudSeconds = 1.5;
 constexpr double kSuccessHudSeconds = 1;
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredCosImagesCollectionViewController = [] {
     Storyboard::registerScreen(QStringLiteral("cos"), QStringLiteral("CosImagesCollectionViewController"),
                                [] { return new CosImagesCollectionViewController; });
     return true;

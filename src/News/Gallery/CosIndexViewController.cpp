@@ -17,13 +17,13 @@
 #include <QJsonObject>
 
 namespace {
-const QString kDataError = QStringLiteral("数据错误");
-constexpr double kDataErrorSeconds = 1.0;
-const QColor kBrand(40, 32, 73);
+const QString kCosDataError = QStringLiteral("数据错误");
+constexpr double kCosDataErrorSeconds = 1.0;
+const QColor kCosBrand(40, 32, 73);
 const QColor kStripBackground(240, 240, 240);
-const QColor kBackground(246, 246, 246);
+const QColor kCosBackground(246, 246, 246);
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredCosIndexViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("CosIndexViewController"),
                                [] { return new CosIndexViewController; });
     return true;
@@ -55,7 +55,7 @@ void CosIndexViewController::viewDidLoad()
 {
     HTTPViewController::viewDidLoad();
     QPalette palette = view()->palette();
-    palette.setColor(QPalette::Window, kBackground);
+    palette.setColor(QPalette::Window, kCosBackground);
     view()->setPalette(palette);
     view()->setAutoFillBackground(true);
 }
@@ -65,7 +65,7 @@ void CosIndexViewController::viewWillAppear(bool animated)
     if (NavigationController *navigation = navigationController()) {
         QWidget *navView = navigation->view();
         QPalette palette = navView->palette();
-        palette.setColor(QPalette::Window, kBrand);
+        palette.setColor(QPalette::Window, kCosBrand);
         navView->setPalette(palette);
         navView->setAutoFillBackground(true);
         navigation->setNavigationBarHidden(false, false);
@@ -97,7 +97,7 @@ void CosIndexViewController::bindResponseObject(const QJsonValue &responseObject
         if (entry.isObject() && entries.size() < kPageCount)
             entries.append(entry.toObject().toVariantMap());
     if (!responseObject.isArray() || !first.isObject() || !sections.isArray() || entries.isEmpty()) {
-        Feedback::showMessageHUD(this, kDataError, kDataErrorSeconds);
+        Feedback::showMessageHUD(this, kCosDataError, kCosDataErrorSeconds);
         return;
     }
     if (!cosListViewControllerArray().isEmpty())
@@ -126,7 +126,7 @@ void CosIndexViewController::makePageViewControllers()
 
     // The page view comes with the first pages.
     if (!hasTabbedPages()) {
-        setUpTabbedPages(this, {kStripHeight, kBrand, kStripBackground, kBrand});
+        setUpTabbedPages(this, {kStripHeight, kCosBrand, kStripBackground, kCosBrand});
         attachPages(pageFrame());
     }
     setTabPages(pages, titles);

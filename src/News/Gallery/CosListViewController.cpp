@@ -17,7 +17,7 @@
 #include <QUrl>
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredCosListViewController = [] {
     Storyboard::registerScreen(QStringLiteral("cos"), QStringLiteral("CosListViewController"),
                                [] { return new CosListViewController; });
     return true;

@@ -14,7 +14,7 @@
 #include "UI/Window.h"
 
 namespace {
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredPhotoGroupsVC = [] {
     Storyboard::registerScreen("Main", "PhotoGroupsNav",
                                [] { return new QXNavigationController(new PhotoGroupsVC); });
     return true;

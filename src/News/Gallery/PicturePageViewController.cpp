@@ -52,7 +52,7 @@ constexpr double kCollectHudSeconds = 1.5;
 const QString kCollectNormal = QStringLiteral(":/gallery/button_collect_normal.svg");
 const QString kCollectSelected = QStringLiteral(":/gallery/button_collect_selected.svg");
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredPicturePageViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("PicturePageViewController"),
                                [] { return new PicturePageViewController; });
     return true;

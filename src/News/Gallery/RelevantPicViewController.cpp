@@ -20,7 +20,7 @@
 #include <cmath>
 
 namespace {
-const QString kPageName = QStringLiteral("推荐图集页");
+const QString kRelevantPageName = QStringLiteral("推荐图集页");
 }
 
 RelevantPicViewController::RelevantPicViewController(QObject *parent) : ViewController(parent) {}
@@ -128,7 +128,7 @@ void RelevantPicViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (m_delegate)
         m_delegate->relevantPictureViewControllerWillShow(true);
-    Services::analytics()->beginLogPageView(kPageName);
+    Services::analytics()->beginLogPageView(kRelevantPageName);
 }
 
 void RelevantPicViewController::viewWillDisappear(bool animated)
@@ -136,5 +136,5 @@ void RelevantPicViewController::viewWillDisappear(bool animated)
     ViewController::viewWillDisappear(animated);
     if (m_delegate)
         m_delegate->relevantPictureViewControllerWillShow(false);
-    Services::analytics()->endLogPageView(kPageName);
+    Services::analytics()->endLogPageView(kRelevantPageName);
 }

@@ -33,7 +33,7 @@ const QColor kBrand(40, 32, 73);
 const QColor kHeaderBackground(240, 240, 240);
 const QColor kSeparator(230, 230, 230);
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredVideoViewController = [] {
     Storyboard::registerScreen(QStringLiteral("Main"), QStringLiteral("VideoViewController"),
                                [] { return new VideoViewController; });
     return true;

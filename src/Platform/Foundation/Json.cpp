@@ -108,6 +108,11 @@ QString string(const QJsonValue &value)
     }
 }
 
+QString string(const QVariantMap &row, const QString &key)
+{
+    return string(QJsonValue::fromVariant(row.value(key)));
+}
+
 qint64 integer(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QVariantMap>
 
 // Lenient reads of the values of JSON answers, as the screens read them: a value of the wrong type
 // reads as zero, empty or false instead of failing, so one odd field never stops a whole screen.
@@ -12,6 +13,8 @@ namespace Json {
 // "%@" of a value: a string as it is, a number as its decimal text ("12", "1.5"), a bool as "1" or
 // "0"; null and a missing value give an empty text.
 QString string(const QJsonValue &value);
+// string() of a row's field, for rows kept as variant maps.
+QString string(const QVariantMap &row, const QString &key);
 // integerValue: a number truncated, a string's leading integer ("12" -> 12, " 7abc" -> 7, "x" -> 0),
 // a bool 1 or 0, anything else 0.
 qint64 integer(const QJsonValue &value);

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kBoxWidth = 270;
-constexpr int kButtonHeight = 44;
+constexpr int kAlertButtonHeight = 44;
 // Space kept free above and below the box, and around the texts inside it.
 constexpr int kWindowMargin = 20;
 constexpr int kTextTop = 19;
@@ -107,7 +107,7 @@ void AlertView::relayout()
         textHeight += height;
     }
     const int count = int(m_buttons.size());
-    const int buttonsHeight = count == 2 ? kButtonHeight : count * kButtonHeight;
+    const int buttonsHeight = count == 2 ? kAlertButtonHeight : count * kAlertButtonHeight;
     // The box never grows past the window: the texts get what the buttons leave and scroll.
     const int room = std::max(0, height() - 2 * kWindowMargin - kTextTop - kTextBottom - buttonsHeight);
     const int shown = std::min(textHeight, room);
@@ -117,10 +117,10 @@ void AlertView::relayout()
     int y = kTextTop + shown + kTextBottom;
     if (count == 2) {
         // Side by side, the cancel button on the left.
-        box->lines << QRect(0, y, kBoxWidth, 1) << QRect(kBoxWidth / 2, y, 1, kButtonHeight);
-        m_buttons[0]->setGeometry(0, y, kBoxWidth / 2, kButtonHeight);
-        m_buttons[1]->setGeometry(kBoxWidth / 2, y, kBoxWidth - kBoxWidth / 2, kButtonHeight);
-        y += kButtonHeight;
+        box->lines << QRect(0, y, kBoxWidth, 1) << QRect(kBoxWidth / 2, y, 1, kAlertButtonHeight);
+        m_buttons[0]->setGeometry(0, y, kBoxWidth / 2, kAlertButtonHeight);
+        m_buttons[1]->setGeometry(kBoxWidth / 2, y, kBoxWidth - kBoxWidth / 2, kAlertButtonHeight);
+        y += kAlertButtonHeight;
     } else {
         // One under another, the cancel button last.
         QList<int> order;
@@ -132,8 +132,8 @@ void AlertView::relayout()
             order << cancelButtonIndex();
         for (int index : std::as_const(order)) {
             box->lines << QRect(0, y, kBoxWidth, 1);
-            m_buttons[index]->setGeometry(0, y, kBoxWidth, kButtonHeight);
-            y += kButtonHeight;
+            m_buttons[index]->setGeometry(0, y, kBoxWidth, kAlertButtonHeight);
+            y += kAlertButtonHeight;
         }
     }
     box->groups = {QRect(0, 0, kBoxWidth, y)};

@@ -10,7 +10,7 @@
 #include <utility>
 
 namespace {
-constexpr int kMargin = 6;
+constexpr int kBarMargin = 6;
 constexpr int kCancelWidth = 50;
 } // namespace
 
@@ -148,8 +148,8 @@ void SearchBar::resizeEvent(QResizeEvent *event)
 void SearchBar::layoutParts()
 {
     const int cancel = m_showsCancel ? kCancelWidth : 0;
-    const int fieldHeight = qMin(height() - 2 * kMargin, 30);
-    m_field->setGeometry(kMargin + 4, (height() - fieldHeight) / 2, width() - 2 * kMargin - 8 - cancel,
+    const int fieldHeight = qMin(height() - 2 * kBarMargin, 30);
+    m_field->setGeometry(kBarMargin + 4, (height() - fieldHeight) / 2, width() - 2 * kBarMargin - 8 - cancel,
                          fieldHeight);
     m_cancel->setGeometry(width() - kCancelWidth, 0, kCancelWidth, height());
 }
