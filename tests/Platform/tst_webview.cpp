@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -155,6 +157,11 @@ private slots:
         m_server.route("/other", [] {
             return QHttpServerResponse("text/html; charset=utf-8",
                                        QByteArray("<html><head><title>other</title></head></html>"));
+        });
+        m_server.route("/blue", [] {
+            return QHttpServerResponse(
+                "text/html; charset=utf-8",
+                QByteArray("<html><body style='margin:0;background:#2080ff'></body></html>"));
         });
         m_server.route("/framed", [] {
             return QHttpServerResponse(
@@ -406,6 +413,28 @@ private slots:
         QCOMPARE(pointer.at(1).at(0).value<QEvent::Type>(), QEvent::MouseMove);
         QCOMPARE(pointer.at(2).at(0).value<QEvent::Type>(), QEvent::MouseButtonRelease);
         QCOMPARE(pointer.at(2).at(1).toPointF(), QPointF(100, 300));
+    }
+
+    // A page that joins a shown window keeps the window's native window (the same window handle and id,
+    // so a window manager leaves the window where it is) and shows in what the window puts on screen.
+    void aPageJoinsAShownWindowAsItIs()
+    {
+        QWidget window;
+        window.resize(375, 667);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow *const handle = window.windowHandle();
+        const WId id = window.winId();
+        const QSurface::SurfaceType surfaceType = handle->surfaceType();
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 100, 375, 500);
+        view->show();
+        loadPage(*view, "/blue");
+        const QColor blue(0x20, 0x80, 0xff);
+        WAIT_VERIFY(window.screen()->grabWindow(window.winId()).toImage().pixelColor(187, 350) == blue);
+        QCOMPARE(window.windowHandle(), handle);
+        QCOMPARE(window.winId(), id);
+        QCOMPARE(handle->surfaceType(), surfaceType);
     }
 
     void cleanupTestCase() { m_folder.reset(); }

@@ -4,10 +4,18 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 
 namespace {
 constexpr qint64 httpCacheBytes = 20 * 1024 * 1024;
+}
+
+WebEnginePlugin::WebEnginePlugin()
+{
+    // The engine's views are scenes of Qt Quick; the first one made takes this choice (the plugin is
+    // loaded before any view exists).
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 WebViewBackend *WebEnginePlugin::createBackend(QWidget *parent, WebViewBackendClient *client,
