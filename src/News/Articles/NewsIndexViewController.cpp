@@ -230,8 +230,10 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     m_answerPositions.clear();
     for (qsizetype i = 0; i < read; ++i) {
         listed << list.at(i).toVariant();
+        // A key listed twice gets its page from the first entry that can have one, so that is the
+        // position kept.
         const QJsonValue key = list.at(i).toObject().value(QStringLiteral("key"));
-        if (key.isString() && !m_answerPositions.contains(key.toString()))
+        if (key.isString() && !m_answerPositions.contains(key.toString()) && hasPage(listed.last()))
             m_answerPositions.insert(key.toString(), int(i));
     }
     const QVariantList entries = TagsEditView::cleanEntries(listed);
@@ -255,10 +257,6 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
     UserDefaults &defaults = UserDefaults::standard();
     const QString key = QStringLiteral("collectedTags");
     const bool stored = defaults.contains(key);
-    // A list that marks no channel as fixed or subscribed would leave the news tab without a page: a
-    // first start then subscribes to the channels in the order listed.
-    if (!stored && m_uneditTags.isEmpty() && subscribedByDefault.isEmpty())
-        subscribedByDefault = m_otherTags;
     m_collectedTags.clear();
     TagsEditView::limitToStrip(m_uneditTags, m_collectedTags);
     const QStringList fixedKeys = TagsEditView::keysOf(m_uneditTags);
@@ -266,6 +264,13 @@ void NewsIndexViewController::makeNewsListDataArrayWithResponseObject(const QJso
          stored ? TagsEditView::cleanEntries(defaults.value(key)) : subscribedByDefault)
         if (hasPage(entry) && !fixedKeys.contains(entry.toMap().value(QStringLiteral("key")).toString()))
             m_collectedTags << entry;
+    // Subscriptions that leave the news tab without a page never hide the list's own channels: the
+    // reader may have removed every one while a fixed channel was listed, and this list fixes none; or
+    // a first start meets a list that marks nothing fixed or subscribed. The tab then shows the
+    // channels the list subscribes to, or else every channel in the order listed. Stored
+    // subscriptions are kept as the reader left them until the editor changes them.
+    if (m_uneditTags.isEmpty() && m_collectedTags.isEmpty())
+        m_collectedTags = subscribedByDefault.isEmpty() ? m_otherTags : subscribedByDefault;
     TagsEditView::limitToStrip(m_uneditTags, m_collectedTags);
     // An empty default is not stored: a list that came without channels would otherwise leave the
     // reader without subscriptions for good.

@@ -159,6 +159,17 @@ private slots:
         QVERIFY(!index->needFetchData());
     }
 
+    // A key listed twice: the page comes from the entry that can have one, and its "index" is that
+    // entry's position, so its banner does not scroll by itself.
+    void keyListedTwiceTakesThePositionOfItsPage()
+    {
+        index->bindResponseObject(answer({QJsonObject{{"key", "头条"}, {"value", ""}},
+                                          QJsonObject{{"key", "头条"}, {"value", kBase + "1"}}}));
+        QCOMPARE(index->newsListViewControllerArray().size(), 1);
+        QCOMPARE(page(0)->key(), "头条");
+        QCOMPARE(page(0)->index(), 1);
+    }
+
     void valueIsEscaped()
     {
         QCOMPARE(NewsIndexViewController::escapedValue("http://127.0.0.1:1/app/?class=list&key=英雄 联盟"),
@@ -263,6 +274,46 @@ private slots:
         QCOMPARE(index->tagsEditView()->segmentedItems(), QStringList({"头条", "图片"}));
         QCOMPARE(TagsEditView::keysOf(UserDefaults::standard().arrayForKey("collectedTags")),
                  QStringList({"头条", "图片"}));
+    }
+
+    // The reader removed every subscription while a fixed channel was listed ("collectedTags" is []),
+    // and a later list fixes none: the tab shows the list's own channels instead of the retry view, its
+    // strip opens the editor, and the stored choice stays as the reader left it.
+    void storedEmptySubscriptionsNeverHideTheList_data()
+    {
+        QTest::addColumn<QJsonArray>("list");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("subscribed by default")
+            << QJsonArray{channel("头条", kBase + "1"), channel("图片", kBase + "5", 0),
+                          channel("电竞", kBase + "3")}
+            << QStringList({"头条", "电竞"});
+        QTest::newRow("none subscribed")
+            << QJsonArray{channel("头条", kBase + "1", 0), channel("图片", kBase + "5", 0)}
+            << QStringList({"头条", "图片"});
+    }
+
+    void storedEmptySubscriptionsNeverHideTheList()
+    {
+        QFETCH(QJsonArray, list);
+        QFETCH(QStringList, shown);
+        UserDefaults::standard().setValue("collectedTags", QVariantList());
+        index->setNeedFetchData(true);
+        index->bindResponseObject(answer(list));
+        QCOMPARE(index->newsListViewControllerArray().size(), shown.size());
+        QCOMPARE(page(0)->key(), shown.first());
+        QCOMPARE(index->newsPageViewController()->viewControllers().value(0), page(0));
+        QVERIFY(page(0)->view()->isVisible());
+        QVERIFY(!ViewTag::find(index->view(), ScreenCover::kEmptyViewTag));
+        QVERIFY(!index->needFetchData());
+        TagsEditView *strip = index->tagsEditView();
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->segmentedControl()->items(), shown);
+        QVERIFY(UserDefaults::standard().arrayForKey("collectedTags").isEmpty());
+
+        clickOn(strip->arrowsButton());
+        clock->advance(TagsEditView::kOpenMs + 20);
+        QVERIFY(strip->isOpen());
+        QCOMPARE(strip->geometry(), index->view()->rect());
     }
 
     // A channel list of twenty thousand channels: the reader's channels stay within the 20 the strip
