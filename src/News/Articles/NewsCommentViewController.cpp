@@ -293,6 +293,9 @@ void NewsCommentViewController::showComments(const QJsonValue &answer, const QVa
     }
     m_data.append(items);
     m_tableView->setShowsInfiniteScrolling(CommentClient::pageKeepsPaging(int(items.size())));
+    // Likes are remembered from one list bind to the next, a further page included: after it a comment
+    // can be voted again, and a second vote is the comment service's to judge.
+    m_likedCommentList.clear();
     m_tableView->reloadData();
 }
 

@@ -127,7 +127,7 @@ private:
     QVariant m_replyId = 0;
     int m_storeyNumber = 0;
     QPointer<CommentCell> m_replyCell;
-    QVariantList m_likedCommentList;
+    QVariantList m_likedCommentList; // ids voted since the last list bind
     QVariantList m_votingIds;
     bool m_unenableGesturePop = false;
     // The list shown: each refresh starts a new one.

@@ -383,9 +383,10 @@ private slots:
         QVERIFY(!popup);
     }
 
-    // Liking: the first like is voted and counted; later likes of the same comment only animate, also
-    // after the lists were refreshed.
-    void secondLikeOnlyAnimates()
+    // Liking: the first like is voted and counted; a later like of the same comment only animates,
+    // until the list is bound again: after a refresh, and after a further page, it is voted again (a
+    // second vote is the service's to judge).
+    void secondLikeOnlyAnimatesUntilTheListIsBound()
     {
         TestDataFolder folder;
         PortalFixture portal;
@@ -406,12 +407,16 @@ private slots:
             clock.advance(ActionSheet::kSlideMs);
             flushDeletes();
             WAIT_COMPARE(inFlight(), 0);
+            clock.advance(CommentCell::kLikeAnimationMs);
         };
         likeOnce();
         QCOMPARE(votes(), 1);
         QVERIFY(screen->isliked());
         QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
-        clock.advance(CommentCell::kLikeAnimationMs);
+
+        likeOnce();
+        QCOMPARE(votes(), 1);
+        QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
 
         // Wheeled off screen and brought back, the row is made anew from the list and keeps the counted
         // like.
@@ -426,15 +431,27 @@ private slots:
         flushDeletes();
         QVERIFY(!liked);
         QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(pages(portal.portal(), false), QStringList{"1"});
 
-        likeOnce();
-        QCOMPARE(votes(), 1);
-        QCOMPARE(pushed.cellOf(10114)->likeNumberLabel()->text(), QStringLiteral("2"));
-
+        // A refresh binds the list anew: the same comment is voted again, once.
         screen->pullToRefresh();
         WAIT_COMPARE(inFlight(), 0);
+        QVERIFY(!screen->isliked());
         likeOnce();
-        QCOMPARE(votes(), 1);
+        QCOMPARE(votes(), 2);
+        likeOnce();
+        QCOMPARE(votes(), 2);
+
+        // So does a further page, which the reader wheels down to.
+        for (int notch = 0; notch < 200 && !pages(portal.portal(), false).contains("2"); ++notch) {
+            pointer.wheel(middle, QPoint(0, -120));
+            clock.advance(50);
+        }
+        QVERIFY(pages(portal.portal(), false).contains("2"));
+        WAIT_COMPARE(inFlight(), 0);
+        QVERIFY(!screen->isliked());
+        likeOnce();
+        QCOMPARE(votes(), 3);
     }
 
     // A drag over the list is no tap; on the pushed screen the back gesture is on while it is shown.
