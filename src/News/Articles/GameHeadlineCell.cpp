@@ -45,6 +45,12 @@ QFont GameHeadlineCell::longTitleFont(const QVariantMap &data)
     return Font::system(hasPicture(data) ? 18 : 19, QFont::Light);
 }
 
+int GameHeadlineCell::titleLineLimit(const QFont &font)
+{
+    const qreal step = LineSpacedLabel::linePitch(font) + kTitleLineSpacing;
+    return std::max(1, int((kTitleMaximumHeight + kTitleLineSpacing) / step));
+}
+
 qreal GameHeadlineCell::titleWidth(qreal rowWidth, bool picture)
 {
     return picture ? rowWidth - kPictureWidth - 45 : rowWidth - 30;
@@ -58,9 +64,11 @@ qreal GameHeadlineCell::heightForData(const QVariantMap &data)
 qreal GameHeadlineCell::heightForData(const QVariantMap &data, int screenWidth)
 {
     const bool picture = hasPicture(data);
-    const qreal measured = LineSpacedLabel::measure(NewsCell::text(data, "longtitle"), longTitleFont(data),
-                                                    titleWidth(screenWidth, picture), kTitleLineSpacing)
-                               .height();
+    const QFont font = longTitleFont(data);
+    const qreal measured =
+        LineSpacedLabel::measure(NewsCell::text(data, "longtitle"), font, titleWidth(screenWidth, picture),
+                                 kTitleLineSpacing, titleLineLimit(font))
+            .height();
     const qreal height = measured + kMargin + kTitleToSource + kSourceHeight + 12;
     return picture ? std::max(height, kMinimumHeightWithPicture) : height;
 }
@@ -86,6 +94,7 @@ void GameHeadlineCell::bindData(const QVariantMap &data)
     }
     m_longTitleLabel->setText(NewsCell::text(data, "longtitle"));
     m_longTitleLabel->setTextFont(longTitleFont(data));
+    m_longTitleLabel->setNumberOfLines(titleLineLimit(m_longTitleLabel->textFont()));
     const bool picture = hasPicture(data);
     m_contentSpaceToImageView = picture ? 15 : 0;
     m_imageViewWidth = picture ? kPictureWidth : 0;

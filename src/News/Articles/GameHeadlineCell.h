@@ -11,7 +11,8 @@ class LineSpacedLabel;
 
 // The search result row: a long title over several lines (line spacing 8), a picture column on the
 // right when the item has a picture, and the source with the time, or a headline tag with the source.
-// heightForData() measures the title with the same function the row lays it out with.
+// heightForData() measures the title with the same function the row lays it out with, both within
+// kTitleMaximumHeight.
 class GameHeadlineCell : public TableViewCell
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
     static constexpr qreal kPictureWidth = 100;
     static constexpr qreal kPictureHeight = 70;
     static constexpr qreal kMinimumHeightWithPicture = 100;
+    // The long title is measured and shown within this height: a longer title ends its last line with
+    // "…".
+    static constexpr qreal kTitleMaximumHeight = 10000;
 
     explicit GameHeadlineCell(const QString &reuseIdentifier = QStringLiteral("GameHeadlineCell"),
                               QWidget *parent = nullptr);
@@ -38,6 +42,8 @@ public:
     static bool hasPicture(const QVariantMap &data);
     // The long title's font for an item: light, 18 with a picture, 19 without.
     static QFont longTitleFont(const QVariantMap &data);
+    // How many lines of the long title in that font fit within kTitleMaximumHeight.
+    static int titleLineLimit(const QFont &font);
 
     ImageView *imageV() const { return m_imageV; }
     LineSpacedLabel *longTitleLabel() const { return m_longTitleLabel; }

@@ -181,20 +181,28 @@ private slots:
         QCOMPARE(cell.newsTagLabelWidth(), 1008.0);
         QVERIFY(cell.contentLabel()->geometry().bottom() < cell.newsTagLabel()->geometry().top());
 
-        // The long title of a search row has no line limit: the row is as tall as all its lines.
+        // The long title of a search row is measured within 10,000 pt: a 100,000-character title
+        // makes a row no taller than that measure, and the row shows the lines that fit, the last one
+        // cut with "…".
         const QString longTitle = QStringLiteral("很长的标题，").repeated(16667);
         const QVariantMap headline{{"longtitle", longTitle},
                                    {"toutiao", QStringLiteral("荐").repeated(100000)}};
         const QFont font = Font::system(19, QFont::Light);
-        const qreal measured = LineSpacedLabel::measure(longTitle, font, 375 - 30, 8).height();
+        const qreal step = LineSpacedLabel::linePitch(font) + 8;
+        const int fit = int((10000 + 8) / step);
+        const qreal measured = fit * step - 8;
+        QVERIFY(measured <= 10000 && measured + step > 10000);
         QCOMPARE(GameHeadlineCell::heightForData(headline), measured + 49);
+        QVERIFY(GameHeadlineCell::heightForData(headline) <= 10000 + 49);
         GameHeadlineCell row;
         row.resize(375, int(std::ceil(measured + 49)));
         row.bindData(headline);
         QCOMPARE(row.longTitleLabel()->height(), int(measured + 0.5));
         const QStringList lines = row.longTitleLabel()->displayedLines();
-        QCOMPARE(qreal(lines.size()) * (LineSpacedLabel::linePitch(font) + 8) - 8, measured);
-        QCOMPARE(lines.join(QString()), longTitle);
+        QCOMPARE(lines.size(), fit);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(longTitle.startsWith(lines.first()));
+        QVERIFY(row.publishTimeLabel()->geometry().bottom() < int(std::ceil(measured + 49)));
         QCOMPARE(row.tagLabelWidth(), 1002.0);
     }
 
