@@ -64,6 +64,7 @@ void CosListViewController::pullToRefresh()
         Feedback::showMessageHUD(this, QStringLiteral("数据错误"), 1.0);
         return;
     }
+    m_pagedBeforeRefresh = tableView()->showsInfiniteScrolling();
     HTTPTableViewController::pullToRefresh();
 }
 
@@ -75,7 +76,14 @@ bool CosListViewController::acceptsResponseObject(const QJsonValue &responseObje
 
 void CosListViewController::bindResponseObject(const QJsonValue &responseObject, bool isUp)
 {
-    // The rows are under "data" / "list"; the base shows "数据错误" for any other shape.
+    // The rows are under "data" / "list"; an answer of any other shape changes nothing (the header
+    // has stopped, the rows listed stay).
+    if (!holdsDataList(responseObject)) {
+        DebugLog::line(lcClient(), QStringLiteral("CosListViewController: a list answer of another shape"));
+        if (isUp)
+            tableView()->setShowsInfiniteScrolling(m_pagedBeforeRefresh);
+        return;
+    }
     HTTPTableViewController::bindResponseObject(responseObject.toObject().value(QStringLiteral("data")),
                                                 isUp);
 }

@@ -40,4 +40,7 @@ public:
 
 private:
     QPointer<NavigationController> m_cosNavigationController;
+    // Whether further pages were offered when the last refresh was sent: a refresh hides them until its
+    // answer, and an answer of another shape brings them back as they were.
+    bool m_pagedBeforeRefresh = false;
 };

@@ -189,6 +189,59 @@ private slots:
         WAIT_VERIFY(album->hasNewsData() && inFlight() == 0);
     }
 
+    // A list answer of another shape changes nothing: the rows listed stay, the header stops, no
+    // message shows, and the next pull lists the albums again.
+    void misshapenListAnswerChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("further");
+        QTest::newRow("data as an array, refresh") << QByteArray(R"({"data": [{"aid": "1"}]})") << false;
+        QTest::newRow("no list, refresh") << QByteArray(R"({"data": {"rows": []}})") << false;
+        QTest::newRow("list not an array, refresh") << QByteArray(R"({"data": {"list": {}}})") << false;
+        QTest::newRow("an array, refresh") << QByteArray(R"([{"aid": "1"}])") << false;
+        QTest::newRow("data as an array, further page") << QByteArray(R"({"data": [{"aid": "1"}]})") << true;
+        QTest::newRow("list null, further page") << QByteArray(R"({"data": {"list": null}})") << true;
+    }
+    void misshapenListAnswerChangesNothing()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, further);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        auto *index = new CosIndexViewController;
+        Shown shown(index);
+        WAIT_VERIFY(index->cosListViewControllerArray().size() == 2);
+        auto *list = qobject_cast<CosListViewController *>(index->cosListViewControllerArray().at(0));
+        clock.advance(1000);
+        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
+        const QVariantList before = list->list();
+        const int requests = int(portal->requests().size());
+
+        portal->setFailure("/app/?class=cos&type=list", Portal::Failure::custom(answer));
+        PointerDrag pointer(&shown.window);
+        if (further)
+            list->infiniteScroll();
+        else
+            pointer.key(Qt::Key_F5); // the keyboard's refresh
+        clock.advance(1000);
+        WAIT_VERIFY(portal->requests().size() > requests && inFlight() == 0);
+        clock.advance(100);
+        QCOMPARE(list->list(), before);
+        QCOMPARE(list->tableView()->numberOfRowsInSection(0), 10);
+        QVERIFY(list->tableView()->showsInfiniteScrolling());
+        QVERIFY(!hudTexts(list->view()).contains("数据错误"));
+        QCOMPARE(PullToRefresh::pullToRefreshView(list->tableView())->state(),
+                 uint(EWPullToRefreshView::Stopped));
+
+        portal->clearFailures();
+        clock.advance(1000);
+        pointer.key(Qt::Key_F5);
+        clock.advance(1000);
+        WAIT_VERIFY(portal->requests().size() > requests + 1 && inFlight() == 0);
+        QCOMPARE(list->list(), before);
+    }
+
     void albumRowHeights_data()
     {
         QTest::addColumn<qreal>("width");
