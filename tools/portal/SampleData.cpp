@@ -291,8 +291,8 @@ QString SampleData::videoPageHtml(const QString &aid, int episode) const
     const QString title = content.at(episode).toObject().value("title").toString().toHtmlEscaped();
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                           "<meta name=\"viewport\" content=\"width=device-width\">"
-                          "<style>html,body{margin:0;background:#000;height:100%%}"
-                          "video{width:100%%;height:100%%;object-fit:contain}</style></head>"
+                          "<style>html,body{margin:0;background:#000;height:100%;overflow:hidden}"
+                          "video{display:block;width:100%;height:100%;object-fit:contain}</style></head>"
                           "<body><video src=\"clip.webm\" autoplay muted loop playsinline controls></video>"
                           "</body></html>")
         .arg(title);

@@ -304,6 +304,51 @@ private slots:
                  WebView::isEngineAvailable());
     }
 
+    // The stand-in portal's player page: the clip fills the player at every width, with no scroll
+    // bars.
+    void clipFillsThePlayer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+    void clipFillsThePlayer()
+    {
+        if (!WebView::isEngineAvailable())
+            QSKIP("no web engine in this build");
+        QFETCH(int, width);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown("4001", width);
+        VideoViewController *page = shown.page;
+        WAIT_VERIFY(page->hasNewsData() && inFlight() == 0);
+        WebView *player = page->newsWebView();
+        QVERIFY(player && player->isVisible());
+        WAIT_VERIFY(player->title() == QStringLiteral("第五周五杀时刻（上）"));
+        QVariant measures;
+        bool done = false;
+        player->evaluateJavaScript(
+            "(function(){var r=document.querySelector('video').getBoundingClientRect();"
+            "var d=document.documentElement;"
+            "return [r.left,r.top,r.width,r.height,innerWidth,innerHeight,d.scrollWidth,d.scrollHeight];})()",
+            [&](const QVariant &value) {
+                measures = value;
+                done = true;
+            });
+        WAIT_VERIFY(done);
+        const QVariantList m = measures.toList();
+        QCOMPARE(m.size(), 8);
+        QCOMPARE(m.at(0).toDouble(), 0.0);
+        QCOMPARE(m.at(1).toDouble(), 0.0);
+        QCOMPARE(m.at(2).toDouble(), m.at(4).toDouble()); // as wide as the player
+        QCOMPARE(m.at(3).toDouble(), m.at(5).toDouble()); // as tall as the player
+        QCOMPARE(m.at(4).toInt(), player->width());
+        QCOMPARE(m.at(6).toDouble(), m.at(4).toDouble()); // nothing to scroll
+        QCOMPARE(m.at(7).toDouble(), m.at(5).toDouble());
+    }
+
     // The strip's choice lasts only as long as the strip: after "为您推荐" and two recommended videos
     // (the second with two episodes and no recommendations) the episode is listed under "系列视频:".
     void stripChoiceEndsWithTheStrip()
