@@ -43,21 +43,26 @@ struct ContextFree
 
 PointsService::PointsService()
 {
-    const QStringList qb{"5", "10", "30", "50", "100"};
+    // The first page is listed from the most expensive item down: the QB page shows it in reverse, so
+    // its grid starts with the cheapest amounts and the affordable ones form the start of the grid.
+    // Each QB amount keeps its ID (5 QB is 1, 100 QB is 5).
+    const QStringList qb{"100", "50", "30", "10", "5"};
     int id = 1;
-    for (const QString &amount : qb) {
-        m_shop.append(QJsonObject{{"ID", id++},
+    for (int i = 0; i < qb.size(); ++i) {
+        const QString &amount = qb.at(i);
+        m_shop.append(QJsonObject{{"ID", int(qb.size()) - i},
                                   {"Name", amount},
                                   {"Point", amount.toInt() * 100},
                                   {"Content", QString("%1QB,兑换后24小时内到账").arg(amount)}});
     }
+    id += int(qb.size());
     const QStringList goods{"英雄联盟点券100", "皮肤兑换券", "限定头像框", "游戏周边鼠标垫",
                             "战队签名海报",    "英雄体验卡", "经验加成卡"};
     for (int i = 0; i < goods.size(); ++i) {
         m_shop.append(
             QJsonObject{{"ID", id++},
                         {"Name", goods.at(i)},
-                        {"Point", 150 + 50 * i},
+                        {"Point", 150 - 10 * i},
                         {"Content", QString("请填写游戏大区、账号和密码,兑换%1").arg(goods.at(i))}});
     }
     // Card-code items: an order of one completes at once and carries its card number and password.

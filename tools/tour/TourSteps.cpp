@@ -620,8 +620,11 @@ QList<TourStep> tourSteps()
                  return;
              waitFor([guard] { return !guard || !guard->QBBtnList().isEmpty(); });
              tour.clock.advance(600);
-             if (guard && guard->QBBtnList().size() > 1)
-                 guard->QBBtnAction(guard->QBBtnList().at(1));
+             // The reader chooses 10 QB, which the balance affords.
+             if (guard)
+                 for (Button *button : guard->QBBtnList())
+                     if (button && button->title() == QStringLiteral("10"))
+                         guard->QBBtnAction(button);
          }},
         {"order-history",
          [](TourContext &tour) {

@@ -16,6 +16,7 @@
 #include "Common/APICache.h"
 #include "Common/APIClient.h"
 #include "Common/JVPopWindow.h"
+#include "Common/LOLWindow.h"
 #include "Common/PointsClient.h"
 #include "Common/QXUser.h"
 #include "LogCapture.h"
@@ -253,8 +254,8 @@ private slots:
         QVERIFY(!lastRequest("shop").hasQuery("start"));
         QCOMPARE(table->numberOfRowsInSection(0), 10);
         ShopCell *cell = shopCell(shop, 0);
-        QCOMPARE(cell->nameLabel()->text(), QString("5"));
-        QCOMPARE(cell->costLabel()->text(), QString("500积分"));
+        QCOMPARE(cell->nameLabel()->text(), QString("100"));
+        QCOMPARE(cell->costLabel()->text(), QString("10000积分"));
     }
 
     void balanceHeaderFollowsTheSession()
@@ -822,6 +823,65 @@ private slots:
         QCOMPARE(page->pointLabel()->text(), QString("   当前积分: 500"));
         page->exchangeAction();
         QCOMPARE(alertTitles(), QStringList());
+    }
+
+    // The stand-in portal's own amounts: the grid starts with the cheapest, so a tapped amount that
+    // the balance affords is highlighted, alone, and its price shows.
+    void qbChosenAmountIsHighlighted_data()
+    {
+        QTest::addColumn<int>("balance");
+        QTest::addColumn<QString>("tapped");
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("10 QB with 2500") << 2500 << "10"
+                                         << "花费: 1000积分   ";
+        QTest::newRow("5 QB with 500") << 500 << "5"
+                                       << "花费: 500积分   ";
+        QTest::newRow("30 QB with 3000") << 3000 << "30"
+                                         << "花费: 3000积分   ";
+    }
+    void qbChosenAmountIsHighlighted()
+    {
+        QFETCH(int, balance);
+        QFETCH(QString, tapped);
+        QFETCH(QString, cost);
+        signIn(balance);
+        // The check-in's reward card is closed with its OK button "确定", as a reader does.
+        for (QWidget *card : LOLWindow::sharedWindow()->findChildren<QWidget *>(
+                 QStringLiteral("QianDaoSuccessAlertView"), Qt::FindDirectChildrenOnly)) {
+            for (Button *ok : card->findChildren<Button *>()) {
+                if (ok->title() == QStringLiteral("确定") && ok->isVisible()) {
+                    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                    clock->advance(1000);
+                }
+            }
+        }
+        auto *page = show(new ExchangeViewController);
+        WAIT_VERIFY(!page->QBBtnList().isEmpty());
+        const QList<Button *> buttons = page->QBBtnList();
+        // Cheapest first, and every affordable amount before the first that is not.
+        qint64 previous = 0;
+        bool affordable = true;
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const qint64 price = page->list().at(i).toMap().value("Point").toLongLong();
+            QVERIFY(price >= previous);
+            previous = price;
+            QCOMPARE(buttons.at(i)->isEnabled(), affordable && price <= balance);
+            affordable = buttons.at(i)->isEnabled();
+        }
+        Button *button = nullptr;
+        for (Button *candidate : buttons)
+            if (candidate->title() == tapped)
+                button = candidate;
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+        const QPoint centre = button->mapTo(&*window, button->rect().center());
+        QCOMPARE(window->childAt(centre), button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QVERIFY(button->isSelected());
+        for (Button *other : buttons)
+            QCOMPARE(other->isSelected(), other == button);
+        QCOMPARE(page->list().at(page->selectedIndex()).toMap().value("Name").toString(), tapped);
+        QCOMPARE(page->costLabel()->text(), cost);
+        QVERIFY(page->costLabel()->isVisible());
     }
 
     void qbChoiceAcrossAShorterList()
