@@ -3,9 +3,9 @@
 #include <QNetworkInformation>
 #include <QString>
 
-// The device profile the offer-wall requests carry. One shared profile, made when the application
-// has launched. Its identifiers are the per-install random ones of Services::deviceInfo(), never a
-// hardware address, machine id, location or Wi-Fi name; "mac" is the fixed "020000000000".
+// The device profile the offer-wall requests carry. One shared profile, made when an offer wall first
+// asks for it (not at launch). Its identifiers are the per-install random ones of Services::deviceInfo(),
+// never a hardware address, machine id, location or Wi-Fi name; "mac" is the fixed "020000000000".
 class DeviceModel
 {
 public:
