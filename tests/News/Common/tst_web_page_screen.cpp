@@ -169,10 +169,13 @@ private slots:
 
         portal->portal().clearFailure(path);
         QSignalSpy loaded(page, &WebView::loadFinished);
+        // The screen has slid up: the message is what lies under the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isOnScreen(), kWaitMs);
         if (how == "click") {
             const QPoint centre = page->mapTo(&*window, page->rect().center());
             PointerDrag pointer(&*window);
-            QVERIFY(pointer.hit(centre) && page->isAncestorOf(pointer.hit(centre)));
+            QWidget *hit = pointer.hit(centre);
+            QVERIFY2(hit && page->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
             pointer.click(centre);
         } else {
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &*window;
