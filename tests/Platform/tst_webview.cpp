@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHttpServer>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -118,6 +119,15 @@ private:
         return view;
     }
 
+    static QMenu *shownMenu()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    }
+
     // An address on loopback where nothing listens: its load fails at once.
     static QUrl closedPortUrl()
     {
@@ -167,6 +177,14 @@ private slots:
             return QHttpServerResponse(
                 "text/html; charset=utf-8",
                 QByteArray("<html><body><iframe src='/frame'></iframe></body></html>"));
+        });
+        m_server.route("/menu", [] {
+            return QHttpServerResponse(
+                "text/html; charset=utf-8",
+                QByteArray("<html><head><title>menu</title></head><body style='margin:0'>"
+                           "<p id='text' style='position:absolute;left:20px;top:20px;margin:0'>正文一段</p>"
+                           "<a id='link' href='/other' style='position:absolute;left:20px;top:120px'>链接</a>"
+                           "</body></html>"));
         });
         m_server.route("/frame", [] {
             return QHttpServerResponse("text/html; charset=utf-8", QByteArray("<p>frame</p>"));
@@ -393,6 +411,57 @@ private slots:
         QVERIFY(Translations::installToolkit());
         QCOMPARE(QCoreApplication::translate("RenderViewContextMenuQt", "Copy"), QStringLiteral("复制"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    }
+
+    // A right-click on the page offers what works in the client: copying and selecting, never going
+    // back or forward, reloading, saving, the page's source or new windows and tabs.
+    void contextMenuOffersWhatWorks_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QStringList>("offered");
+        const auto menu = [](const char *text) {
+            return QCoreApplication::translate("RenderViewContextMenuQt", text);
+        };
+        QTest::newRow("blank page") << "" << false << QStringList{menu("Select all")};
+        QTest::newRow("selected text") << "text" << true << QStringList{menu("Copy"), menu("Select all")};
+        QTest::newRow("link") << "link" << false
+                              << QStringList{menu("Copy link address"), menu("Select all")};
+    }
+    void contextMenuOffersWhatWorks()
+    {
+        QFETCH(QString, at);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, offered);
+        QWidget window;
+        WebView *view = shownView(window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        loadPage(*view, "/menu");
+        WAIT_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
+        if (selected)
+            run(*view, "getSelection().selectAllChildren(document.getElementById('text')); 1");
+        QPoint point(300, 500);
+        if (!at.isEmpty()) {
+            const QVariantList box =
+                run(*view, QString("var r = document.getElementById('%1').getBoundingClientRect();"
+                                   "[r.left + r.width / 2, r.top + r.height / 2]")
+                               .arg(at))
+                    .toList();
+            QCOMPARE(box.size(), 2);
+            point = QPoint(box.at(0).toInt(), box.at(1).toInt());
+        }
+        QWidget *input = view->inputWidget();
+        QTest::mouseClick(input, Qt::RightButton, {}, point);
+        QMenu *menu = nullptr;
+        WAIT_VERIFY((menu = shownMenu()) != nullptr);
+        QStringList texts;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator() && action->isVisible())
+                texts << action->text();
+        }
+        menu->close();
+        QCOMPARE(texts, offered);
+        WAIT_VERIFY(!shownMenu());
     }
 
     void mouseOverThePageIsReported()

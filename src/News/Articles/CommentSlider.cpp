@@ -4,6 +4,7 @@
 
 #include "UI/Animation.h"
 #include "UI/PanGestureRecognizer.h"
+#include "UI/ViewController.h"
 #include "UI/Window.h"
 
 #include <algorithm>
@@ -72,28 +73,20 @@ void CommentSlider::reset()
 }
 
 // The page clips its children, so while the comments move they lie over the page in the page's own
-// parent, where they can cover the whole window; at rest they are back inside the page.
+// parent, where they can cover the whole window; at rest they are back inside the page. The move is a
+// lift: the embedded comment screen neither disappears nor appears for it.
 void CommentSlider::liftOverPage(QWidget *comments)
 {
     QWidget *holder = m_page ? m_page->parentWidget() : nullptr;
     if (!holder || comments->parentWidget() != m_page)
         return;
-    const QPoint at = comments->pos() + m_page->pos();
-    comments->setParent(holder);
-    comments->move(at);
-    comments->show();
-    comments->raise();
+    ViewController::liftView(comments, holder);
 }
 
 void CommentSlider::settleInPage(QWidget *comments, qreal x)
 {
-    if (m_page && comments->parentWidget() != m_page) {
-        const int y = comments->y() - m_page->y();
-        comments->setParent(m_page);
-        comments->move(comments->x(), y);
-        comments->show();
-        comments->raise();
-    }
+    if (m_page && comments->parentWidget() != m_page && ViewController::liftedFrom(comments) == m_page)
+        ViewController::landView(comments);
     Frame::setX(comments, x);
 }
 

@@ -1,7 +1,6 @@
 #include "QXWebViewController.h"
 
 #include "UIViewController+AAAHUD.h"
-#include "UIViewController+Additional.h"
 
 #include "Foundation/Settings.h"
 #include "Services/Services.h"
@@ -74,7 +73,6 @@ void QXWebViewController::dismiss()
 
 void QXWebViewController::didStartLoad(WebView *)
 {
-    ScreenCover::hideEmptyView(this);
     Feedback::showProgressHUD(this);
 }
 
@@ -92,8 +90,8 @@ void QXWebViewController::didFinishLoad(WebView *webView)
 
 void QXWebViewController::didFailLoad(WebView *, const QString &)
 {
+    // The web view says that the page could not be loaded, and loads it again on a click or F5.
     Feedback::hideAllHUDs(this);
-    ScreenCover::showEmptyViewWithMessage(this, QStringLiteral("加载失败"));
 }
 
 void QXWebViewController::onShareButtonPressed()

@@ -9,6 +9,7 @@
 #include "ScrollView.h"
 #include "TabBarController.h"
 #include "ViewController.h"
+#include "WebView.h"
 #include "Window.h"
 
 #include <QAbstractButton>
@@ -277,7 +278,14 @@ bool KeyCommands::refresh(Window *window)
         if (!list || view->width() * view->height() > list->width() * list->height())
             list = view;
     }
-    return list && list->requestRefresh();
+    if (list)
+        return list->requestRefresh();
+    // A web page that could not be loaded is loaded again.
+    for (WebView *page : window->findChildren<WebView *>()) {
+        if (canBeSeen(page) && page->retryFailedLoad())
+            return true;
+    }
+    return false;
 }
 
 bool KeyCommands::turnPage(Window *window, int key)

@@ -37,7 +37,8 @@ bool moveFocus(Window *window, bool forward);
 // that can be seen, animated: a page (its height less a line), a line, or to an end.
 bool scrollList(Window *window, int key, Qt::KeyboardModifiers modifiers);
 constexpr int kLineStep = 40;
-// F5 and Ctrl+R: the largest list with a refresh that can be seen refreshes.
+// F5 and Ctrl+R: the largest list with a refresh that can be seen refreshes; without one, a web page
+// that can be seen and could not be loaded loads again.
 bool refresh(Window *window);
 
 // The top of what the reader sees: the topmost shown child of the overlay layer, else the view of

@@ -13,11 +13,30 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
 constexpr int kPresentationMs = 400;
+const char kLiftedFrom[] = "_liftedFrom";
+
+// Whether view lies inside container for the appearance calls: a lifted view counts as lying in the
+// parent it was lifted from. Like QWidget::isAncestorOf, the walk stops at a window.
+bool liesInside(const QWidget *container, const QWidget *view)
+{
+    if (!container)
+        return false;
+    for (const QWidget *widget = view; widget;) {
+        const QWidget *home = ViewController::liftedFrom(widget);
+        const QWidget *up = home ? home : (widget->isWindow() ? nullptr : widget->parentWidget());
+        if (up == container)
+            return true;
+        widget = up;
+    }
+    return false;
 }
+} // namespace
 
 ViewController::ViewController(QObject *parent) : QObject(parent) {}
 
@@ -95,7 +114,7 @@ QList<ViewController *> ViewController::childViewControllersForAppearance() cons
     if (!m_view)
         return result;
     for (ViewController *child : m_children) {
-        if (child->m_view && m_view->isAncestorOf(child->m_view))
+        if (child->m_view && liesInside(m_view, child->m_view))
             result << child;
     }
     return result;
@@ -147,7 +166,7 @@ void ViewController::updateAutomaticAppearance()
     if (!m_parent || !m_view || !m_parent->shouldAutomaticallyForwardAppearanceMethods())
         return;
     const AppearanceState parentState = m_parent->m_appearance;
-    const bool inside = m_parent->m_view && m_parent->m_view->isAncestorOf(m_view);
+    const bool inside = liesInside(m_parent->m_view, m_view);
     const bool parentOn =
         parentState == AppearanceState::Appearing || parentState == AppearanceState::Appeared;
     const bool on = m_appearance == AppearanceState::Appearing || m_appearance == AppearanceState::Appeared;
@@ -191,6 +210,38 @@ ViewController *ViewController::rootAncestor() const
     while (screen->m_parent)
         screen = screen->m_parent;
     return screen;
+}
+
+void ViewController::liftView(QWidget *view, QWidget *holder)
+{
+    QWidget *home = view ? view->parentWidget() : nullptr;
+    if (!home || !holder || liftedFrom(view) || !holder->isAncestorOf(home))
+        return;
+    const QPoint at = home->mapTo(holder, view->pos());
+    // Marked first: the parent change that follows must already see a lifted view.
+    view->setProperty(kLiftedFrom, QVariant::fromValue(QPointer<QWidget>(home)));
+    view->setParent(holder);
+    view->move(at);
+    view->show();
+    view->raise();
+}
+
+void ViewController::landView(QWidget *view)
+{
+    QWidget *home = view ? liftedFrom(view) : nullptr;
+    if (!home)
+        return;
+    const QPoint at = home->mapFromGlobal(view->mapToGlobal(QPoint(0, 0)));
+    view->setParent(home);
+    view->setProperty(kLiftedFrom, QVariant());
+    view->move(at);
+    view->show();
+    view->raise();
+}
+
+QWidget *ViewController::liftedFrom(const QWidget *view)
+{
+    return view ? view->property(kLiftedFrom).value<QPointer<QWidget>>().data() : nullptr;
 }
 
 NavigationController *ViewController::navigationController() const

@@ -112,6 +112,17 @@ public:
     // The outermost container of this screen (itself when it has no parent).
     ViewController *rootAncestor() const;
 
+    // Lifting: moves view out of its parent into holder (an ancestor of that parent), at the same place
+    // in the window, shown and above its new siblings, for as long as an animation needs it to draw
+    // outside its parent's bounds. A lift is no appearance: a screen whose view is lifted stays where
+    // it was for the appearance calls (neither disappears nor appears, and goes on hearing its parent's
+    // calls). landView() puts it back into the parent it was lifted from, at the same place in the
+    // window. Both do nothing for a view that is not in that state.
+    static void liftView(QWidget *view, QWidget *holder);
+    static void landView(QWidget *view);
+    // The parent a lifted view was taken from, or nullptr when the view is not lifted.
+    static QWidget *liftedFrom(const QWidget *view);
+
 signals:
     void titleChanged();
 

@@ -7,9 +7,10 @@
 #include "UI/WebViewBackend.h"
 #include "UI/WebViewBackendFactory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -89,6 +90,9 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
         // Shown over the page when it cannot be loaded: the engine's own error page is off.
         m_failureLabel = messageLabel(kLoadFailedText, this);
         m_failureLabel->setAutoFillBackground(true);
+        // A click on the message loads the page again.
+        m_failureLabel->setCursor(Qt::PointingHandCursor);
+        m_failureLabel->installEventFilter(this);
         m_failureLabel->hide();
     } else {
         m_unavailableLabel = messageLabel(asRoot ? kRunningAsRootText : kUnavailableText, this);
@@ -214,6 +218,56 @@ QString WebView::unavailableText() const
     return m_unavailableLabel ? m_unavailableLabel->text() : QString();
 }
 
+bool WebView::retryFailedLoad()
+{
+    if (!m_backend || failureText().isEmpty())
+        return false;
+    m_failureLabel->hide();
+    m_messagePressed = false;
+    if (m_mainFrameUrl.isValid() && !m_mainFrameUrl.isEmpty())
+        m_backend->load(m_mainFrameUrl);
+    else
+        m_backend->reload();
+    return true;
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_failureLabel)
+        return QWidget::eventFilter(watched, event);
+    // A click: a left press and its release on the message, the pointer never further than a drag's
+    // start distance from the press. The second press of a double-click is no new click.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_messagePressed = mouse->button() == Qt::LeftButton;
+        m_messagePressAt = mouse->position();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_messagePressed &&
+            (mouse->position() - m_messagePressAt).manhattanLength() > QApplication::startDragDistance())
+            m_messagePressed = false;
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool click = m_messagePressed && mouse->button() == Qt::LeftButton &&
+                           m_failureLabel->rect().contains(mouse->position().toPoint());
+        m_messagePressed = false;
+        if (click)
+            retryFailedLoad();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        m_messagePressed = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 QWidget *WebView::inputWidget() const
 {
     return m_backend ? m_backend->inputWidget() : nullptr;
@@ -222,7 +276,10 @@ QWidget *WebView::inputWidget() const
 bool WebView::backendShouldStartLoad(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     const bool wanted = !m_delegate || m_delegate->shouldStartLoad(this, url, type, isMainFrame);
-    return wanted && isLoadableScheme(url);
+    const bool loads = wanted && isLoadableScheme(url);
+    if (loads && isMainFrame)
+        m_mainFrameUrl = url;
+    return loads;
 }
 
 void WebView::backendLoadStarted()

@@ -64,6 +64,9 @@ public:
     // shown in place of every page when there is no engine (empty when there is one).
     QString failureText() const;
     QString unavailableText() const;
+    // While the message of a failed page shows: takes it away and loads that page again (a click on the
+    // message does the same); false, doing nothing, otherwise.
+    bool retryFailedLoad();
 
 signals:
     void loadStarted();
@@ -77,6 +80,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool backendShouldStartLoad(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -90,4 +94,9 @@ private:
     WebViewDelegate *m_delegate = nullptr;
     QLabel *m_unavailableLabel = nullptr;
     QLabel *m_failureLabel = nullptr;
+    // The last main-frame page the view set out to load: what a retry loads.
+    QUrl m_mainFrameUrl;
+    // A press on the failure message, to tell a click from a drag.
+    bool m_messagePressed = false;
+    QPointF m_messagePressAt;
 };

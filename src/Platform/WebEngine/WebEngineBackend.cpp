@@ -3,10 +3,72 @@
 #include "UI/WebViewBackendClient.h"
 #include "WebEnginePage.h"
 
+#include <QAction>
 #include <QChildEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+
+namespace {
+// The actions of the engine's menu that work here: they act on the page itself or copy to the
+// clipboard. Going back and forward, reloading, saving, downloading, the page's source and links in new
+// windows or tabs have no place in the client (or would open the page again as another screen).
+bool worksInClient(QWebEnginePage::WebAction action)
+{
+    switch (action) {
+    case QWebEnginePage::Cut:
+    case QWebEnginePage::Copy:
+    case QWebEnginePage::Paste:
+    case QWebEnginePage::PasteAndMatchStyle:
+    case QWebEnginePage::Undo:
+    case QWebEnginePage::Redo:
+    case QWebEnginePage::SelectAll:
+    case QWebEnginePage::Unselect:
+    case QWebEnginePage::CopyLinkToClipboard:
+    case QWebEnginePage::CopyImageToClipboard:
+    case QWebEnginePage::CopyImageUrlToClipboard:
+    case QWebEnginePage::CopyMediaUrlToClipboard:
+    case QWebEnginePage::ToggleMediaControls:
+    case QWebEnginePage::ToggleMediaLoop:
+    case QWebEnginePage::ToggleMediaPlayPause:
+    case QWebEnginePage::ToggleMediaMute:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops every action of the menu that is not one of page's actions that work here, then the
+// separators left at either end or next to each other; "select all" is always offered (a click on the
+// page's plain text would otherwise bring no menu).
+void keepWorkingActions(QMenu *menu, QWebEnginePage *page)
+{
+    QList<QAction *> working;
+    for (int i = 0; i < QWebEnginePage::WebActionCount; ++i) {
+        const auto action = QWebEnginePage::WebAction(i);
+        if (worksInClient(action))
+            working << page->action(action);
+    }
+    bool lastWasSeparator = true;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() ? lastWasSeparator : !working.contains(action)) {
+            menu->removeAction(action);
+            continue;
+        }
+        lastWasSeparator = action->isSeparator();
+    }
+    const QList<QAction *> left = menu->actions();
+    if (!left.isEmpty() && left.last()->isSeparator())
+        menu->removeAction(left.last());
+    QAction *selectAll = page->action(QWebEnginePage::SelectAll);
+    if (!menu->actions().contains(selectAll)) {
+        if (!menu->actions().isEmpty())
+            menu->addSeparator();
+        menu->addAction(selectAll);
+    }
+}
+} // namespace
 
 WebEngineBackend::WebEngineBackend(QWidget *parent, WebViewBackendClient *client, QWebEngineProfile *profile)
     : m_client(client)
@@ -16,6 +78,8 @@ WebEngineBackend::WebEngineBackend(QWidget *parent, WebViewBackendClient *client
     m_view->setPage(m_page);
     m_viewObject = m_view.data();
     m_view->installEventFilter(this);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &WebEngineBackend::showContextMenu);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBackend::loadingChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this,
             [this](const QString &title) { m_client->backendTitleChanged(title); });
@@ -112,6 +176,18 @@ void WebEngineBackend::loadingChanged(const QWebEngineLoadingInfo &info)
         m_client->backendLoadFinished(false, QStringLiteral("cancelled"));
         break;
     }
+}
+
+void WebEngineBackend::showContextMenu(const QPoint &position)
+{
+    if (!m_view)
+        return;
+    QMenu *menu = m_view->createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose, true);
+    keepWorkingActions(menu, m_page);
+    menu->popup(m_view->mapToGlobal(position));
 }
 
 void WebEngineBackend::watchInputWidget()

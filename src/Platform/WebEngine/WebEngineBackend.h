@@ -13,7 +13,9 @@ class WebViewBackendClient;
 
 // One web view on a QWebEngineView. Its page decides navigations through the client; load progress,
 // the title and the URL are reported to the client; mouse events of the view's input widget (its
-// focus proxy) are reported too, so that the owner can follow a pan over the page.
+// focus proxy) are reported too, so that the owner can follow a pan over the page. The context menu
+// offers only what works in a view without a browser around it: the editing and copying actions, select
+// all and the media controls, never navigation, saving, the page's source or new windows.
 class WebEngineBackend : public QObject, public WebViewBackend
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ protected:
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void watchInputWidget();
+    void showContextMenu(const QPoint &position);
 
     WebViewBackendClient *m_client;
     QPointer<QWebEngineView> m_view;

@@ -13,11 +13,14 @@
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
 #include "ScreenTestHelpers.h"
+#include "Services/FakeAnalytics.h"
+#include "Services/Services.h"
 #include "TestDataFolder.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/InteractivePopGestureDelegate.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/WebView.h"
@@ -29,6 +32,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -310,6 +314,67 @@ private slots:
         pointer.swipe(QPoint(200, 300), QPoint(-10, 0), 20);
         clock.advance(NewsDetailViewController::kSettleMs + 50);
         WAIT_COMPARE(shown.commentScreens(), 1);
+    }
+
+    // Moving the comments over the page for a swipe is no appearance of the embedded comment screen:
+    // during a swipe that springs back, and during one that brings the comments, the bar keeps its
+    // light look with its back arrow, and the page views of the comments are logged once, for the
+    // screen the swipe pushes (the embedded one leaves with the page beneath).
+    void swipeLeavesTheBarAndThePageViewsAlone()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        Services::setAnalytics(std::make_unique<FakeAnalytics>());
+        auto *analytics = static_cast<FakeAnalytics *>(Services::analytics());
+        const auto restore = qScopeGuard([] { Services::setAnalytics(nullptr); });
+        PushedPage shown(kAid);
+        NewsDetailViewController *page = shown.page;
+        WAIT_VERIFY(page->newsCommentViewController() && inFlight() == 0);
+        NewsCommentViewController *embedded = page->newsCommentViewController();
+        WAIT_VERIFY(!embedded->tableView()->visibleCells().isEmpty() && inFlight() == 0);
+        QWidget *comments = embedded->view();
+        NavigationBar *bar = shown.nav->navigationBar();
+        const QImage light = bar->grab().toImage();
+        const QString name = NewsCommentViewController::kPageName;
+        QCOMPARE(analytics->begun.count(name), 1);
+        QCOMPARE(analytics->ended.count(name), 0);
+        const qsizetype commentRequests = portal->requests(Portal::Service::Comment).size();
+
+        PointerDrag pointer(&shown.window, 30);
+        pointer.press(QPoint(300, 645));
+        for (int x = 290; x >= 250; x -= 10)
+            pointer.moveTo(QPoint(x, 645));
+        // The comments lie over the page now, and nothing else changed.
+        QVERIFY(comments->parentWidget() != page->view());
+        QVERIFY(bar->grab().toImage() == light);
+        QCOMPARE(embedded->appearanceState(), ViewController::AppearanceState::Appeared);
+        pointer.releaseAt(QPoint(250, 645));
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        flushDeletes();
+        QCOMPARE(comments->parentWidget(), page->view());
+        QCOMPARE(shown.commentScreens(), 0);
+        QVERIFY(bar->grab().toImage() == light);
+        QCOMPARE(embedded->appearanceState(), ViewController::AppearanceState::Appeared);
+        QCOMPARE(analytics->begun.count(name), 1);
+        QCOMPARE(analytics->ended.count(name), 0);
+        QCOMPARE(portal->requests(Portal::Service::Comment).size(), commentRequests);
+
+        pointer.press(QPoint(300, 645));
+        for (int x = 280; x >= 100; x -= 20) {
+            pointer.moveTo(QPoint(x, 645));
+            QVERIFY(bar->grab().toImage() == light);
+        }
+        pointer.releaseAt(QPoint(100, 645));
+        QVERIFY(bar->grab().toImage() == light);
+        QCOMPARE(analytics->begun.count(name), 1);
+        clock.advance(NewsDetailViewController::kSettleMs + 50);
+        WAIT_COMPARE(shown.commentScreens(), 1);
+        clock.advance(1000);
+        QCOMPARE(analytics->begun.count(name), 2);
+        QCOMPARE(analytics->ended.count(name), 1);
+        QCOMPARE(embedded->appearanceState(), ViewController::AppearanceState::Disappeared);
+        QCOMPARE(portal->requests(Portal::Service::Comment).size(), commentRequests);
     }
 
     // Mid-swipe the comments, which move by the pointer's whole way and the page's half of it, are not

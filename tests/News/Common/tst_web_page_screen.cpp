@@ -3,6 +3,7 @@
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXWebViewController.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
 
@@ -11,7 +12,7 @@
 #include "Services/FakeSocialClient.h"
 #include "Services/Services.h"
 #include "UI/BarButtonItem.h"
-#include "UI/Label.h"
+#include "UI/Button.h"
 #include "UI/NavigationItem.h"
 #include "UI/ProgressHUD.h"
 #include "UI/StatusBar.h"
@@ -19,6 +20,8 @@
 #include "UI/Window.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
@@ -43,13 +46,19 @@ class TestWebPageScreen : public QObject
         return navigation ? qobject_cast<QXWebViewController *>(navigation->topViewController()) : nullptr;
     }
     QString pageUrl(const QString &path) { return Settings::host(Settings::Host::Web) + path; }
-    bool showsText(QXWebViewController *screen, const QString &text)
+    // The texts of the screen that say that something failed and that can be seen.
+    static QStringList failureMessages(QXWebViewController *screen)
     {
-        for (const Label *label : screen->view()->findChildren<Label *>()) {
-            if (label->isVisible() && label->text() == text)
-                return true;
+        QStringList shown;
+        for (const QLabel *label : screen->view()->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().contains("失败"))
+                shown << label->text();
         }
-        return false;
+        for (const Button *button : screen->view()->findChildren<Button *>()) {
+            if (button->isVisible() && button->currentTitle().contains("失败"))
+                shown << button->currentTitle();
+        }
+        return shown;
     }
 
 private slots:
@@ -128,7 +137,58 @@ private slots:
         QXCommon::presentWebViewControllerWithURL(QString("http://127.0.0.1:%1/page").arg(port));
         QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
         QXWebViewController *screen = presentedWebPage();
-        QTRY_VERIFY_WITH_TIMEOUT(showsText(screen, "加载失败"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->webView()->failureText().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDsForView(screen->view()).isEmpty(), kWaitMs);
+        // One message says so, where the page would be.
+        QCOMPARE(failureMessages(screen), QStringList{WebView::kLoadFailedText});
+    }
+
+    // A page that failed loads again once the portal answers: by F5, Ctrl+R (typed wherever the focus
+    // is) or a click on the message.
+    void failedPageLoadsAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Ctrl+R") << "Ctrl+R";
+        QTest::newRow("click on the message") << "click";
+    }
+    void failedPageLoadsAgain()
+    {
+        QFETCH(QString, how);
+        const QString path = "/news/1001.html";
+        portal->portal().setFailure(path, Portal::Failure::dropConnection());
+        QXCommon::presentWebViewControllerWithURL(pageUrl(path));
+        QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
+        QXWebViewController *screen = presentedWebPage();
+        WebView *page = screen->webView();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->failureText().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDsForView(screen->view()).isEmpty(), kWaitMs);
+        QCOMPARE(failureMessages(screen), QStringList{WebView::kLoadFailedText});
+        const qsizetype asked = portal->portal().requests(Portal::Service::Web, path).size();
+        QVERIFY(asked >= 1);
+
+        portal->portal().clearFailure(path);
+        QSignalSpy loaded(page, &WebView::loadFinished);
+        // The screen has slid up: the message is what lies under the pointer.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isOnScreen(), kWaitMs);
+        if (how == "click") {
+            const QPoint centre = page->mapTo(&*window, page->rect().center());
+            PointerDrag pointer(&*window);
+            QWidget *hit = pointer.hit(centre);
+            QVERIFY2(hit && page->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+            pointer.click(centre);
+        } else {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &*window;
+            if (how == "F5")
+                QTest::keyClick(target, Qt::Key_F5);
+            else
+                QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);
+        }
+        QVERIFY(loaded.wait(kWaitMs));
+        QCOMPARE(page->failureText(), QString());
+        QVERIFY(failureMessages(screen).isEmpty());
+        QCOMPARE(portal->portal().requests(Portal::Service::Web, path).size(), asked + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->title().isEmpty(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDsForView(screen->view()).isEmpty(), kWaitMs);
     }
 };
