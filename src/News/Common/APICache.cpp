@@ -1108,8 +1108,9 @@ private:
             lock.lock();
             // An erasure that could not be done is tried again once the cache takes writes again.
             if (m_erasureOwed && m_queue.empty()) {
+                const quint64 ticket = m_erasures;
                 lock.unlock();
-                attemptErase(m_store, m_erasures);
+                attemptErase(m_store, ticket);
                 lock.lock();
             }
             m_busy = false;
