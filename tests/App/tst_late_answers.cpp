@@ -815,6 +815,7 @@ private slots:
         AlertView::visibleAlerts().first()->tapButton(0);
         received("add");
         received("point", balances + 1);
+        const QDateTime asked = Scheduler::now();
         WAIT_VERIFY(hudTexts(page->view()).contains(kOrdered));
         clock->advance(ProgressHUD::kFadeMs + 50);
         flushDeletes();
@@ -838,10 +839,8 @@ private slots:
         QCOMPARE(page->selectedIndex(), 1);
         QVERIFY(clickOn(navigation->navigationBar()->backButton()));
         WAIT_VERIFY(navigation->topViewController() != page);
-        // The balance comes: the next order may be placed.
-        for (int waited = 0; waited < 3 * kSlowBalance && !QXUser::sharedInstance()->canSpend();
-             waited += 500)
-            clock->advance(500);
+        // The balance comes (before the request's deadline): the next order may be placed.
+        clock->advance(kSlowBalance + 100 - asked.msecsTo(Scheduler::now()));
         settle();
         QVERIFY(!QXUser::sharedInstance()->isOrdering());
         QVERIFY(QXUser::sharedInstance()->canSpend());

@@ -496,7 +496,7 @@ private:
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
         // Removed and replaced rows are overwritten with zeros, so that an answer forgotten on purpose
-        // (see eraseRemoved()) leaves nothing behind in the database's free space.
+        // (see erasePrivate()) leaves nothing behind in the database's free space.
         for (const char *statement : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
                                       "PRAGMA cache_size = -8192", "PRAGMA secure_delete = ON"}) {
             if (!m_db.exec(statement))
