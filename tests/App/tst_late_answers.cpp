@@ -47,7 +47,9 @@
 #include "UI/Button.h"
 #include "UI/InfiniteScrollingView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/OverlayWindow.h"
 #include "UI/ProgressHUD.h"
 #include "UI/TableView.h"
@@ -688,8 +690,9 @@ class TestLateAnswers : public QObject
         QVERIFY(!messagesOnShow().contains(QXUser::kTokenKeptForRunText));
         clock->advance(ProgressHUD::kFadeMs + 100);
         QCOMPARE(messagesOnShow(), QStringList{QXUser::kTokenKeptForRunText});
-        // Asked once, one request at a time; the reader stays signed in for this run.
-        QCOMPARE(keychain->calls, QStringList{"write " + QXUser::kTokenKey});
+        // Asked for the write, then once to remove what a former reader may have left there, one
+        // request at a time; the reader stays signed in for this run.
+        QCOMPARE(keychain->calls, QStringList({"write " + QXUser::kTokenKey, "delete " + QXUser::kTokenKey}));
         QCOMPARE(keychain->mostAtOnce, 1);
         QVERIFY(user->getIsLoged());
         LOLWindow::sharedWindow()->hide();
@@ -787,6 +790,60 @@ private slots:
         portal.reset();
         folder.reset();
         clock.reset();
+    }
+
+    // The QB page's spinner goes with the order's answer: the outcome shows uncovered for its time
+    // while the balance after it is still on its way, and the page takes clicks meanwhile; spending
+    // stays off, and looks off, until the balance is known.
+    void qbOrderOutcomeShowsWhileTheBalanceIsLate()
+    {
+        constexpr int kSlowBalance = 8000;
+        signIn(kUid, 1500);
+        closeRewardCard();
+        stand().setFailure(kShop,
+                           Portal::Failure::custom(listBody(QJsonArray{
+                               QJsonObject{{"ID", 1}, {"Name", "5"}, {"Point", 500}, {"Content", "5"}},
+                               QJsonObject{{"ID", 2}, {"Name", "10"}, {"Point", 1000}, {"Content", "10"}}})));
+        auto *page = push(new ExchangeViewController);
+        settle();
+        clock->advance(500);
+        const QImage on = page->exchangeBtn()->grab().toImage();
+        stand().setFailure(kBalance, Portal::Failure::delay(kSlowBalance));
+        const int balances = requestsOf("point");
+        QVERIFY(clickOn(page->exchangeBtn()));
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        AlertView::visibleAlerts().first()->tapButton(0);
+        received("add");
+        received("point", balances + 1);
+        const QDateTime asked = Scheduler::now();
+        WAIT_VERIFY(hudTexts(page->view()).contains(kOrdered));
+        clock->advance(ProgressHUD::kFadeMs + 50);
+        flushDeletes();
+        // No spinner is left over the outcome.
+        for (ProgressHUD *hud : ProgressHUD::HUDsForView(&*window))
+            QVERIFY2(hud->mode() != ProgressHUD::Indeterminate || hud->isHiding() || !hud->isVisible(),
+                     "a spinner covers the window");
+        QVERIFY(QXUser::sharedInstance()->isOrdering());
+        // Spending stays off and looks off.
+        QVERIFY(!page->exchangeBtn()->isEnabled());
+        QVERIFY(page->exchangeBtn()->grab().toImage() != on);
+        // Once the outcome has had its 2 s, the page takes clicks while the balance is still on its
+        // way: an amount, then the back arrow.
+        clock->advance(2000 + ProgressHUD::kFadeMs + 50);
+        flushDeletes();
+        QVERIFY(!hudTexts(page->view()).contains(kOrdered));
+        QVERIFY(QXUser::sharedInstance()->isOrdering());
+        Button *amount = page->QBBtnList().value(1);
+        QVERIFY(amount && amount->isEnabled());
+        QVERIFY(clickOn(amount));
+        QCOMPARE(page->selectedIndex(), 1);
+        QVERIFY(clickOn(navigation->navigationBar()->backButton()));
+        WAIT_VERIFY(navigation->topViewController() != page);
+        // The balance comes (before the request's deadline): the next order may be placed.
+        clock->advance(kSlowBalance + 100 - asked.msecsTo(Scheduler::now()));
+        settle();
+        QVERIFY(!QXUser::sharedInstance()->isOrdering());
+        QVERIFY(QXUser::sharedInstance()->canSpend());
     }
 
     void lateAnswerLandsWhereItBelongs_data()

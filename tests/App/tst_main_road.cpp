@@ -177,7 +177,7 @@ private slots:
         Services::setAnalytics(std::make_unique<FakeAnalytics>());
         auto store = std::make_unique<FakeKeychain>();
         FakeKeychain *keychain = store.get();
-        keychain->secrets.insert(QXUser::kTokenKey, "stored-t0ken");
+        keychain->secrets.insert(QXUser::kTokenKey, QXUser::tokenEntry("12", "stored-t0ken"));
         constexpr qint64 kPromptMs = 5000;
         keychain->answerDelayMs = kPromptMs;
         Services::setKeychain(std::move(store));

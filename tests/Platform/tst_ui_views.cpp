@@ -193,6 +193,47 @@ private slots:
         QCOMPARE(system.titleColor(), QColor(40, 32, 73));
     }
 
+    // A button that is off and has no look of its own for it is drawn dimmed, whatever it shows: it
+    // never looks like one that takes a click.
+    void offButtonLooksOff_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("filled, with a white title") << "filled";
+        QTest::newRow("background picture") << "background";
+        QTest::newRow("picture") << "picture";
+    }
+    void offButtonLooksOff()
+    {
+        QFETCH(QString, look);
+        QPixmap picture(24, 24);
+        picture.fill(QColor(250, 143, 13));
+        Button button;
+        button.resize(120, 40);
+        if (look == "filled") {
+            button.setTitle("立即兑换");
+            button.setTitleColor(Qt::white);
+            button.setBackgroundColor(QColor(255, 59, 0));
+        } else if (look == "background") {
+            button.setTitle("确认兑换");
+            button.setBackgroundImage(QIcon(picture));
+        } else {
+            button.setImage(QIcon(picture));
+        }
+        const QImage on = button.grab().toImage();
+        button.setEnabled(false);
+        const QImage off = button.grab().toImage();
+        QVERIFY(on != off);
+        // What is drawn shows less: the fill or the picture is fainter (mixed with what lies beneath).
+        const QPoint inside =
+            look == "picture" ? QPoint(on.width() / 2, on.height() / 2) : QPoint(4, on.height() / 2);
+        const QColor before = on.pixelColor(inside);
+        const QColor after = off.pixelColor(inside);
+        QVERIFY2(after.alpha() < before.alpha() || after.hslSaturation() < before.hslSaturation(),
+                 qPrintable(before.name(QColor::HexArgb) + " " + after.name(QColor::HexArgb)));
+        button.setEnabled(true);
+        QCOMPARE(button.grab().toImage(), on);
+    }
+
     void buttonTapRunsHandlerAndKeepsAmpersand()
     {
         Button button;

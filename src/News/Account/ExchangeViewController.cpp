@@ -393,21 +393,26 @@ void ExchangeViewController::sendOrder(const QVariantMap &item)
         Feedback::showMessageHUD(this, kRequestFailed, kFailureSeconds);
         return;
     }
-    // The progress HUD covers the window until the session has seen the order through (its answer,
-    // and the balance after it); the observed balance redraws the grid.
+    // The progress HUD covers the window until the service answers the order; the outcome then shows
+    // uncovered while the session refreshes the balance, and the page takes clicks meanwhile (the
+    // exchange button stays off, and looks off, until the balance is known). The observed balance
+    // redraws the grid.
     QPointer<Window> window = Window::current();
-    if (!user->placeOrder(sign.text, this, price))
+    const auto spinner = std::make_shared<QPointer<ProgressHUD>>();
+    const auto hideSpinner = [spinner] {
+        if (*spinner && !(*spinner)->isHiding())
+            (*spinner)->hide(true);
+    };
+    if (!user->placeOrder(sign.text, this, price, hideSpinner))
         return;
-    // Only this spinner goes when the order ends: the order's message, put on the window when the
-    // reader has left the page, stays for its time.
-    const QPointer<ProgressHUD> spinner = AAAHUD::showProgressHUDToView(window);
+    *spinner = AAAHUD::showProgressHUDToView(window);
+    // An order that ends without an answer (the reader signed out meanwhile) takes its spinner along.
     const auto connection = std::make_shared<QMetaObject::Connection>();
     QObject *context = window ? static_cast<QObject *>(window) : user;
-    *connection = connect(user, &QXUser::orderingChanged, context, [spinner, user, connection] {
+    *connection = connect(user, &QXUser::orderingChanged, context, [hideSpinner, user, connection] {
         if (user->isOrdering())
             return;
-        if (spinner && !spinner->isHiding())
-            spinner->hide(true);
+        hideSpinner();
         QObject::disconnect(*connection);
     });
 }

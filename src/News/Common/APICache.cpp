@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -43,6 +44,8 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS entries_stored ON entries(stored) WHERE answer IS NOT NULL",
     // The running total of the answers' bytes, one row.
     "CREATE TABLE IF NOT EXISTS totals (id INTEGER PRIMARY KEY CHECK (id = 0), bytes INTEGER NOT NULL)",
+    // The keys of private answers (a reader's histories), which erasePrivate() removes together.
+    "CREATE TABLE IF NOT EXISTS private_keys (key TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID",
 };
 
 // Triggers keep the total in the same transaction as every store and eviction, inside SQLite, so
@@ -290,7 +293,7 @@ public:
         m_lockedOut = false;
     }
 
-    bool storeAnswer(const QByteArray &key, const QByteArray &bytes, qint64 limit)
+    bool storeAnswer(const QByteArray &key, const QByteArray &bytes, qint64 limit, bool isPrivate)
     {
         if (!m_db.isOpen())
             return false;
@@ -307,6 +310,10 @@ public:
             sqlite3_bind_int64(m_upsertAnswer, 3, bytes.size());
             sqlite3_bind_int64(m_upsertAnswer, 4, m_sequence + 1);
             ok = run(m_upsertAnswer);
+        }
+        if (ok && isPrivate) {
+            bindText(m_markPrivate, 1, key);
+            ok = run(m_markPrivate);
         }
         // The ceiling never falls below the true total (a replaced answer is not subtracted), so the
         // exact total is read only when the ceiling passes the bound.
@@ -425,19 +432,46 @@ public:
     // Moves on each time the file is replaced, so that readers open the new one.
     quint64 generation() const { return m_generation.load(); }
 
-    // Leaves the bytes of every answer removed so far in no file: removed rows are overwritten as
-    // they go (secure_delete), the log that still holds their earlier pages is copied into the
+    // Removes every private answer (and the keys given, stored as private or by an older version
+    // that kept no such mark), leaving none of their bytes in any file: removed rows are overwritten
+    // as they go (secure_delete), the log that still holds their earlier pages is copied into the
     // database and emptied, and the damaged copies set aside (which may hold them too) are removed.
+    // False when any step could not be done (a full disk, a lock): the caller tries again later.
     // Runs outside a batch's transaction.
-    void eraseRemoved()
+    bool erasePrivate(const QList<QByteArray> &alsoKeys)
     {
         if (!m_db.isOpen())
-            return;
-        if (!m_db.checkpointAndTruncate())
+            return false;
+        bool ok = begin();
+        for (const QByteArray &key : alsoKeys) {
+            if (!ok)
+                break;
+            bindText(m_markPrivate, 1, key);
+            ok = run(m_markPrivate);
+        }
+        ok = ok && run(m_dropPrivateEntries) && run(m_dropPrivateKeys) && commit();
+        if (!ok) {
+            const QString error = m_lastError;
+            rollback();
+            recoverIfDamaged();
+            DEBUG_LOG_BOX(lcCommon(),
+                          QStringLiteral("offline cache: private answers not erased: %1").arg(error));
+            return false;
+        }
+        if (!m_db.checkpointAndTruncate()) {
             DEBUG_LOG_BOX(
                 lcCommon(),
                 QStringLiteral("offline cache: the log could not be emptied: %1").arg(m_db.lastError()));
-        for (const QString &copy : DataFolder::asideCopies(m_path, kAsideTag)) {
+            return false;
+        }
+        removeAsideCopies(m_path);
+        return true;
+    }
+
+    // Removes the damaged copies kept beside the cache at path (with their "-wal" and "-shm").
+    static void removeAsideCopies(const QString &path)
+    {
+        for (const QString &copy : DataFolder::asideCopies(path, kAsideTag)) {
             for (const QString &file : {copy, copy + QLatin1String("-wal"), copy + QLatin1String("-shm")}) {
                 if (ownRegularFile(QFile::encodeName(file)))
                     QFile::remove(file);
@@ -462,7 +496,7 @@ private:
         // the client, without a full file sync per store.
         // An 8 MiB page cache keeps the key index's inner pages in memory at any size the bound allows.
         // Removed and replaced rows are overwritten with zeros, so that an answer forgotten on purpose
-        // (see eraseRemoved()) leaves nothing behind in the database's free space.
+        // (see erasePrivate()) leaves nothing behind in the database's free space.
         for (const char *statement : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
                                       "PRAGMA cache_size = -8192", "PRAGMA secure_delete = ON"}) {
             if (!m_db.exec(statement))
@@ -506,6 +540,10 @@ private:
                  "UPDATE entries SET answer = NULL, size = 0, stored = 0 WHERE answer IS NOT NULL")) &&
             (m_clearDates = m_db.prepare("UPDATE entries SET date = NULL WHERE date IS NOT NULL")) &&
             (m_dropEmptyRows = m_db.prepare("DELETE FROM entries WHERE answer IS NULL AND date IS NULL")) &&
+            (m_markPrivate = m_db.prepare("INSERT OR IGNORE INTO private_keys (key) VALUES (?)")) &&
+            (m_dropPrivateEntries =
+                 m_db.prepare("DELETE FROM entries WHERE key IN (SELECT key FROM private_keys)")) &&
+            (m_dropPrivateKeys = m_db.prepare("DELETE FROM private_keys")) &&
             (m_begin = m_db.prepare("BEGIN")) && (m_commit = m_db.prepare("COMMIT")) &&
             (m_rollback = m_db.prepare("ROLLBACK")) && (m_savepoint = m_db.prepare("SAVEPOINT change")) &&
             (m_release = m_db.prepare("RELEASE change")) &&
@@ -647,7 +685,8 @@ private:
                  *m_remove = nullptr, *m_upsertDate = nullptr, *m_clearAnswer = nullptr,
                  *m_clearAnswers = nullptr, *m_clearDates = nullptr, *m_dropEmptyRows = nullptr,
                  *m_begin = nullptr, *m_commit = nullptr, *m_rollback = nullptr, *m_savepoint = nullptr,
-                 *m_release = nullptr, *m_rollbackToSavepoint = nullptr;
+                 *m_release = nullptr, *m_rollbackToSavepoint = nullptr, *m_markPrivate = nullptr,
+                 *m_dropPrivateEntries = nullptr, *m_dropPrivateKeys = nullptr;
     bool m_batch = false; // inside beginBatch() .. endBatch()
 };
 
@@ -676,7 +715,7 @@ public:
         return *database;
     }
 
-    bool storeAnswer(const QByteArray &key, const QJsonValue &object)
+    bool storeAnswer(const QByteArray &key, const QJsonValue &object, bool isPrivate)
     {
         if (!sameFolder() || m_unavailable.load())
             return false;
@@ -690,11 +729,11 @@ public:
         if (cap <= 0 || limit < kCompactGrowth * cap)
             bytes = Json::compact(object);
         const bool kept = bytes.isNull() || bytes.size() <= limit;
-        const quint64 ticket =
-            remember(key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined), std::nullopt);
-        enqueue([this, key, object, bytes, limit, ticket](Store &store) {
+        const quint64 ticket = remember(
+            key, Pending::Answer, kept ? object : QJsonValue(QJsonValue::Undefined), std::nullopt, isPrivate);
+        enqueue([this, key, object, bytes, limit, ticket, isPrivate](Store &store) {
             if (store.ensureOpen(m_path))
-                store.storeAnswer(key, bytes.isNull() ? Json::compact(object) : bytes, limit);
+                store.storeAnswer(key, bytes.isNull() ? Json::compact(object) : bytes, limit, isPrivate);
             written([this, key, ticket] { forget(key, ticket); });
         });
         return kept;
@@ -727,14 +766,33 @@ public:
         return true;
     }
 
-    // After the removals handed over before it are written: their bytes leave every file.
-    void eraseRemoved()
+    // Every private answer (and the keys given) goes, with no byte left in any file. Until that is
+    // done they are never answered; the erasure owed is recorded on disk first, so that one that
+    // cannot be done now (a full disk, a cache locked or found unusable) is tried again after later
+    // writes, at close, and at the latest when the next run first uses the cache.
+    void erasePrivate(const QList<QByteArray> &alsoKeys)
     {
-        if (!sameFolder() || m_unavailable.load())
+        if (!sameFolder())
             return;
-        enqueue([this](Store &store) {
+        quint64 ticket = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            // Nothing stored, nothing on its way and nothing owed: nothing to erase (a start that
+            // never kept a cache leaves no file).
+            if (!m_privateHidden.load() && m_queue.empty() && !m_busy && !DataFolder::isRegularFile(m_path) &&
+                DataFolder::asideCopies(m_path, kAsideTag).isEmpty())
+                return;
+            for (const QByteArray &key : alsoKeys)
+                m_hiddenKeys.insert(key);
+            ticket = ++m_erasures;
+        }
+        m_privateHidden = true;
+        recordErasureOwed(alsoKeys);
+        if (m_unavailable.load())
+            return;
+        enqueue([this, ticket](Store &store) {
             // After the batch's transaction: a checkpoint cannot run inside one.
-            written([&store] { store.eraseRemoved(); });
+            written([this, &store, ticket] { attemptErase(store, ticket); });
         });
     }
 
@@ -744,14 +802,18 @@ public:
         const QJsonValue none(QJsonValue::Undefined);
         if (!sameFolder() || m_unavailable.load())
             return none;
+        // While an erasure of the private answers is owed, none of them is answered.
+        const bool hidden = m_privateHidden.load();
         {
             std::lock_guard lock(m_mutex);
+            if (hidden && m_hiddenKeys.contains(key))
+                return none;
             const auto pending = m_pending.constFind(key);
             if (pending != m_pending.constEnd() && pending->answerTicket)
-                return pending->answer;
+                return hidden && pending->isPrivate ? none : pending->answer;
         }
         std::optional<QByteArray> bytes;
-        read(key, m_selectAnswer, [&bytes](sqlite3_stmt *select) {
+        read(key, hidden ? m_selectSharedAnswer : m_selectAnswer, [&bytes](sqlite3_stmt *select) {
             if (sqlite3_column_type(select, 0) != SQLITE_NULL)
                 bytes = QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
                                    sqlite3_column_bytes(select, 0));
@@ -807,6 +869,9 @@ public:
         closeReader();
         {
             std::lock_guard lock(m_mutex);
+            // A last try of an erasure still owed; what fails stays recorded for the next run.
+            if (m_erasureOwed && !m_path.isEmpty())
+                attemptErase(m_store, m_erasures);
             m_store.close();
             m_stopping = true;
         }
@@ -820,6 +885,9 @@ public:
         m_path.clear();
         m_unavailable = false;
         m_readerWaits = false;
+        m_privateHidden = false;
+        m_hiddenKeys.clear();
+        m_erasureOwed = false;
     }
 
 private:
@@ -827,6 +895,7 @@ private:
     {
         enum Kind { Answer, Date };
         QJsonValue answer;          // undefined: no answer (dropped, or too large to keep)
+        bool isPrivate = false;     // the answer is private (see erasePrivate())
         std::optional<qint64> date; // ms since the epoch; none for a removed date
         quint64 answerTicket = 0;   // the newest pending answer change, 0 for none
         quint64 dateTicket = 0;     // the newest pending date change, 0 for none
@@ -842,17 +911,100 @@ private:
         close();
         m_root = root;
         m_path = DataFolder::filePath(DataFolder::ClientFile::OfflineCache);
+        m_erasurePath = DataFolder::filePath(DataFolder::ClientFile::OfflineCacheErasure);
+        resumeErasureOwed();
         return true;
     }
 
+    QString erasurePath() const { return m_erasurePath; }
+
+    // Records on disk, before anything is tried, that the private answers (and the keys given, one a
+    // line) are to be erased. The file is made empty first: on a full disk that still succeeds where
+    // the keys may not fit.
+    void recordErasureOwed(const QList<QByteArray> &alsoKeys)
+    {
+        QFile file(erasurePath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            qCWarning(lcCommon()) << "offline cache: the erasure owed cannot be recorded:"
+                                  << file.errorString();
+            return;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QByteArray lines;
+        for (const QByteArray &key : alsoKeys)
+            lines += key + '\n';
+        file.write(lines);
+    }
+
+    // A run that finds an erasure owed by an earlier one hides the private answers at once and lets
+    // the writer do the erasure before anything else.
+    void resumeErasureOwed()
+    {
+        QByteArray recorded;
+        if (DataFolder::readRegularFile(erasurePath(), 1 << 20, recorded) != DataFolder::ReadStatus::Read)
+            return;
+        quint64 ticket = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const QByteArray &line : recorded.split('\n')) {
+                // A key is 32 hexadecimal digits; a line cut short by a full disk is passed over.
+                if (line.size() == 32)
+                    m_hiddenKeys.insert(line);
+            }
+            ticket = ++m_erasures;
+        }
+        m_privateHidden = true;
+        enqueue([this, ticket](Store &store) {
+            written([this, &store, ticket] { attemptErase(store, ticket); });
+        });
+        releaseWriter();
+    }
+
+    // On the writer (or under m_mutex with the writer idle): erases the private answers and the
+    // hidden keys. Done, the record goes and the answers count again, unless a newer erasure was
+    // asked meanwhile (which then finishes the work); not done, it is tried again after the next
+    // writes and at close.
+    void attemptErase(Store &store, quint64 ticket)
+    {
+        QList<QByteArray> keys;
+        {
+            std::unique_lock lock(m_mutex, std::defer_lock);
+            if (std::this_thread::get_id() == m_thread.get_id())
+                lock.lock();
+            keys = m_hiddenKeys.values();
+        }
+        bool done = false;
+        if (!DataFolder::isRegularFile(m_path)) {
+            // No cache: nothing to erase but the damaged copies kept beside.
+            Store::removeAsideCopies(m_path);
+            done = true;
+        } else {
+            done = store.ensureOpen(m_path) && store.erasePrivate(keys);
+        }
+        std::unique_lock lock(m_mutex, std::defer_lock);
+        if (std::this_thread::get_id() == m_thread.get_id())
+            lock.lock();
+        if (!done) {
+            m_erasureOwed = true;
+            return;
+        }
+        if (ticket != m_erasures)
+            return;
+        m_erasureOwed = false;
+        m_hiddenKeys.clear();
+        m_privateHidden = false;
+        QFile::remove(erasurePath());
+    }
+
     quint64 remember(const QByteArray &key, Pending::Kind kind, const QJsonValue &answer,
-                     std::optional<qint64> date)
+                     std::optional<qint64> date, bool isPrivate = false)
     {
         std::lock_guard lock(m_mutex);
         const quint64 ticket = ++m_tickets;
         Pending &pending = m_pending[key];
         if (kind == Pending::Answer) {
             pending.answer = answer;
+            pending.isPrivate = isPrivate;
             pending.answerTicket = ticket;
         } else {
             pending.date = date;
@@ -954,6 +1106,13 @@ private:
             for (const std::function<void()> &written : std::exchange(m_written, {}))
                 written();
             lock.lock();
+            // An erasure that could not be done is tried again once the cache takes writes again.
+            if (m_erasureOwed && m_queue.empty()) {
+                const quint64 ticket = m_erasures;
+                lock.unlock();
+                attemptErase(m_store, ticket);
+                lock.lock();
+            }
             m_busy = false;
             publish();
             if (m_queue.empty())
@@ -1010,9 +1169,11 @@ private:
             return false;
         if (m_reader.open(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 0)) {
             m_selectAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?");
+            m_selectSharedAnswer = m_reader.prepare("SELECT answer FROM entries WHERE key = ?"
+                                                    " AND key NOT IN (SELECT key FROM private_keys)");
             m_selectDate = m_reader.prepare("SELECT date FROM entries WHERE key = ?");
         }
-        if (!m_selectAnswer || !m_selectDate) {
+        if (!m_selectAnswer || !m_selectSharedAnswer || !m_selectDate) {
             // Not a database of this cache (yet), damaged, or locked by another process: the writer
             // lays out the schema, replaces a damaged file or finds the cache unusable.
             handOver([this](Store &store) { store.ensureOpen(m_path); });
@@ -1038,15 +1199,18 @@ private:
     {
         m_reader.close();
         m_selectAnswer = nullptr;
+        m_selectSharedAnswer = nullptr;
         m_selectDate = nullptr;
     }
 
     // Main thread.
     QString m_root;
     QString m_path;
+    QString m_erasurePath;
     Connection m_reader;
     quint64 m_readerGeneration = 0;
     sqlite3_stmt *m_selectAnswer = nullptr;
+    sqlite3_stmt *m_selectSharedAnswer = nullptr; // private answers left out
     sqlite3_stmt *m_selectDate = nullptr;
 
     // Shared with the writer (under m_mutex, or atomic).
@@ -1063,6 +1227,11 @@ private:
     std::thread m_thread;
     bool m_writerReleased = false; // under m_mutex: the writer may run (see enqueue())
     bool m_releaseAsked = false;   // under m_mutex: the release waits for the first paint
+    // An erasure of the private answers is asked and not done: they are not answered meanwhile.
+    std::atomic<bool> m_privateHidden{false};
+    QSet<QByteArray> m_hiddenKeys; // under m_mutex: keys erased with them (stored by an older version)
+    quint64 m_erasures = 0;        // under m_mutex: erasures asked
+    bool m_erasureOwed = false;    // under m_mutex: the last attempt failed
     Store m_store;
     // Writer thread only: inside a batch, and what runs when the batch is committed.
     bool m_finishing = false;
@@ -1115,11 +1284,11 @@ QString APICache::getCachedKeyForRequest(const QNetworkRequest &request)
     return Digest::md5(keyTextForURL(urlTextOfRequest(request)));
 }
 
-bool APICache::cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request)
+bool APICache::cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request, Privacy privacy)
 {
     if (!object.isObject() && !object.isArray())
         return false;
-    return CacheDatabase::instance().storeAnswer(keyBytes(request), object);
+    return CacheDatabase::instance().storeAnswer(keyBytes(request), object, privacy == Privacy::Private);
 }
 
 QJsonValue APICache::cachedJSONObjectForURLRequest(const QNetworkRequest &request)
@@ -1137,9 +1306,13 @@ void APICache::removeAllCacheJSONObject()
     CacheDatabase::instance().removeAllAnswers();
 }
 
-void APICache::eraseRemoved()
+void APICache::erasePrivate(const QList<QNetworkRequest> &alsoRequests)
 {
-    CacheDatabase::instance().eraseRemoved();
+    QList<QByteArray> keys;
+    keys.reserve(alsoRequests.size());
+    for (const QNetworkRequest &request : alsoRequests)
+        keys.append(keyBytes(request));
+    CacheDatabase::instance().erasePrivate(keys);
 }
 
 bool APICache::storeDate(const QString &key, const QDateTime &date)

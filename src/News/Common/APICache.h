@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonValue>
+#include <QList>
 #include <QNetworkRequest>
 #include <QString>
 
@@ -37,11 +38,15 @@
 class APICache
 {
 public:
+    // A private answer (a reader's history) is kept like any other, marked so that erasePrivate()
+    // removes it with the others.
+    enum class Privacy { Shared, Private };
     // Stores the answer (an object or an array) under the request's key; false when nothing is
     // stored (another kind of value, an answer larger than the whole cache, a cache found unusable).
     // An answer larger than the whole cache also drops the older answer stored under the same key.
     // The write itself happens on the writer thread; a database error there is logged.
-    static bool cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request);
+    static bool cacheJSONObject(const QJsonValue &object, const QNetworkRequest &request,
+                                Privacy privacy = Privacy::Shared);
     // The stored answer, or an undefined value when there is none or it does not parse.
     static QJsonValue cachedJSONObjectForURLRequest(const QNetworkRequest &request);
     static QString getCachedKeyForRequest(const QNetworkRequest &request);
@@ -49,9 +54,14 @@ public:
     static void removeCachedJSONObjectForURLRequest(const QNetworkRequest &request);
     // Drops every stored answer (the fetch dates stay).
     static void removeAllCacheJSONObject();
-    // Once the removals asked for before are written, their bytes are in no file of the cache (the
-    // log is emptied, damaged copies kept beside are removed). On the writer thread.
-    static void eraseRemoved();
+    // Removes every private answer, and the answers of the requests given (stored by an older version
+    // that did not mark them private), so that none of their bytes is left in any file of the cache:
+    // removed rows are overwritten, the log is emptied and the damaged copies kept beside are
+    // removed. From the call on, none of them is answered. The erasure owed is recorded on disk
+    // ("cache.db-erase") before it is tried on the writer thread; one that cannot be done now (a full
+    // disk, a lock) is tried again after later writes, at close, and when the next run first uses
+    // the cache, before any lookup can read them.
+    static void erasePrivate(const QList<QNetworkRequest> &alsoRequests = {});
 
     // The key rule on a URL text: the text that is hashed into the key.
     static QString keyTextForURL(const QString &urlText);

@@ -42,7 +42,9 @@ HTTPTask *APIClient::GET(const QString &url, const QVariantMap &parameters, Succ
         const bool json = answer.isObject() || answer.isArray();
         if (!options.testFlag(NotStored) && json && (!accepts || accepts(answer))) {
             const QNetworkRequest request = task->originalRequest();
-            APICache::cacheJSONObject(answer, request);
+            APICache::cacheJSONObject(answer, request,
+                                      options.testFlag(NotInDiskCache) ? APICache::Privacy::Private
+                                                                       : APICache::Privacy::Shared);
             QXCommon::cacheDate(Scheduler::now(), request);
         }
         if (success)

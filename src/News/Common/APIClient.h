@@ -26,8 +26,8 @@ public:
         // The answer is a one-time result (a reward, an order): it is kept neither as the offline
         // copy nor in the HTTP disk cache, and never read from either.
         NotStored = 0x2,
-        // The answer is private (a user's history): it keeps its offline copy but is never written to
-        // the HTTP disk cache.
+        // The answer is private (a user's history): it keeps its offline copy, marked private so that
+        // APICache::erasePrivate() removes it, but is never written to the HTTP disk cache.
         NotInDiskCache = 0x4,
     };
     Q_DECLARE_FLAGS(Options, Option)

@@ -17,6 +17,8 @@ namespace {
 constexpr qsizetype kExchangeKeyBytes = 32;
 
 const char *const kTaskHistory = "/data.ashx?class=task";
+// How many pages of each history an older version may have stored without marking them private.
+constexpr qint64 kUnmarkedPages = 32;
 const char *const kOrderHistory = "/data.ashx?class=order";
 
 QString url(const char *pathAndQuery)
@@ -114,21 +116,19 @@ HTTPTask *PointsClient::orderHistory(qint64 pageIndex, const QString &uid, Succe
                                           isListPage, scope);
 }
 
-void PointsClient::forgetHistories(const QString &uid)
+void PointsClient::forgetHistories(const QString &formerUid)
 {
-    APIClient *client = APIClient::sharedClient();
-    for (const char *history : {kTaskHistory, kOrderHistory}) {
-        // Pages are asked for in order, each only after the one before it was shown, so the stored
-        // pages run from 0 up to the first one missing.
-        for (qint64 page = 0;; ++page) {
-            const QNetworkRequest request = client->requestForGET(url(history), historyParameters(page, uid));
-            if (APICache::cachedJSONObjectForURLRequest(request).isUndefined())
-                break;
-            APICache::removeCachedJSONObjectForURLRequest(request);
+    // The history pages are stored as private answers, whichever pages were kept or evicted. An older
+    // version kept no such mark: the first pages of the former reader's histories are named as well.
+    QList<QNetworkRequest> unmarked;
+    if (!formerUid.isEmpty()) {
+        APIClient *client = APIClient::sharedClient();
+        for (const char *history : {kTaskHistory, kOrderHistory}) {
+            for (qint64 page = 0; page < kUnmarkedPages; ++page)
+                unmarked.append(client->requestForGET(url(history), historyParameters(page, formerUid)));
         }
     }
-    // The removed pages leave no byte behind in the cache's files.
-    APICache::eraseRemoved();
+    APICache::erasePrivate(unmarked);
 }
 
 HTTPTask *PointsClient::initialize(const QString &uid, Success success, Failure failure,

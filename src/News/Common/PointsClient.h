@@ -41,9 +41,11 @@ public:
     static HTTPTask *orderHistory(qint64 pageIndex, const QString &uid, Success success, Failure failure,
                                   const AnswerScope &scope = {});
 
-    // Removes the stored pages of the user's two histories (order records hold card passwords) from
-    // the offline copy, leaving none of their bytes in its files; run when the user signs out.
-    static void forgetHistories(const QString &uid);
+    // Removes every stored page of the two histories (order records hold card passwords) from the
+    // offline copy, whichever pages are there, leaving none of their bytes in its files (see
+    // APICache::erasePrivate()); run when a reader's session ends. formerUid names the reader whose
+    // pages an older version may have stored unmarked.
+    static void forgetHistories(const QString &formerUid);
     static HTTPTask *initialize(const QString &uid, Success success, Failure failure,
                                 const AnswerScope &scope = {});
     // Sends an exchange order with its "sign" (see exchangeSign()); QXUser::placeOrder() sends it.

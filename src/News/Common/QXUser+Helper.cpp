@@ -113,6 +113,7 @@ HTTPTask *QXUser::sendBinding(const QVariantMap &info, BindingAnswered answered,
             const std::optional<qint64> id = validUserId(uid);
             if (!refused && !token.isEmpty() && !name.isEmpty() && id) {
                 QXUser *user = sharedInstance();
+                user->beginReader(QString::number(*id));
                 // The token first, so that the session is signed in when its user id changes.
                 user->setToken(token);
                 user->setName(name);

@@ -20,7 +20,9 @@
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
 
@@ -105,6 +107,11 @@ QString QXUser::archivePath()
     return DataFolder::filePath(DataFolder::ClientFile::UserArchive);
 }
 
+QString QXUser::tokenNotePath()
+{
+    return DataFolder::filePath(DataFolder::ClientFile::TokenNote);
+}
+
 QXUser *QXUser::sharedInstance()
 {
     QXUser *&user = sharedSlot();
@@ -173,10 +180,17 @@ void QXUser::restore()
     }
     if (!m_token.isEmpty())
         return; // an older archive's token: it moves to the credential store on the next save
-    // A token without the archive of its reader (a removed data folder, a failed write) signs nobody
-    // in: the session stays empty, and the next save removes the token from the store.
-    if (m_uid.isEmpty())
+    if (m_uid.isEmpty()) {
+        // Nobody is signed in: no history of a former reader stays in the offline copy (a session
+        // that ended without signing out, an archive that could not be read), and a token the store
+        // holds without a reader (a write that landed after the sign-out, a removed data folder)
+        // is removed. The store is asked only when this client wrote a token it has not seen
+        // removed, so a signed-out start raises no keyring prompt.
+        PointsClient::forgetHistories(QString());
+        if (QFileInfo::exists(tokenNotePath()))
+            storeToken();
         return;
+    }
     // The token comes from the credential store later (its prompt may wait for the reader): meanwhile
     // the reader is shown from the archive but not signed in, and the read counts as the store's one
     // request under way, so a save meanwhile is stored after it.
@@ -193,25 +207,58 @@ void QXUser::restore()
 void QXUser::tokenRead(Keychain::Result result, const QString &stored, const QString &uid)
 {
     m_storing = false;
+    // Whether the restored reader is still the session's and not signed in: a sign-out or a sign-in
+    // meanwhile stands.
+    const bool waiting = m_uid == uid && m_token.isEmpty();
+    bool signedIn = false;
     switch (result) {
-    case Keychain::Result::Ok:
+    case Keychain::Result::Ok: {
         m_storedToken = stored;
         m_storedTokenKnown = true;
-        // Only the reader restored, still not signed in: a sign-out or a sign-in meanwhile stands.
-        if (m_uid == uid && m_token.isEmpty() && !stored.isEmpty())
-            setToken(stored);
+        // Only the token kept for this reader signs this reader in.
+        const std::optional<std::pair<QString, QString>> entry = readTokenEntry(stored);
+        if (waiting && entry && entry->first == uid && !entry->second.isEmpty()) {
+            setToken(entry->second);
+            signedIn = true;
+        }
         break;
+    }
     case Keychain::Result::NotFound:
         m_storedToken.clear();
         m_storedTokenKnown = true;
+        QFile::remove(tokenNotePath());
         break;
     case Keychain::Result::Unavailable:
         // A store that failed (or whose prompt was cancelled) is not asked again in this run.
         giveUpKeychain();
         break;
     }
+    if (waiting && !signedIn) {
+        // The archived reader is not signed in: the session ends as at sign-out (the reader's
+        // histories erased, the counts gone, a token kept for someone else removed).
+        m_storeAgain = false;
+        logout();
+        return;
+    }
     if (std::exchange(m_storeAgain, false))
         storeToken();
+}
+
+QString QXUser::tokenEntry(const QString &uid, const QString &token)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("uid"), uid}, {QStringLiteral("token"), token}})
+            .toJson(QJsonDocument::Compact));
+}
+
+std::optional<std::pair<QString, QString>> QXUser::readTokenEntry(const QString &entry)
+{
+    const QJsonObject object = QJsonDocument::fromJson(entry.toUtf8()).object();
+    const QJsonValue uid = object.value(QStringLiteral("uid"));
+    const QJsonValue token = object.value(QStringLiteral("token"));
+    if (!uid.isString() || !token.isString())
+        return std::nullopt;
+    return std::pair{uid.toString(), token.toString()};
 }
 
 void QXUser::setUid(const QString &uid)
@@ -269,6 +316,7 @@ void QXUser::loginWithData(const QVariantMap &data)
     const auto text = [&data](const char *key) {
         return Json::string(QJsonValue::fromVariant(data.value(QString::fromLatin1(key))));
     };
+    user->beginReader(text("userid"));
     user->setName(text("username"));
     user->setToken(text("token"));
     user->setAvatar(text("litpic"));
@@ -277,44 +325,89 @@ void QXUser::loginWithData(const QVariantMap &data)
     user->save();
 }
 
+void QXUser::beginReader(const QString &uid)
+{
+    if (m_uid.isEmpty() || m_uid == uid)
+        return;
+    // Another reader than the one the session still holds (one whose token the store did not give
+    // back yet): nothing of the former reader's passes to the new one.
+    PointsClient::forgetHistories(m_uid);
+    setMessages(QString());
+    setPoints(0);
+    setNewOrderMessageCount(0);
+    setNewTaskMessageCount(0);
+}
+
 void QXUser::storeToken()
 {
+    // What the store is to hold: the token with its reader's uid, or nothing.
+    const QString wish = m_token.isEmpty() ? QString() : tokenEntry(m_uid, m_token);
     if (m_keychainGaveUp) {
         noteTokenKeptForRun();
         return;
     }
     // One request to the store at a time (each may raise the desktop's prompt): a save while one
-    // runs is stored once that one has answered.
+    // runs is stored once that one has answered, whatever it answered, so the last wish wins.
     if (m_storing) {
         m_storeAgain = true;
         return;
     }
-    if (m_storedTokenKnown && m_storedToken == m_token)
+    if (m_storedTokenKnown && m_storedToken == wish)
         return;
     m_storing = true;
     m_storeAgain = false;
-    const QString token = m_token;
     const QPointer<QXUser> self = this;
-    auto answered = [self, token](Keychain::Result result) {
+    auto answered = [self, wish](Keychain::Result result) {
         if (!self)
             return;
         self->m_storing = false;
-        if (result != Keychain::Result::Ok) {
-            self->m_storeAgain = false;
-            self->giveUpKeychain();
-            self->noteTokenKeptForRun();
+        if (result == Keychain::Result::Ok) {
+            self->m_storedToken = wish;
+            self->m_storedTokenKnown = true;
+            if (wish.isEmpty())
+                QFile::remove(tokenNotePath());
+            if (std::exchange(self->m_storeAgain, false))
+                self->storeToken();
             return;
         }
-        self->m_storedToken = token;
-        self->m_storedTokenKnown = true;
-        if (std::exchange(self->m_storeAgain, false))
-            self->storeToken();
+        self->m_storedTokenKnown = false;
+        self->giveUpKeychain();
+        self->noteTokenKeptForRun();
+        // After a write that failed, the store may still hold a token of a former reader, or this
+        // one's from before a sign-out: it is removed, once, so that it signs nobody in later.
+        if (!wish.isEmpty())
+            self->removeTokenAfterFailure();
     };
     Keychain *keychain = Services::keychain();
-    if (token.isEmpty())
+    if (wish.isEmpty()) {
         keychain->startDelete(kTokenKey, std::move(answered));
-    else
-        keychain->startWrite(kTokenKey, token, std::move(answered));
+    } else {
+        // Noted on disk before the write: a start that finds no reader then removes the token,
+        // also one whose write landed after the sign-out or after the client quit.
+        if (!DataFolder::writeFileAtomically(tokenNotePath(), QByteArray()))
+            qCWarning(lcCommon, "QXUser: the note of the stored token could not be written");
+        keychain->startWrite(kTokenKey, wish, std::move(answered));
+    }
+}
+
+void QXUser::removeTokenAfterFailure()
+{
+    m_storeAgain = false;
+    if (m_removedAfterFailure)
+        return;
+    m_removedAfterFailure = true;
+    m_storing = true;
+    const QPointer<QXUser> self = this;
+    Services::keychain()->startDelete(kTokenKey, [self](Keychain::Result result) {
+        if (!self)
+            return;
+        self->m_storing = false;
+        if (result == Keychain::Result::Ok) {
+            self->m_storedToken.clear();
+            self->m_storedTokenKnown = true;
+            QFile::remove(tokenNotePath());
+        }
+    });
 }
 
 void QXUser::giveUpKeychain()
@@ -355,8 +448,7 @@ bool QXUser::save()
 void QXUser::logout()
 {
     // The order history holds card passwords: its stored pages go with the user.
-    if (!m_uid.isEmpty())
-        PointsClient::forgetHistories(m_uid);
+    PointsClient::forgetHistories(m_uid);
     setToken(QString());
     setName(QString());
     setAvatar(QString());
@@ -474,7 +566,8 @@ void QXUser::setPointsKnown(bool known)
     emit canSpendChanged();
 }
 
-bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 localPrice)
+bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 localPrice,
+                        std::function<void()> answered)
 {
     if (!canSpend())
         return false;
@@ -513,9 +606,11 @@ bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 local
     };
     PointsClient::exchange(
         sign,
-        [self, belongs, show, refreshThenEnd, localPrice](HTTPTask *, const QJsonValue &answer) {
+        [self, belongs, show, refreshThenEnd, localPrice, answered](HTTPTask *, const QJsonValue &answer) {
             if (!belongs())
                 return;
+            if (answered)
+                answered();
             if (!answer.isObject()) {
                 show(kOrderFailed, kOrderFailedSeconds);
                 refreshThenEnd();
@@ -530,9 +625,11 @@ bool QXUser::placeOrder(const QString &sign, ViewController *asker, qint64 local
             else
                 self->setOrdering(false);
         },
-        [belongs, show, refreshThenEnd](HTTPTask *, const HTTPError &) {
+        [belongs, show, refreshThenEnd, answered](HTTPTask *, const HTTPError &) {
             if (!belongs())
                 return;
+            if (answered)
+                answered();
             // A request that timed out may have been taken: the balance says.
             show(kOrderFailed, kOrderFailedSeconds);
             refreshThenEnd();

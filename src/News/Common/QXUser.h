@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class HTTPTask;
@@ -52,7 +54,15 @@ public:
     static constexpr qint64 kCheckInDelayMs = 1000;
     // The session archive in the documents folder, and the credential store's key of the token.
     static QString archivePath();
+    // An empty file beside the archive while the credential store may hold a token this client
+    // wrote (from before the write until a removal is confirmed).
+    static QString tokenNotePath();
     static const QString kTokenKey;
+    // The credential store's entry under kTokenKey: the token with its reader's uid (a JSON object
+    // {"uid", "token"}), so that a restored token signs in only the reader it belongs to.
+    static QString tokenEntry(const QString &uid, const QString &token);
+    // The uid and token of an entry; none for anything else (an older version's bare token).
+    static std::optional<std::pair<QString, QString>> readTokenEntry(const QString &entry);
     // Said once on the window when a sign-in can only be kept for this run (no credential store).
     static const QString kTokenKeptForRunText;
     static constexpr double kTokenKeptForRunSeconds = 3;
@@ -122,9 +132,12 @@ public:
     // the service took (code 1) takes localPrice off the balance at once; after it, and after a
     // failure (a request that timed out may have been taken), the balance is not known until the
     // service answers a refresh (retried every 5 s), and the next order is taken only then. An answer
-    // that comes after the reader signed out (or another signed in) changes nothing. False, with
-    // nothing sent, unless canSpend().
-    bool placeOrder(const QString &sign, ViewController *asker, qint64 localPrice);
+    // that comes after the reader signed out (or another signed in) changes nothing. answered runs
+    // when the service has answered (or failed), before the message shows; the order itself ends
+    // (orderingChanged()) only once the balance after it is known. False, with nothing sent, unless
+    // canSpend().
+    bool placeOrder(const QString &sign, ViewController *asker, qint64 localPrice,
+                    std::function<void()> answered = {});
     bool isOrdering() const { return m_ordering; }
 
     // Whether the balance is the service's: false from a change of points here (a reward, an order)
@@ -192,6 +205,8 @@ private:
     void restore();
     void tokenRead(Keychain::Result result, const QString &stored, const QString &uid);
     void storeToken();
+    void removeTokenAfterFailure();
+    void beginReader(const QString &uid);
     void setOrdering(bool ordering);
     void setPointsKnown(bool known);
     void settlePoints();
@@ -233,7 +248,9 @@ private:
     // meanwhile is stored after it.
     bool m_storing = false;
     bool m_storeAgain = false;
-    // The credential store failed once in this run: it is not asked again.
+    // The credential store failed once in this run: it is not asked again (but for one removal of the
+    // token it may still hold, removeTokenAfterFailure()).
     bool m_keychainGaveUp = false;
+    bool m_removedAfterFailure = false;
     bool m_notedTokenKeptForRun = false;
 };

@@ -96,11 +96,11 @@ QString DataFolder::rootPath()
 
 QList<DataFolder::ClientFile> DataFolder::clientFiles()
 {
-    return {ClientFile::FolderMark,       ClientFile::InstanceLock, ClientFile::DeviceIdentifiers,
-            ClientFile::PushToken,        ClientFile::AnalyticsLog, ClientFile::PreviousAnalyticsLog,
-            ClientFile::UserDefaults,     ClientFile::UserArchive,  ClientFile::LaunchImage,
-            ClientFile::SavedTalents,     ClientFile::OfflineCache, ClientFile::OfflineCacheLog,
-            ClientFile::OfflineCacheIndex};
+    return {ClientFile::FolderMark,      ClientFile::InstanceLock,      ClientFile::DeviceIdentifiers,
+            ClientFile::PushToken,       ClientFile::AnalyticsLog,      ClientFile::PreviousAnalyticsLog,
+            ClientFile::UserDefaults,    ClientFile::UserArchive,       ClientFile::TokenNote,
+            ClientFile::LaunchImage,     ClientFile::SavedTalents,      ClientFile::OfflineCache,
+            ClientFile::OfflineCacheLog, ClientFile::OfflineCacheIndex, ClientFile::OfflineCacheErasure};
 }
 
 QString DataFolder::relativePath(ClientFile file)
@@ -122,6 +122,8 @@ QString DataFolder::relativePath(ClientFile file)
         return QStringLiteral("Preferences/defaults.plist");
     case ClientFile::UserArchive:
         return QStringLiteral("Documents/userinfo.xml");
+    case ClientFile::TokenNote:
+        return QStringLiteral("Documents/userinfo.token-kept");
     case ClientFile::LaunchImage:
         return QStringLiteral("Documents/launchImage");
     case ClientFile::SavedTalents:
@@ -132,6 +134,8 @@ QString DataFolder::relativePath(ClientFile file)
         return QStringLiteral("Documents/cache.db-wal");
     case ClientFile::OfflineCacheIndex:
         return QStringLiteral("Documents/cache.db-shm");
+    case ClientFile::OfflineCacheErasure:
+        return QStringLiteral("Documents/cache.db-erase");
     }
     return {};
 }

@@ -32,11 +32,13 @@ public:
         PreviousAnalyticsLog,
         UserDefaults,
         UserArchive,
+        TokenNote, // the credential store may hold a session token this client wrote
         LaunchImage,
         SavedTalents,
         OfflineCache,
-        OfflineCacheLog,   // SQLite's write-ahead log beside the offline cache
-        OfflineCacheIndex, // and its shared-memory index
+        OfflineCacheLog,     // SQLite's write-ahead log beside the offline cache
+        OfflineCacheIndex,   // and its shared-memory index
+        OfflineCacheErasure, // an erasure of private answers the offline cache still owes
     };
     static QList<ClientFile> clientFiles();
     // The file's path below the data folder ("Documents/userinfo.xml").

@@ -7,6 +7,9 @@
 #include <QPainterPath>
 
 namespace {
+// How much of a button that is off shows when it has no look of its own for that state.
+constexpr qreal kOffOpacity = 0.4;
+
 QPixmap darkened(const QPixmap &source)
 {
     QPixmap result = source;
@@ -121,6 +124,18 @@ QIcon Button::backgroundImage(State state) const
     return lookup(m_backgrounds, state);
 }
 
+bool Button::hasOwnLook(StateFlag flag) const
+{
+    for (const QList<int> &keys : {m_titles.keys(), m_titleColors.keys(), m_images.keys(),
+                                   m_backgrounds.keys(), m_backgroundColors.keys()}) {
+        for (const int key : keys) {
+            if (key & flag)
+                return true;
+        }
+    }
+    return false;
+}
+
 Button::State Button::currentState() const
 {
     State state = Normal;
@@ -207,6 +222,11 @@ void Button::paintEvent(QPaintEvent *)
     const bool pressed = state.testFlag(Highlighted);
     const bool ownHighlight = m_titles.contains(int(state)) || m_images.contains(int(state)) ||
                               m_titleColors.contains(int(state)) || m_backgrounds.contains(int(state));
+    // A button that is off and has no look of its own for it is drawn dimmed, so that it never looks
+    // like one that takes a click (a System button's title has its own faded colour already).
+    const bool dimmed = state.testFlag(Disabled) && !hasOwnLook(Disabled);
+    if (dimmed)
+        painter.setOpacity(kOffOpacity);
 
     if (m_cornerRadius > 0) {
         QPainterPath clip;
@@ -244,6 +264,8 @@ void Button::paintEvent(QPaintEvent *)
         x += imageSize.width();
     }
     if (!shown.isEmpty()) {
+        if (dimmed && m_type == System)
+            painter.setOpacity(1);
         painter.setPen(titleColor(state));
         painter.setFont(font());
         painter.drawText(QRect(x, bounds.top(), textWidth, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,

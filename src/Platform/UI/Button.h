@@ -37,8 +37,11 @@ public:
     void setBackgroundImage(const QIcon &image, State state = Normal);
     QIcon backgroundImage(State state = Normal) const;
 
-    // What the button shows in its current state.
+    // What the button shows in its current state. A button that is off (not enabled) without a title,
+    // colour or picture of its own for it is drawn dimmed.
     State currentState() const;
+    // Whether a value (title, colours, pictures) is set for some state with the flag.
+    bool hasOwnLook(StateFlag flag) const;
     QString currentTitle() const { return title(currentState()); }
     QColor currentTitleColor() const { return titleColor(currentState()); }
     // The current title as drawn at the button's size: cut in the middle with "…" when it does not fit

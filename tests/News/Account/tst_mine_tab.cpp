@@ -243,7 +243,7 @@ private slots:
     }
 
     // Badges follow the session: after a restart that finds no credential store (so no token), the
-    // signed-out tab shows none of the former reader's counts, which stay in the session.
+    // signed-out tab shows none of the former reader's counts, which leave with the reader.
     void signedOutAfterRestartShowsNoBadges()
     {
         signIn();
@@ -264,7 +264,7 @@ private slots:
         clock->advance(500);
         user = QXUser::sharedInstance();
         QVERIFY(!user->getIsLoged());
-        QCOMPARE(user->newOrderMessageCount(), qint64(2));
+        QCOMPARE(user->newOrderMessageCount(), qint64(0));
         QCOMPARE(table()->numberOfSections(), 3);
         for (int row : {0, 1}) {
             Label *badge = mineCell(row)->badgeLabel();

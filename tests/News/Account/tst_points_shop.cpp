@@ -19,6 +19,7 @@
 #include "Common/LOLWindow.h"
 #include "Common/PointsClient.h"
 #include "Common/QXUser.h"
+#include "FullDiskFiles.h"
 #include "LogCapture.h"
 #include "PointerDrag.h"
 #include "PortalFixture.h"
@@ -27,6 +28,7 @@
 #include "Wait.h"
 
 #include "Foundation/DataFolder.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
 #include "Services/FakeKeychain.h"
@@ -45,11 +47,15 @@
 #include "UI/Window.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -58,6 +64,14 @@ using namespace ScreenTestHelpers;
 
 const QString kKey = QStringLiteral("0123456789abcdefghijklmnopqrstuv");
 const QString kUid = QStringLiteral("10086");
+const QString kOtherUid = QStringLiteral("20002");
+const char *const kOrderHistoryPath = "/data.ashx?class=order";
+const char *const kTaskHistoryPath = "/data.ashx?class=task";
+// What the sample reader's histories hold: the completed card order's number and password, a task of
+// the first page and one of the second.
+const QByteArray kCardCode = "1234567890123456,654321";
+const QByteArray kFirstPageTask = QString("试玩任务1\"").toUtf8();
+const QByteArray kSecondPageTask = QString("试玩任务12").toUtf8();
 const QString kShop = QStringLiteral("/data.ashx?class=shop");
 const QString kOrder = QStringLiteral("/data.ashx?class=add");
 
@@ -118,6 +132,35 @@ class TestPointsShop : public QObject
         settle();
         portal->portal().setPoints(kUid, points);
         QXUser::sharedInstance()->setPoints(points);
+    }
+
+    // Whether the offline copy answers for the page of a history of the reader.
+    bool stored(const char *history, int page, const QString &uid = kUid)
+    {
+        return !APICache::cachedJSONObjectForURLRequest(
+                    APIClient::sharedClient()->requestForGET(
+                        Settings::host(Settings::Host::Points) + QLatin1String(history),
+                        {{"pageindex", page}, {"userid", uid}, {"channel", PointsClient::channel()}}))
+                    .isUndefined();
+    }
+
+    // The files of the data folder (the cache's log among them) that hold the bytes, once the offline
+    // cache's writer is idle.
+    QStringList filesHolding(const QByteArray &bytes)
+    {
+        APICache::waitForWrites();
+        return TestDataFolder::filesHolding(folder->path(), bytes);
+    }
+
+    FakeKeychain *keychain() { return static_cast<FakeKeychain *>(Services::keychain()); }
+
+    // Opens both histories, whose first pages are then kept in the offline copy, on disk.
+    void openBothHistories()
+    {
+        show(new ExchangeHistoryViewController);
+        show(new TaskHistoryViewController);
+        QVERIFY(!filesHolding(kCardCode).isEmpty());
+        QVERIFY(!filesHolding(kFirstPageTask).isEmpty());
     }
 
     // The shared client's HTTP disk cache in the data folder, as the client sets it up.
@@ -787,6 +830,122 @@ private slots:
         APICache::waitForWrites();
         for (const QByteArray &secret : secrets)
             QCOMPARE(TestDataFolder::filesHolding(folder->path(), secret), QStringList());
+    }
+
+    // A restart whose credential store does not give the token back ends the former reader's
+    // session: the next reader to sign in has their own counts, and no byte of the former reader's
+    // histories is left in any file.
+    void nextReaderAfterARefusingStoreInheritsNothing()
+    {
+        signIn(100);
+        openBothHistories();
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(user->newOrderMessageCount(), qint64(2));
+
+        QXUser::resetSharedInstance();
+        keychain()->available = false;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        user = QXUser::sharedInstance();
+        WAIT_VERIFY(user->uid().isEmpty());
+        QVERIFY(!user->getIsLoged());
+        QCOMPARE(user->newOrderMessageCount(), qint64(0));
+        QCOMPARE(PropertyList::readFile(QXUser::archivePath()).toMap().value("uid"), QVariant(QString()));
+
+        QXUser::loginWithData({{"username", "next"}, {"token", "t0ken-next"}, {"userid", kOtherUid}});
+        settle();
+        // The portal greets a reader with 2 order and 1 task message, once.
+        QCOMPARE(user->newOrderMessageCount(), qint64(2));
+        QCOMPARE(user->newTaskMessageCount(), qint64(1));
+        QCOMPARE(PropertyList::readFile(QXUser::archivePath()).toMap().value("newOrderMessageCount"),
+                 QVariant(qlonglong(2)));
+        QCOMPARE(filesHolding(kCardCode), QStringList());
+        QCOMPARE(filesHolding(kFirstPageTask), QStringList());
+    }
+
+    // Without a credential store the sign-in lasts until the client quits; a quit without signing
+    // out leaves no card code behind once the client starts again.
+    void quitWithoutSignOutLeavesNoCardCode()
+    {
+        keychain()->available = false;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        signIn(100);
+        openBothHistories();
+        // The client quits.
+        window.reset();
+        QXUser::resetSharedInstance();
+        APICache::close();
+        flushDeletes();
+
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            "QXUser: no credential store can be reached; the sign-in is kept for this run only");
+        QXUser *user = QXUser::sharedInstance();
+        WAIT_VERIFY(user->uid().isEmpty());
+        QVERIFY(!user->getIsLoged());
+        QCOMPARE(filesHolding(kCardCode), QStringList());
+        QCOMPARE(filesHolding(kFirstPageTask), QStringList());
+        window.emplace();
+    }
+
+    // The cache drops the answers fetched longest ago first: with the first page of a history evicted
+    // and the second kept, the sign-out still erases the second.
+    void signOutErasesPagesPastAnEvictedOne()
+    {
+        const qint64 bound = Settings::cacheMaxBytes();
+        const auto restore = qScopeGuard([bound] { Settings::setCacheMaxBytes(bound); });
+        signIn(100);
+        auto *tasks = show(new TaskHistoryViewController);
+        QVERIFY(stored(kTaskHistoryPath, 0));
+        // A small cache, filled by a later answer: the answers fetched before it go, the first page
+        // among them.
+        Settings::setCacheMaxBytes(32 * 1024);
+        QVERIFY(APICache::cacheJSONObject(QJsonObject{{"pad", QString(32 * 1024 - 200, QLatin1Char('x'))}},
+                                          QNetworkRequest(QUrl("http://127.0.0.1/app/?class=filler"))));
+        APICache::waitForWrites();
+        QVERIFY(!stored(kTaskHistoryPath, 0));
+        // The reader scrolls on: the second page is kept.
+        tasks->infiniteScroll();
+        settle();
+        QCOMPARE(tasks->list().size(), 13);
+        APICache::waitForWrites();
+        QVERIFY(stored(kTaskHistoryPath, 1));
+        QVERIFY(!filesHolding(kSecondPageTask).isEmpty());
+
+        QXUser::sharedInstance()->logout();
+        QVERIFY(!stored(kTaskHistoryPath, 1));
+        QCOMPARE(filesHolding(kSecondPageTask), QStringList());
+    }
+
+    // A sign-out while the cache cannot write (a full disk) keeps the histories from being answered,
+    // records the erasure owed, and the next start with room erases them before anything reads.
+    void signOutOnAFullDiskErasesAtTheNextStart()
+    {
+        signIn(100);
+        openBothHistories();
+        // The disk fills up: from here every write of the cache's files fails.
+        APICache::close();
+        {
+            FullDiskFiles full;
+            QXUser::sharedInstance()->logout();
+            QVERIFY(!stored(kOrderHistoryPath, 0));
+            QVERIFY(!stored(kTaskHistoryPath, 0));
+            APICache::waitForWrites();
+            QVERIFY(QFileInfo::exists(DataFolder::filePath(DataFolder::ClientFile::OfflineCacheErasure)));
+            // Still no room when the client quits.
+            QXUser::resetSharedInstance();
+            APICache::close();
+            QVERIFY(!filesHolding(kCardCode).isEmpty());
+        }
+        // The next start has room.
+        QXUser::sharedInstance();
+        QVERIFY(!stored(kOrderHistoryPath, 0));
+        QCOMPARE(filesHolding(kCardCode), QStringList());
+        QCOMPARE(filesHolding(kFirstPageTask), QStringList());
+        QVERIFY(!QFileInfo::exists(DataFolder::filePath(DataFolder::ClientFile::OfflineCacheErasure)));
     }
 
     // --- the QB page

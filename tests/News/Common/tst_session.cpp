@@ -184,8 +184,9 @@ private slots:
         QCOMPARE(user->newOrderMessageCount(), qint64(2));
         QCOMPARE(user->newTaskMessageCount(), qint64(1));
 
-        // The token is in the credential store, never in the file.
-        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), user->token());
+        // The token is in the credential store with its reader's id, never in the file.
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey),
+                 QXUser::tokenEntry(user->uid(), user->token()));
         QCOMPARE(archive().value("token"), QVariant(QString()));
         QCOMPARE(archive().value("points"), QVariant(qlonglong(205)));
 
@@ -289,7 +290,7 @@ private slots:
     // archived reader is shown at once and signed in only when the token comes. Meanwhile the store
     // is asked nothing else (a save, a sign-in or a sign-out is stored after the read), no request
     // of the reader is sent, and the token's arrival is no sign-in (no refresh, no check-in). A
-    // refused read leaves the reader signed out, with the archived data, as when no token is stored.
+    // refused read signs the archived reader out, as when no token is stored: nothing of it stays.
     void restoreWhileTheStoreIsAsked_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -322,7 +323,7 @@ private slots:
                                                                            {"points", 77},
                                                                            {"token", ""},
                                                                            {"newOrderMessageCount", 2}}));
-        keychain()->secrets.insert(QXUser::kTokenKey, "stored-t0ken");
+        keychain()->secrets.insert(QXUser::kTokenKey, QXUser::tokenEntry("12", "stored-t0ken"));
         keychain()->available = !refuses;
         keychain()->answerDelayMs = kPromptMs;
         if (refuses)
@@ -366,13 +367,22 @@ private slots:
         settle();
         QCOMPARE(keychain()->running, 0);
         const QHash<QString, QString> names{{"stored", "stored-t0ken"}, {"new", newToken}, {"", ""}};
+        const QHash<QString, QString> entries{{"stored", QXUser::tokenEntry("12", "stored-t0ken")},
+                                              {"new", QXUser::tokenEntry(user->uid(), newToken)},
+                                              {"", ""}};
         QCOMPARE(user->token(), names.value(token));
         QCOMPARE(user->getIsLoged(), !token.isEmpty());
         QCOMPARE(user->canSpend(), !token.isEmpty());
         QCOMPARE(keychain()->calls, calls);
         QCOMPARE(keychain()->mostAtOnce, 1);
-        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), names.value(kept));
-        if (meanwhile.isEmpty()) {
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), entries.value(kept));
+        if (meanwhile.isEmpty() && refuses) {
+            // Not signed in, the archived reader is gone with its counts.
+            QCOMPARE(user->uid(), QString());
+            QCOMPARE(user->name(), QString());
+            QCOMPARE(user->newOrderMessageCount(), qint64(0));
+            QCOMPARE(archive().value("uid"), QVariant(QString()));
+        } else if (meanwhile.isEmpty()) {
             // The archived reader stays; the token's arrival is no sign-in.
             QCOMPARE(user->uid(), QString("12"));
             QCOMPARE(user->name(), QString("剑圣"));
@@ -405,8 +415,91 @@ private slots:
         QCOMPARE(user->points(), qint64(30));
         QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
         QVERIFY(user->save());
-        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), QString("old-token"));
+        QCOMPARE(keychain()->secrets.value(QXUser::kTokenKey), QXUser::tokenEntry("12", "old-token"));
         QCOMPARE(archive().value("token"), QVariant(QString()));
+    }
+
+    // The credential store keeps the token with its reader's id: a token kept for another reader (or
+    // an older version's bare token, whose reader is not known) signs the archived reader in with
+    // nothing. The reader is signed out and the token removed.
+    void tokenOfAnotherReaderSignsNobodyIn_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("another reader's") << QXUser::tokenEntry("34", "t0ken-of-34");
+        QTest::newRow("a bare token") << QString("t0ken-of-34");
+    }
+    void tokenOfAnotherReaderSignsNobodyIn()
+    {
+        QFETCH(QString, entry);
+        QVERIFY(PropertyList::writeFile(
+            QXUser::archivePath(),
+            QVariantMap{{"uid", "12"}, {"name", "剑圣"}, {"newOrderMessageCount", 3}}));
+        keychain()->secrets.insert(QXUser::kTokenKey, entry);
+        QXUser *user = QXUser::sharedInstance();
+        bool everSignedIn = false;
+        connect(user, &QXUser::tokenChanged, this,
+                [&everSignedIn, user] { everSignedIn |= user->getIsLoged(); });
+        WAIT_VERIFY(keychain()->calls.size() == 2 && keychain()->running == 0);
+        settle();
+        QVERIFY(!everSignedIn);
+        QVERIFY(!user->getIsLoged());
+        QCOMPARE(user->uid(), QString());
+        QCOMPARE(user->newOrderMessageCount(), qint64(0));
+        QCOMPARE(keychain()->calls, QStringList({"read session-token", "delete session-token"}));
+        QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
+        QCOMPARE(archive().value("uid"), QVariant(QString()));
+        // Nothing was sent for the archived reader.
+        QCOMPARE(checkIns(), 0);
+        QCOMPARE(counts(), 0);
+    }
+
+    // The last wish wins: a sign-out while the store has not answered the sign-in's write leaves no
+    // token in the store, also when the client quits before the answer (the write lands after the
+    // sign-out): the next start finds a token without a reader and removes it.
+    void signOutWhileTheStoreHoldsItsAnswer_data()
+    {
+        QTest::addColumn<bool>("quitBeforeTheAnswer");
+        QTest::newRow("quit before the answer") << true;
+        QTest::newRow("answer after the sign-out") << false;
+    }
+    void signOutWhileTheStoreHoldsItsAnswer()
+    {
+        QFETCH(bool, quitBeforeTheAnswer);
+        constexpr qint64 kHeldMs = 20000;
+        keychain()->answerDelayMs = kHeldMs;
+        signIn();
+        QXUser *user = QXUser::sharedInstance();
+        QCOMPARE(keychain()->calls, QStringList{"write session-token"});
+        user->logout();
+        settle();
+        if (!quitBeforeTheAnswer) {
+            clock->advance(kHeldMs);
+            settle();
+            // The write's answer came: the sign-out's removal follows.
+            QCOMPARE(keychain()->calls, QStringList({"write session-token", "delete session-token"}));
+            QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
+        } else {
+            QVERIFY(keychain()->secrets.contains(QXUser::kTokenKey));
+        }
+        // The client quits; the store's answers still on their way reach nobody.
+        QXUser::resetSharedInstance();
+        clock->advance(2 * kHeldMs);
+        settle();
+
+        keychain()->answerDelayMs = 0;
+        keychain()->calls.clear();
+        user = QXUser::sharedInstance();
+        WAIT_VERIFY(keychain()->running == 0);
+        settle();
+        QVERIFY(!user->getIsLoged());
+        QVERIFY(!keychain()->secrets.contains(QXUser::kTokenKey));
+        QVERIFY(!QFileInfo::exists(QXUser::tokenNotePath()));
+        // A start that knows of no token asks the store nothing.
+        QXUser::resetSharedInstance();
+        keychain()->calls.clear();
+        QXUser::sharedInstance();
+        QCoreApplication::processEvents();
+        QCOMPARE(keychain()->calls, QStringList());
     }
 
     // An archive that cannot be read is moved aside once (a huge one is not even read); one of the
@@ -449,8 +542,10 @@ private slots:
     {
         QTest::addColumn<bool>("refusesAtRestore");
         QTest::addColumn<QStringList>("calls");
-        // Without an archive nobody is restored, so the store is first asked by the write.
-        QTest::newRow("refuses the first write") << false << QStringList{"write session-token"};
+        // Without an archive nobody is restored, so the store is first asked by the write; the one
+        // removal after a failed write takes away a token a former reader may have left there.
+        QTest::newRow("refuses the first write")
+            << false << QStringList{"write session-token", "delete session-token"};
         QTest::newRow("refuses the restore") << true << QStringList{"read session-token"};
     }
     void storeThatRefusesOnceIsAskedNoMore()
