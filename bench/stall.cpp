@@ -6,10 +6,11 @@
 // to its related-sets page (beside one with 5, to show that memory does not grow with the sets that are never
 // shown); and ordinary answers while the offline cache's file is of 0 bytes, its log is garbage or a sparse
 // file of 4 GiB, or another process holds a lock on it (the case's first start, not measured, lays the cache
-// out). Each case is one start of the client in a process of its own (started by this program, which runs the
-// portal and serves the answer); inside it a watchdog thread watches a heartbeat that a 5 ms timer of the
-// main loop beats, and records the longest time without a beat, from the end of the launch until the case's
-// answer is bound and 1 s has passed (or 120 s at most).
+// out); the star of a cosplay album whose answer carries a 17 MB page address, and a start on a valid
+// defaults file of 60 MiB. Each case is one start of the client in a process of its own (started by this
+// program, which runs the portal and serves the answer); inside it a watchdog thread watches a heartbeat that
+// a 5 ms timer of the main loop beats, and records the longest time without a beat, from the end of the
+// launch until the case's answer is bound and 1 s has passed (or 120 s at most).
 //
 // Goal: no main-loop stall over 100 ms, and the related-sets page of 3,000 sets within a few MB of the
 // peak memory of the page of 5. Prints each figure beside the goal; exits non-zero only when it cannot
@@ -23,12 +24,15 @@
 #include "Common/AAAHUD.h"
 #include "Common/JVTapableImageView.h"
 #include "Common/QXTabBarViewController.h"
+#include "Gallery/CosDetailViewController.h"
 #include "Gallery/PicturePageViewController.h"
 #include "Gallery/RelevantPicViewController.h"
 #include "PeakMemory.h"
 #include "PortalFixture.h"
 
+#include "Foundation/PropertyList.h"
 #include "Foundation/Settings.h"
+#include "UI/Button.h"
 #include "UI/NavigationController.h"
 #include "UI/WebView.h"
 #include "UI/Window.h"
@@ -142,6 +146,8 @@ int runClient(AppDelegate &delegate)
     const bool hud = arguments.contains(QStringLiteral("--hud"));
     const bool keywords = arguments.contains(QStringLiteral("--keywords"));
     QPointer<NewsKeywordsViewController> keywordScreen;
+    const bool favourite = arguments.contains(QStringLiteral("--favourite"));
+    QPointer<CosDetailViewController> album;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         NewsIndexViewController *index = BenchClient::newsIndex(delegate);
@@ -164,6 +170,20 @@ int runClient(AppDelegate &delegate)
             }
             if (keywords) {
                 if (!keywordScreen->keywordButtons().isEmpty()) {
+                    bound = true;
+                    QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
+                }
+                return;
+            }
+            // --favourite: the cosplay album "3004", and its star once its answer is bound.
+            if (favourite && !album) {
+                album = new CosDetailViewController;
+                album->bindData({{"aid", "3004"}, {"typechild", "cos"}});
+                index->navigationController()->pushViewController(album, false);
+            }
+            if (favourite) {
+                if (album->hasNewsData()) {
+                    album->collectButton()->click();
                     bound = true;
                     QTimer::singleShot(kSettleMs, qApp, &QCoreApplication::quit);
                 }
@@ -198,11 +218,47 @@ struct Case
     bool comments = false;
     bool related = false;
     // What happens to the offline cache before the measured start: "sound" (nothing), "empty",
-    // "garbage-wal", "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile).
+    // "garbage-wal", "sparse-wal", "exclusive" or "write" (a lock this process holds meanwhile); or to the
+    // defaults: "big-defaults" (a valid file of 60 MiB).
     QString cache = {};
     // A further argument of the client ("--hud", "--keywords").
     const char *client = nullptr;
 };
+
+// A valid defaults file of about 60 MiB: a search history of 100,000 keywords and 80,000 favourites.
+QByteArray bigDefaults()
+{
+    QVariantMap favourites;
+    for (int i = 0; i < 80000; ++i) {
+        const QString aid = QString::number(100000 + i);
+        favourites.insert(aid,
+                          QVariantMap{{"aid", aid},
+                                      {"title", QStringLiteral("收藏的文章标题 %1").arg(i)},
+                                      {"description", QStringLiteral("文章的摘要，").repeated(20)},
+                                      {"html5", QStringLiteral("http://127.0.0.1:1/news/%1.html").arg(aid)},
+                                      {"type", "news"},
+                                      {"collectType", "news"}});
+    }
+    QVariantList keywords;
+    for (int i = 0; i < 100000; ++i)
+        keywords.append(QStringLiteral("搜索关键词%1").arg(i));
+    return PropertyList::toXml(
+        QVariantMap{{"CacheCollectUserInfoKey", favourites}, {"CacheSearchKeywordUserInfoKey", keywords}});
+}
+
+// An album answer whose page address holds 17 MB (of "&", 85 MB once written as XML).
+QByteArray hugeAlbum()
+{
+    const QJsonObject item{
+        {"aid", "3004"},
+        {"type", "pic"},
+        {"typechild", "cos"},
+        {"title", "COS：花间剑士 春日限定"},
+        {"html5", "http://127.0.0.1:1/cos/3004.html?" + QString(17 << 20, QLatin1Char('&'))},
+        {"content", QJsonArray{QJsonObject{{"pic", "http://127.0.0.1:1/cos/3004-1.jpg"},
+                                           {"info", QJsonObject{{"width", 640}, {"height", 960}}}}}}};
+    return QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact);
+}
 
 // Damages or locks the offline cache of the data folder as the case says; the lock is held by the
 // connection returned, until it goes.
@@ -218,7 +274,11 @@ std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase *)> prepareCache(const QStri
     };
     std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase *)> holder(nullptr, release);
     const QString path = folder + QStringLiteral("/Documents/cache.db");
-    if (cache == QLatin1String("empty")) {
+    if (cache == QLatin1String("big-defaults")) {
+        QFile defaults(folder + QStringLiteral("/Preferences/defaults.plist"));
+        if (defaults.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            defaults.write(bigDefaults());
+    } else if (cache == QLatin1String("empty")) {
         QFile(path).resize(0);
     } else if (cache.endsWith(QLatin1String("-wal"))) {
         QFile log(path + QStringLiteral("-wal"));
@@ -421,6 +481,14 @@ int main(int argc, char *argv[])
          .path = "/app2all/",
          .body = hotKeywords(9, 300000),
          .client = "--keywords"},
+        {.name = "favourite of a 17 MB album answer",
+         .path = "/app/?aid=3004",
+         .body = hugeAlbum(),
+         .client = "--favourite"},
+        {.name = "start on a 60 MiB defaults file",
+         .path = {},
+         .body = {},
+         .cache = QStringLiteral("big-defaults")},
     };
     // The peak memory of the page of 5, which the page of 3,000 is held to.
     long fewSetsKiB = 0;

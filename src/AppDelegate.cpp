@@ -58,10 +58,8 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::didFinishLaunching(const ClientOptions &options, const QVariantMap &launchOptions)
 {
-    // The Chinese texts are drawn in Noto Sans CJK SC (sizes are set per use, in pixels).
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(font);
+    // Every text is drawn in the client's family (sizes are set per use, in pixels).
+    Font::useClientFamily();
     Translations::installToolkit();
 
     // The exchange key of this run, when a key file is given (the demo's run script makes one).

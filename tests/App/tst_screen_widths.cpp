@@ -1,7 +1,8 @@
 // Every screen of the screenshot tour at the widths 320, 375 and 414, as the reader sees it: no visible
 // label or button shows its text cut off where the screen gives it room, no two sibling controls lie
 // over each other, no button is too small to tap, and the controls each screen is meant to show are on
-// screen. Screens that cut or overlap on purpose say so in the table of allowances below.
+// screen. Screens that cut or overlap on purpose say so in the table of allowances below. Bar titles of
+// Latin letters and digits (album names, picture counters) get rows of their own at each width.
 #include "TourContext.h"
 #include "TourRun.h"
 #include "TourStep.h"
@@ -13,17 +14,22 @@
 #include "Articles/NewsListViewController.h"
 #include "Articles/SpecialTableViewController.h"
 #include "Common/JVBannerView.h"
+#include "Common/QXNavigationController.h"
 #include "Common/QXTabBarViewController.h"
+#include "Common/UIViewController+Additional.h"
 #include "Gallery/CosDetailViewController.h"
 #include "Gallery/PicBottomView.h"
 #include "Gallery/PicturePageViewController.h"
 #include "Gallery/VideoViewController.h"
 #include "PortalFixture.h"
 
+#include "UI/BarButtonItem.h"
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/PageControl.h"
 #include "UI/TextField.h"
 #include "UI/WebView.h"
@@ -344,6 +350,42 @@ private slots:
             qInfo().noquote() << problem;
         QVERIFY2(problems.isEmpty(),
                  qPrintable(QStringLiteral("%1 findings, listed above").arg(problems.size())));
+    }
+
+    // Bar titles of Latin letters and digits, whose widths fall between whole pixels (an album's name,
+    // a picture counter), in the client's bar at each width: shown whole, as the walk's findings see
+    // them, beside a back button and a right item as the picker's screens have them.
+    void latinTitlesAndCounters_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("title");
+        for (const QSize &screen : kTourScreens)
+            for (const char *title : {"newsclient", "Photos", "Pictures", "2/6", "10/12", "11/11", "COS 2/6"})
+                QTest::addRow("%d %s", screen.width(), title) << screen << QString::fromUtf8(title);
+    }
+
+    void latinTitlesAndCounters()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, title);
+        Window window(screen);
+        auto *root = new ViewController;
+        root->setTitle(QStringLiteral("相册"));
+        auto *navigation = new QXNavigationController(root);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto *top = new ViewController;
+        top->setTitle(title);
+        top->navigationItem()->setRightBarButtonItem(
+            new BarButtonItem(QStringLiteral("取消"), BarButtonItem::Plain, {}, top));
+        navigation->pushViewController(top, false);
+        BarStyle::makeNavigationBarDark(top);
+        QApplication::processEvents();
+        Label *shown = navigation->navigationBar()->titleLabel();
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->displayedText(), title);
+        const QStringList found = findings(QStringLiteral("latin-titles"));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
 

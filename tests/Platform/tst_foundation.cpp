@@ -178,8 +178,10 @@ private slots:
         if (!disk.mounted()) {
             UserDefaults::standard().setValue("k", "v");
             DataFolder::failWritesForTesting(ENOSPC);
-            QVERIFY(!UserDefaults::standard().synchronize());
             QVERIFY(UserDefaults::standard().synchronize());
+            QVERIFY(!UserDefaults::standard().flush());
+            QVERIFY(UserDefaults::standard().synchronize());
+            QVERIFY(UserDefaults::standard().flush());
             UserDefaults::resetStandard();
             QCOMPARE(UserDefaults::standard().stringForKey("k"), QString("v"));
         } else {
@@ -217,6 +219,66 @@ private slots:
         // The defaults start empty and move the unreadable file aside.
         QCOMPARE(UserDefaults::standard().contains("k"), readable);
         QCOMPARE(DataFolder::asideCopies(path, "unreadable").size(), readable ? 0 : 1);
+    }
+
+    // The defaults never write a file the next start would set aside: a change that would make it
+    // larger or deeper than the reader takes is refused (the values and the file stay as they were, and
+    // later changes still go through), and characters XML has no form for are written as U+FFFD.
+    void defaultsWriteOnlyWhatReadsBack_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("readBack"); // invalid: the change is refused
+        const auto nested = [](int depth) {
+            QVariant value = QStringLiteral("x");
+            for (int i = 0; i < depth; ++i)
+                value = QVariantList{value};
+            return value;
+        };
+        const QChar replacement(QChar::ReplacementCharacter);
+        QTest::newRow("U+FFFF") << QVariant(QString("a") + QChar(0xffff) + "b")
+                                << QVariant(QString("a") + replacement + "b");
+        QTest::newRow("U+FFFE") << QVariant(QString("a") + QChar(0xfffe) + "b")
+                                << QVariant(QString("a") + replacement + "b");
+        QTest::newRow("lone surrogate")
+            << QVariant(QString("a") + QChar(0xd800) + "b") << QVariant(QString("a") + replacement + "b");
+        QTest::newRow("outside the basic plane")
+            << QVariant(QString::fromUcs4(U"\U0001F600")) << QVariant(QString::fromUcs4(U"\U0001F600"));
+        // The defaults' dictionary is the first level.
+        QTest::newRow("nested to the bound")
+            << nested(PropertyList::kMaxDepth - 1) << nested(PropertyList::kMaxDepth - 1);
+        QTest::newRow("nested past the bound") << nested(PropertyList::kMaxDepth) << QVariant();
+        // 49 MiB of bytes are 65 MiB of base64 text.
+        QTest::newRow("larger than is read") << QVariant(QByteArray(49 << 20, 'x')) << QVariant();
+    }
+    void defaultsWriteOnlyWhatReadsBack()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, readBack);
+        TestDataFolder folder;
+        UserDefaults &defaults = UserDefaults::standard();
+        QVERIFY(defaults.setValue("kept", "before"));
+        QVERIFY(defaults.synchronize());
+        QVERIFY(defaults.flush());
+        QCOMPARE(defaults.setValue("v", value), readBack.isValid());
+        QCOMPARE(defaults.contains("v"), readBack.isValid());
+        QVERIFY(defaults.setValue("after", 1));
+        QVERIFY(defaults.synchronize());
+        QVERIFY(defaults.flush());
+
+        // The next start reads every value back; nothing is set aside.
+        UserDefaults::resetStandard();
+        const QString path = DataFolder::preferencesFile();
+        QCOMPARE(UserDefaults::standard().stringForKey("kept"), QString("before"));
+        QCOMPARE(UserDefaults::standard().integerForKey("after"), 1);
+        QCOMPARE(UserDefaults::standard().value("v"), readBack);
+        QVERIFY(DataFolder::asideCopies(path, "unreadable").isEmpty());
+        // Nor does a file written directly come out unreadable: it is not written.
+        const QByteArray before = PropertyList::toXml(QVariantMap{{"kept", "before"}});
+        QVERIFY(DataFolder::writeFileAtomically(path, before));
+        QCOMPARE(PropertyList::writeFile(path, QVariantMap{{"v", value}}), readBack.isValid());
+        QCOMPARE(PropertyList::readFile(path).toMap().value("v"), readBack);
+        if (!readBack.isValid())
+            QCOMPARE(PropertyList::readFile(path).toMap(), QVariantMap({{"kept", "before"}}));
     }
 
     // Values outside the 32-bit date range and the signed 64-bit integers come back as written, so
@@ -272,6 +334,7 @@ private slots:
         QVERIFY(!UserDefaults::standard().contains("k"));
         UserDefaults::standard().setValue("k", "v");
         QVERIFY(UserDefaults::standard().synchronize());
+        QVERIFY(UserDefaults::standard().flush());
         QVERIFY(DataFolder::isRegularFile(path));
         QCOMPARE(DataFolder::asideCopies(path, "unreadable").size(), 1);
 

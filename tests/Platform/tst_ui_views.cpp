@@ -1,5 +1,6 @@
 #include "UI/ActivityIndicator.h"
 #include "UI/Button.h"
+#include "UI/Font.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 #include "UI/PageControl.h"
@@ -7,6 +8,7 @@
 #include "UI/ViewTag.h"
 #include "UI/WrappedText.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <QSignalSpy>
@@ -96,6 +98,53 @@ private slots:
         QVERIFY2(all.startsWith(kept), qPrintable(kept)); // the text from its start, markup as typed
         if (!cut)
             QCOMPARE(kept, all);
+    }
+
+    // A label or a button as large as it asks to be shows its text whole, in the client's own font:
+    // Latin letters and digits too, whose widths fall between whole pixels. So does a label of the
+    // height of its lines, or of the height it asks for at a width.
+    void ownSizeShowsTheTextWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        for (const char *text : {"newsclient", "2/6", "Photos", "10/12", "Pictures", "专栏 2/6"})
+            for (const int pixels : {12, 15, 17, 20})
+                for (const bool bold : {false, true})
+                    QTest::addRow("%s %d px%s", text, pixels, bold ? " bold" : "")
+                        << QString::fromUtf8(text) << pixels << bold;
+    }
+    void ownSizeShowsTheTextWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        const QFont::Weight weight = bold ? QFont::Bold : QFont::Normal;
+        Label label(text);
+        label.setFontSize(pixels, weight);
+        QCOMPARE(QFontInfo(label.font()).family(), QString::fromLatin1(Font::kClientFamily));
+        label.resize(label.sizeHint());
+        QCOMPARE(label.displayedText(), text);
+
+        Button button;
+        button.setTitle(text);
+        button.setFont(Font::system(pixels, weight));
+        button.resize(button.sizeHint());
+        QCOMPARE(button.displayedTitle(), text);
+
+        // Two lines, each as wide as the label.
+        Label two(text + QLatin1Char('\n') + text);
+        two.setFontSize(pixels, weight);
+        two.setNumberOfLines(2);
+        two.resize(label.width(), two.heightForLines(2));
+        QCOMPARE(two.displayedLines(), QStringList({text, text}));
+        // Any number of lines, wrapped at a width: the height asked for shows them all.
+        Label wrapped(QStringList(4, text).join(QLatin1Char(' ')));
+        wrapped.setFontSize(pixels, weight);
+        wrapped.setNumberOfLines(0);
+        const int width = label.width() + 2;
+        wrapped.resize(width, wrapped.heightForWidth(width));
+        QCOMPARE(wrapped.displayedLines(), QStringList(4, text));
     }
 
     // A long text asked for a few lines is laid out only as far as they need, and those lines, the

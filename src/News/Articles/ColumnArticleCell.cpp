@@ -82,7 +82,7 @@ void ColumnArticleCell::layoutSubviews()
     // The title's two lines from the top, above the counts.
     const int countsTop = height - 26;
     const int titleHeight =
-        std::clamp(2 * m_articleTitleLabel->fontMetrics().lineSpacing(), 0, std::max(0, countsTop - 2 - 10));
+        std::clamp(m_articleTitleLabel->heightForLines(2), 0, std::max(0, countsTop - 2 - 10));
     m_articleTitleLabel->setGeometry(textLeft, 10, width - textLeft - 10, titleHeight);
     const int countWidth = (width - textLeft - 10) / 2;
     m_articleViewCountLabel->setGeometry(textLeft + 10, countsTop, countWidth - 10, 16);

@@ -24,10 +24,14 @@ bool ItemPage::toggleFavourite(ViewController *screen, const QString &aid, const
         QXCommon::uncacheCollectId(aid);
         return false;
     }
-    Feedback::showMessageHUD(screen, QStringLiteral("已收藏"), kFavouriteHudSeconds);
     QVariantMap record = newsData;
     record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
-    QXCommon::cacheCollectId(aid, record);
+    if (!QXCommon::cacheCollectId(aid, record)) {
+        // The defaults cannot take it without becoming unreadable: nothing is kept, and the reader knows.
+        Feedback::showMessageHUD(screen, kFavouriteRefused, kFavouriteHudSeconds);
+        return false;
+    }
+    Feedback::showMessageHUD(screen, QStringLiteral("已收藏"), kFavouriteHudSeconds);
     return true;
 }
 

@@ -19,8 +19,12 @@ namespace ItemPage {
 inline constexpr int kCountRestyleMs = 500;
 inline constexpr double kFavouriteHudSeconds = 1.0;
 
+// Said when a favourite cannot be kept (the stored settings would grow past what can be read back).
+inline const QString kFavouriteRefused = QStringLiteral("收藏失败");
+
 // The favourite toggle: a favourite is removed ("已取消收藏"), anything else kept under `aid` as the
-// item's fields with "collectType" "news" ("已收藏"). Answers the new state.
+// item's fields with "collectType" "news" ("已收藏", or kFavouriteRefused when the store refuses it).
+// Answers the new state.
 bool toggleFavourite(ViewController *screen, const QString &aid, const QVariantMap &newsData,
                      bool isCollected);
 

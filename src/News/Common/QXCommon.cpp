@@ -131,12 +131,56 @@ QString QXCommon::getCacheNewsID()
 
 // --- Favourites --------------------------------------------------------------------------------
 
-void QXCommon::cacheCollectId(const QVariant &collectId, const QVariantMap &data)
+QVariantMap QXCommon::favouriteRecord(const QVariantMap &data)
+{
+    // The fields of a favourite, by what the reader may find in them: texts shown in the list are cut
+    // to a line's worth of room, while an address, an id, a type or a date that runs past its bound is no
+    // such value and is left out (a cut one would lead elsewhere).
+    enum class Bound { Text, Address, Short };
+    static const QList<std::pair<QString, Bound>> fields = {
+        {QStringLiteral("aid"), Bound::Short},          {QStringLiteral("click"), Bound::Short},
+        {QStringLiteral("description"), Bound::Text},   {QStringLiteral("html5"), Bound::Address},
+        {QStringLiteral("litpic"), Bound::Address},     {QStringLiteral("murl"), Bound::Address},
+        {QStringLiteral("pubdate"), Bound::Short},      {QStringLiteral("timestamp"), Bound::Short},
+        {QStringLiteral("title"), Bound::Text},         {QStringLiteral("type"), Bound::Short},
+        {QStringLiteral("url"), Bound::Address},        {QStringLiteral("writer"), Bound::Text},
+        {QStringLiteral("typechild"), Bound::Short},    {QStringLiteral("collectType"), Bound::Short},
+        {QStringLiteral("isFromWebView"), Bound::Short}};
+    QVariantMap record;
+    for (const auto &[key, bound] : fields) {
+        const QVariant value = data.value(key);
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            record.insert(key, value);
+            break;
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            if (bound == Bound::Text)
+                record.insert(key, text.left(kFavouriteTextLimit));
+            else if (text.size() <= (bound == Bound::Address ? kFavouriteAddressLimit : kFavouriteShortLimit))
+                record.insert(key, text);
+            break;
+        }
+        default: // lists, dictionaries, nulls: no field of a favourite holds one
+            break;
+        }
+    }
+    return record;
+}
+
+bool QXCommon::cacheCollectId(const QVariant &collectId, const QVariantMap &data)
 {
     QVariantMap records = defaults().dictionaryForKey(kCollectKey);
-    records.insert(idText(collectId), data);
-    defaults().setValue(kCollectKey, records);
+    records.insert(idText(collectId), favouriteRecord(data));
+    if (!defaults().setValue(kCollectKey, records))
+        return false;
     defaults().synchronize();
+    return true;
 }
 
 void QXCommon::uncacheCollectId(const QVariant &collectId)

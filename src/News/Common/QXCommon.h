@@ -39,7 +39,17 @@ public:
     static QString getCacheNewsID();
 
     // --- Favourites ("CacheCollectUserInfoKey": records by the id's text, so 12 and "12" are one) -
-    static void cacheCollectId(const QVariant &collectId, const QVariantMap &data);
+    // A favourite keeps the record's fields only (the item fields, "collectType", "typechild",
+    // "isFromWebView"), each a string, number or boolean within its bound: a text is cut to
+    // kFavouriteTextLimit characters, an address over kFavouriteAddressLimit or an id, type or date over
+    // kFavouriteShortLimit is left out. So one huge answer can never swell the defaults file.
+    static constexpr qsizetype kFavouriteTextLimit = 1024;
+    static constexpr qsizetype kFavouriteAddressLimit = 4096;
+    static constexpr qsizetype kFavouriteShortLimit = 64;
+    static QVariantMap favouriteRecord(const QVariantMap &data);
+    // Stores the record made of data; false when the defaults refuse it (the file would be too large to
+    // read back), and nothing changes then.
+    static bool cacheCollectId(const QVariant &collectId, const QVariantMap &data);
     static void uncacheCollectId(const QVariant &collectId);
     // The record, or an empty map when none is stored.
     static QVariantMap getCollectDataForId(const QVariant &collectId);

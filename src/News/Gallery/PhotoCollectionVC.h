@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/PhotoLibrary.h"
+#include "UI/CollectionView.h"
 #include "UI/CollectionViewDataSource.h"
 #include "UI/CollectionViewDelegate.h"
 #include "UI/ViewController.h"
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QStringList>
 
-class CollectionView;
 class PhotoBrowserViewController;
 class PhotoCollectionBottomView;
 
@@ -76,7 +76,9 @@ private:
     PhotoLibrary::Group m_group;
     QStringList m_selectedAssets;
     QStringList m_photos;
-    CollectionView *m_collectionView = nullptr;
+    // Watched: the view may go before the screen (a window closed while a popped grid waits for its
+    // deletion), and the screen's end lets go of it only while it is there.
+    QPointer<CollectionView> m_collectionView;
     PhotoCollectionBottomView *m_bottomView = nullptr;
     QPointer<PhotoBrowserViewController> m_browser;
     bool m_noScroll = false;

@@ -4,8 +4,6 @@
 #include "UI/ImageView.h"
 #include "UI/Label.h"
 
-#include <QFontMetrics>
-
 PhotoGroupCell::PhotoGroupCell(QWidget *parent)
     : TableViewCell(Style::Default, QStringLiteral("PhotoGroupCell"), parent)
 {
@@ -48,10 +46,8 @@ void PhotoGroupCell::layoutSubviews()
     m_photo->setGeometry(0, 0, h, h);
     const int left = h + 10;
     const int room = std::max(0, contentView()->width() - left - 10);
-    const int countWidth =
-        std::min(room, QFontMetrics(m_count->font()).horizontalAdvance(m_count->text()) + 2);
-    const int titleWidth =
-        std::min(room - countWidth, QFontMetrics(m_title->font()).horizontalAdvance(m_title->text()) + 2);
+    const int countWidth = std::min(room, m_count->sizeHint().width() + 2);
+    const int titleWidth = std::min(room - countWidth, m_title->sizeHint().width() + 2);
     m_title->setGeometry(left, 0, titleWidth, h);
     m_count->setGeometry(left + titleWidth, 0, countWidth, h);
 }

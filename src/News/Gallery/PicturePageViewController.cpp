@@ -6,6 +6,7 @@
 #include "Gallery/RelevantPicViewController.h"
 
 #include "Articles/CommentClient.h"
+#include "Articles/ItemPage.h"
 
 #include "Common/APIClient.h"
 #include "Common/ItemShare.h"
@@ -374,12 +375,15 @@ void PicturePageViewController::onCollectButtonPressed()
         Feedback::showMessageHUD(this, QStringLiteral("已取消收藏"), kCollectHudSeconds);
         QXCommon::uncacheCollectId(m_aid);
     } else {
-        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kCollectHudSeconds);
         // The favourites list reopens the set from the same source.
         QVariantMap record = m_newsData;
         record.insert(QStringLiteral("collectType"), QStringLiteral("news"));
         record.insert(QStringLiteral("isFromWebView"), m_isFromWebView);
-        QXCommon::cacheCollectId(m_aid, record);
+        if (!QXCommon::cacheCollectId(m_aid, record)) {
+            Feedback::showMessageHUD(this, ItemPage::kFavouriteRefused, kCollectHudSeconds);
+            return;
+        }
+        Feedback::showMessageHUD(this, QStringLiteral("已收藏"), kCollectHudSeconds);
     }
     m_isCollected = !m_isCollected;
     showCollected();

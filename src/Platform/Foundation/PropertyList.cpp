@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -14,43 +15,95 @@ namespace PropertyList {
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
 
-void appendEscaped(QByteArray &out, const QString &text)
+// The text of an element as XML 1.0 takes it, one piece at a time: the characters that would end the
+// text are escaped, and characters XML has no form for (control characters, U+FFFE, U+FFFF, halves of
+// a character outside the basic plane) become U+FFFD, so a written file is never one the reader refuses.
+template <typename Out> void escape(const QString &text, Out &out)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
         case '&':
-            escaped += QLatin1String("&amp;");
-            break;
+            out.literal("&amp;");
+            continue;
         case '<':
-            escaped += QLatin1String("&lt;");
-            break;
+            out.literal("&lt;");
+            continue;
         case '>':
-            escaped += QLatin1String("&gt;");
-            break;
+            out.literal("&gt;");
+            continue;
         default:
-            // Control characters have no form in XML 1.0: they would make the whole file unreadable.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
-                c != QLatin1Char('\r'))
-                escaped += QChar(QChar::ReplacementCharacter);
-            else
-                escaped += c;
+            break;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.character(QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+        } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || QChar::isSurrogate(c) ||
+                   c == 0xfffe || c == 0xffff) {
+            out.character(QChar::ReplacementCharacter);
+        } else {
+            out.character(c);
         }
     }
-    out += escaped.toUtf8();
 }
 
-void writeElement(QByteArray &out, int depth, const char *name, const QString &text)
+// Where the writer's bytes go: into a byte array, or only counted (what a value would cost).
+struct Bytes
 {
-    out += QByteArray(depth, '\t') + '<' + name + '>';
-    appendEscaped(out, text);
-    out += QByteArray("</") + name + ">\n";
+    QByteArray out;
+    void add(const char *text) { out += text; }
+    void add(const QByteArray &bytes) { out += bytes; }
+    void indent(int depth) { out.append(depth, '\t'); }
+    void text(const QString &text)
+    {
+        struct Builder
+        {
+            QString escaped;
+            void literal(const char *entity) { escaped += QLatin1String(entity); }
+            void character(char32_t c) { escaped += QStringView(QChar::fromUcs4(c)); }
+        } builder;
+        builder.escaped.reserve(text.size());
+        escape(text, builder);
+        out += builder.escaped.toUtf8();
+    }
+    void base64(const QByteArray &data) { out += data.toBase64(); }
+};
+
+struct Count
+{
+    qint64 bytes = 0;
+    void add(const char *text) { bytes += qint64(qstrlen(text)); }
+    void add(const QByteArray &text) { bytes += text.size(); }
+    void indent(int depth) { bytes += depth; }
+    void text(const QString &text)
+    {
+        struct Counter
+        {
+            qint64 bytes = 0;
+            void literal(const char *entity) { bytes += qint64(qstrlen(entity)); }
+            void character(char32_t c) { bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+        } counter;
+        escape(text, counter);
+        bytes += counter.bytes;
+    }
+    void base64(const QByteArray &data) { bytes += (data.size() + 2) / 3 * 4; }
+};
+
+template <typename Sink> void writeElement(Sink &out, int depth, const char *name, const QString &text)
+{
+    out.indent(depth);
+    out.add("<");
+    out.add(name);
+    out.add(">");
+    out.text(text);
+    out.add("</");
+    out.add(name);
+    out.add(">\n");
 }
 
-void writeNode(QByteArray &out, const QVariant &value, int depth)
+template <typename Sink> void writeNode(Sink &out, const QVariant &value, int depth)
 {
-    const QByteArray indent(depth, '\t');
     switch (value.typeId()) {
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
@@ -60,33 +113,38 @@ void writeNode(QByteArray &out, const QVariant &value, int depth)
             for (auto it = hash.cbegin(); it != hash.cend(); ++it)
                 map.insert(it.key(), it.value());
         }
+        out.indent(depth);
         if (map.isEmpty()) {
-            out += indent + "<dict/>\n";
+            out.add("<dict/>\n");
             return;
         }
-        out += indent + "<dict>\n";
+        out.add("<dict>\n");
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             writeElement(out, depth + 1, "key", it.key());
             writeNode(out, it.value(), depth + 1);
         }
-        out += indent + "</dict>\n";
+        out.indent(depth);
+        out.add("</dict>\n");
         return;
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList list = value.toList();
+        out.indent(depth);
         if (list.isEmpty()) {
-            out += indent + "<array/>\n";
+            out.add("<array/>\n");
             return;
         }
-        out += indent + "<array>\n";
+        out.add("<array>\n");
         for (const QVariant &item : list)
             writeNode(out, item, depth + 1);
-        out += indent + "</array>\n";
+        out.indent(depth);
+        out.add("</array>\n");
         return;
     }
     case QMetaType::Bool:
-        out += indent + (value.toBool() ? "<true/>\n" : "<false/>\n");
+        out.indent(depth);
+        out.add(value.toBool() ? "<true/>\n" : "<false/>\n");
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -110,12 +168,21 @@ void writeNode(QByteArray &out, const QVariant &value, int depth)
         writeElement(out, depth, "date", value.toDateTime().toUTC().toString(kDateFormat));
         return;
     case QMetaType::QByteArray:
-        writeElement(out, depth, "data", QString::fromLatin1(value.toByteArray().toBase64()));
+        out.indent(depth);
+        out.add("<data>");
+        out.base64(value.toByteArray());
+        out.add("</data>\n");
         return;
     default:
         writeElement(out, depth, "string", value.toString());
     }
 }
+
+const char *const kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                            "<plist version=\"1.0\">\n";
+const char *const kFooter = "</plist>\n";
 
 QVariant integerFromText(const QString &text)
 {
@@ -201,13 +268,80 @@ bool place(std::vector<Container> &open, QVariant value, QVariant &result, bool 
 
 QByteArray toXml(const QVariant &value)
 {
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                     "<plist version=\"1.0\">\n";
+    Bytes out;
+    out.add(kHeader);
     writeNode(out, value, 0);
-    out += "</plist>\n";
-    return out;
+    out.add(kFooter);
+    return std::move(out.out);
+}
+
+qint64 xmlSize(const QVariant &value)
+{
+    Count count;
+    count.add(kHeader);
+    writeNode(count, value, 0);
+    count.add(kFooter);
+    return count.bytes;
+}
+
+qint64 dictionaryEntrySize(const QString &key, const QVariant &value)
+{
+    Count count;
+    writeElement(count, 1, "key", key);
+    writeNode(count, value, 1);
+    return count.bytes;
+}
+
+qint64 dictionarySize(qint64 entryBytes, bool empty)
+{
+    const qint64 frame = qint64(qstrlen(kHeader)) + qint64(qstrlen(kFooter));
+    return frame + (empty ? qint64(qstrlen("<dict/>\n")) : qint64(qstrlen("<dict>\n</dict>\n")) + entryBytes);
+}
+
+int nesting(const QVariant &value)
+{
+    // Without recursion: a value may nest deeper than the stack would take.
+    struct Open
+    {
+        QVariantList items;
+        qsizetype next = 0;
+    };
+    const auto children = [](const QVariant &v, QVariantList &items) {
+        switch (v.typeId()) {
+        case QMetaType::QVariantMap:
+            items = v.toMap().values();
+            return true;
+        case QMetaType::QVariantHash:
+            items = v.toHash().values();
+            return true;
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList:
+            items = v.toList();
+            return true;
+        default:
+            return false;
+        }
+    };
+    std::vector<Open> open;
+    Open first;
+    if (!children(value, first.items))
+        return 0;
+    open.push_back(std::move(first));
+    int deepest = 1;
+    while (!open.empty()) {
+        Open &top = open.back();
+        if (top.next >= top.items.size()) {
+            open.pop_back();
+            continue;
+        }
+        const QVariant &item = top.items.at(top.next++);
+        Open inner;
+        if (children(item, inner.items)) {
+            open.push_back(std::move(inner));
+            deepest = std::max(deepest, int(open.size()));
+        }
+    }
+    return deepest;
 }
 
 QVariant fromData(const QByteArray &bytes)
@@ -278,7 +412,13 @@ QVariant readFile(const QString &path)
 
 bool writeFile(const QString &path, const QVariant &value)
 {
-    return DataFolder::writeFileAtomically(path, toXml(value));
+    if (nesting(value) > kMaxDepth)
+        return false;
+    const QByteArray bytes = toXml(value);
+    // A file the reader would not take is never written: the one on disk stays as it was.
+    if (bytes.size() > kMaxFileBytes)
+        return false;
+    return DataFolder::writeFileAtomically(path, bytes);
 }
 
 } // namespace PropertyList

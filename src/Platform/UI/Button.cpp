@@ -185,12 +185,12 @@ QSize Button::sizeHint() const
     const QIcon picture = image(state);
     const QSize imageSize = naturalSize(picture, hintLimit(picture));
     const QString text = title(state);
-    const QFontMetrics metrics(font());
     int width = imageSize.width();
     int height = imageSize.height();
     if (!text.isEmpty()) {
-        width += metrics.horizontalAdvance(text);
-        height = std::max(height, metrics.height());
+        // The title's room as displayedTitle() measures it, so a button of its size hint cuts nothing.
+        width += WrappedText::lineWidth(text, font());
+        height = std::max(height, WrappedText::heightForLines(font(), 1));
     }
     if (m_type == System)
         height = std::max(height, 30);
@@ -245,9 +245,8 @@ void Button::paintEvent(QPaintEvent *)
 
     const QIcon icon = image(state);
     const QSize imageSize = naturalSize(icon, bounds.size());
-    const QFontMetrics metrics(font());
     const QString shown = displayedTitle();
-    const int textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    const int textWidth = shown.isEmpty() ? 0 : WrappedText::lineWidth(shown, font());
     const int contentWidth = imageSize.width() + textWidth;
     int x = m_contentLeftInset >= 0 ? bounds.left() + m_contentLeftInset
                                     : bounds.left() + (bounds.width() - contentWidth) / 2;

@@ -2,9 +2,17 @@
 
 #include "WrappedText.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <algorithm>
+
+void Font::useClientFamily()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QString::fromLatin1(kClientFamily)});
+    QApplication::setFont(font);
+}
 
 QFont Font::system(int pixelSize, QFont::Weight weight)
 {

@@ -4,6 +4,13 @@
 
 // Fonts in logical pixels (1 point of the layouts = 1 pixel), in the application's family.
 namespace Font {
+// The family every text of the client is drawn in: its Chinese texts and its Latin letters and digits
+// alike, so that what is measured is what the reader sees.
+inline constexpr const char *kClientFamily = "Noto Sans CJK SC";
+// Makes the client's family the application's font (sizes are set per use, in pixels). Called once the
+// application object exists: by the client at launch, and by the tests' support before any test runs,
+// so every layout a test checks is laid out in the reader's font.
+void useClientFamily();
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
 inline QFont bold(int pixelSize)
 {

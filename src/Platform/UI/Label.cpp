@@ -64,21 +64,42 @@ void Label::setNumberOfLines(int lines)
     update();
 }
 
+int Label::heightForLines(int lines) const
+{
+    const QMargins margins = contentsMargins();
+    return WrappedText::heightForLines(font(), lines) + margins.top() + margins.bottom();
+}
+
 QSize Label::sizeHint() const
 {
-    if (m_numberOfLines != 1)
-        return QLabel::sizeHint();
-    const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return QSize(metrics.horizontalAdvance(text()) + margins.left() + margins.right(),
-                 metrics.height() + margins.top() + margins.bottom());
+    if (m_numberOfLines != 1) {
+        const int width = QLabel::sizeHint().width();
+        return QSize(width, heightForWidth(width));
+    }
+    return QSize(WrappedText::lineWidth(text(), font()) + margins.left() + margins.right(),
+                 heightForLines(1));
 }
 
 QSize Label::minimumSizeHint() const
 {
     if (m_numberOfLines == 1)
-        return QSize(0, QFontMetrics(font()).height());
+        return QSize(0, heightForLines(1));
     return QLabel::minimumSizeHint();
+}
+
+int Label::heightForWidth(int width) const
+{
+    if (m_numberOfLines == 1 || text().isEmpty())
+        return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    const int inner = std::max(1, width - margins.left() - margins.right());
+    // The lines the label would show at that width: all of them, or up to its line limit.
+    const auto layout = WrappedText::wrap(text(), font(), inner, m_numberOfLines);
+    qsizetype count = layout->lines().size();
+    if (m_numberOfLines > 0)
+        count = std::min<qsizetype>(count, m_numberOfLines);
+    return heightForLines(int(std::max<qsizetype>(1, count)));
 }
 
 QString Label::displayedText() const
@@ -96,10 +117,7 @@ QStringList Label::displayedLines() const
         return {WrappedText::elided(full, font(), area.width())};
     // Wrap at word boundaries (anywhere in a word longer than the line), keep the lines that the
     // number of lines and the height allow, and cut the last one off with "…" when text remains.
-    // A line counts as fitting with a pixel to spare, as heights laid out elsewhere are rounded.
-    const QFontMetricsF exact(font());
-    const qreal spacing = std::max<qreal>(1, exact.lineSpacing());
-    int maxLines = std::max(1, int((area.height() + std::max<qreal>(0, exact.leading()) + 1) / spacing));
+    int maxLines = WrappedText::linesIn(font(), area.height());
     if (m_numberOfLines > 0)
         maxLines = std::min(maxLines, m_numberOfLines);
     // Only the lines that can be shown are laid out (the label of a line limit or a height that holds
@@ -123,7 +141,7 @@ QStringList Label::displayedLines() const
                 rest.chop(1);
             rest += QChar(0x2026);
         }
-        lines.last() = QFontMetrics(font()).elidedText(rest, Qt::ElideRight, area.width());
+        lines.last() = QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, area.width());
     }
     return lines;
 }

@@ -6,7 +6,8 @@
 // A label of plain text (outside text is never read as markup), a font in
 // pixels (17 px by default), and a number of lines: 1 (the default) draws one line cut off at its end
 // with "…"; 0 wraps over as many lines as the label's height holds, n over at most n of them; text
-// that does not fit cuts the last line drawn off with "…". The text is laid out once per width (see
+// that does not fit cuts the last line drawn off with "…". Size hints, line counts and eliding measure
+// alike, so a label as large as it asks to be shows its text whole. The text is laid out once per width (see
 // WrappedText), and a text of many lines paints only the lines in the part to paint, so a very long
 // text costs what is shown.
 class Label : public QLabel
@@ -34,8 +35,15 @@ public:
     QString displayedText() const;
     QStringList displayedLines() const;
 
+    // The height of that many lines of the label's font, margins included: the height a box needs to
+    // show them whole (see WrappedText::heightForLines()).
+    int heightForLines(int lines) const;
+
+    // Measured as the label draws (WrappedText's measure): a label given its size hint, or the height
+    // for its width, shows its text whole.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -64,6 +64,8 @@ public:
     NavigationItem *topItem() const { return m_top; }
 
     QString title() const;
+    // The label that shows the title (hidden while a title view stands in its place).
+    Label *titleLabel() const { return m_titleLabel; }
     bool isBackButtonShown() const;
     QString backButtonTitle() const;
     Button *backButton() const { return m_backButton; }

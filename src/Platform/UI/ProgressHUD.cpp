@@ -172,8 +172,8 @@ QSize ProgressHUD::textSize(int maxWidth) const
         widest = std::max(widest, layout->lines().at(i).naturalWidth);
     if (count > 0 && layout->hasTextAfter(count - 1))
         widest = maxWidth; // the last line is cut off at the width
-    const int lineSpacing = m_label->fontMetrics().lineSpacing();
-    return QSize(std::min(maxWidth, int(std::ceil(widest))), int(count) * lineSpacing);
+    return QSize(std::min(maxWidth, int(std::ceil(widest))),
+                 count > 0 ? m_label->heightForLines(int(count)) : 0);
 }
 
 void ProgressHUD::relayout()

@@ -250,3 +250,33 @@ qreal WrappedText::advanceUpTo(const QString &text, const QFont &font, qreal lim
 {
     return QFontMetricsF(font).horizontalAdvance(headWiderThan(text, font, limit));
 }
+
+int WrappedText::lineWidth(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    qreal width = metrics.horizontalAdvance(text);
+    // A last letter that reaches past its advance (a bold "t") needs that room too: wrapping counts it
+    // (QTextLayout keeps the line's last glyph whole), and its ink would be cut at the label's edge.
+    if (!text.isEmpty() && !text.back().isSurrogate()) {
+        const qreal overhang = -metrics.rightBearing(text.back());
+        if (overhang > 0)
+            width += overhang + 1.0 / 64; // the layout counts it in 64ths of a pixel, rounded
+    }
+    return int(std::ceil(width));
+}
+
+int WrappedText::heightForLines(const QFont &font, int lines)
+{
+    if (lines <= 0)
+        return 0;
+    const QFontMetricsF metrics(font);
+    const qreal leading = std::max<qreal>(0, metrics.leading());
+    return int(std::ceil(lines * std::max<qreal>(1, metrics.lineSpacing()) - leading));
+}
+
+int WrappedText::linesIn(const QFont &font, int height)
+{
+    const QFontMetricsF metrics(font);
+    const qreal leading = std::max<qreal>(0, metrics.leading());
+    return std::max(1, int((height + leading + 1) / std::max<qreal>(1, metrics.lineSpacing())));
+}

@@ -46,6 +46,16 @@ public:
     // the text as the width can show. Line breaks count as spaces.
     static QString elided(const QString &text, const QFont &font, qreal width,
                           Qt::TextElideMode mode = Qt::ElideRight);
+    // The one measure of the room a text takes, for size hints, line counts and eliding alike, so that
+    // a box made as large as a text asks for shows it whole: on one line, its exact advance rounded up
+    // to whole pixels, with the room a last letter reaching past its advance takes (elided() cuts
+    // nothing within that width, and a wrap at it keeps the text on one line); over n lines, n line spacings
+    // less the leading under the last, rounded up; and a height holds every line whose spacing fits in it,
+    // with a pixel to spare for heights rounded elsewhere, so linesIn(heightForLines(n)) is at least n.
+    static int lineWidth(const QString &text, const QFont &font);
+    static int heightForLines(const QFont &font, int lines);
+    // At least 1.
+    static int linesIn(const QFont &font, int height);
     // The text's width on one line when it is at most limit; otherwise a width above limit, measured
     // from no more of the text than it takes to pass the limit.
     static qreal advanceUpTo(const QString &text, const QFont &font, qreal limit);

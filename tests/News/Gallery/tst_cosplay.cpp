@@ -9,13 +9,16 @@
 #include "Gallery/CosListViewController.h"
 #include "Gallery/CosTableViewCell.h"
 
+#include "Articles/CollectListViewController.h"
 #include "Articles/CommentClient.h"
 #include "Articles/NewsCommentViewController.h"
 #include "Common/EWPullToRefreshView.h"
 #include "Common/QXCommon.h"
 #include "Common/RetriedRequest.h"
 #include "Common/UIScrollView+EWPullToRefresh.h"
+#include "Foundation/DataFolder.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/UserDefaults.h"
 #include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
@@ -37,6 +40,7 @@
 #include "Wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -536,6 +540,69 @@ private slots:
         album->collectButton()->click();
         QVERIFY(hudTexts(album->view()).contains("已取消收藏"));
         QVERIFY(QXCommon::getCollectDataForId("3004").isEmpty());
+    }
+
+    // The star on an album whose answer carries a page address of 17 MB (of "&", 85 MB once written as
+    // XML) and a summary of 4 MB: the favourite keeps its bounded fields only, the defaults file stays
+    // small, and at the next start the earlier favourite, the new one and the other settings are there.
+    void aHugeItemLeavesTheOtherFavouritesReadable()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        QXCommon::cacheSearchKeyword(QStringLiteral("剑圣"));
+        const auto tapStar = [&clock](PushedAlbum &pushed) {
+            WAIT_VERIFY(pushed.page->hasNewsData() && inFlight() == 0);
+            clock.advance(1000);
+            QWidget *window = &pushed.window;
+            QWidget *star = pushed.page->collectButton();
+            PointerDrag(window).click(star->mapTo(window, star->rect().center()));
+            QVERIFY(pushed.page->isCollected());
+            QVERIFY(hudTexts(pushed.page->view()).contains("已收藏"));
+        };
+        {
+            PushedAlbum earlier("3001");
+            tapStar(earlier);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        flushDeletes();
+        const QJsonObject item{
+            {"aid", "3004"},
+            {"type", "pic"},
+            {"typechild", "cos"},
+            {"title", "COS：花间剑士 春日限定"},
+            {"html5", "http://127.0.0.1:1/cos/3004.html?" + QString(17 << 20, QLatin1Char('&'))},
+            {"description", QString(4 << 20, QChar(0x957f))},
+            {"click", "5830"},
+            {"litpic", "http://127.0.0.1:1/cos/3004.jpg"},
+            {"content", QJsonArray{QJsonObject{{"pic", "http://127.0.0.1:1/cos/3004-1.jpg"},
+                                               {"info", QJsonObject{{"width", 640}, {"height", 960}}}}}}};
+        portal->setFailure(
+            "/app/?aid=3004",
+            Portal::Failure::custom(QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact)));
+        {
+            PushedAlbum huge("3004");
+            tapStar(huge);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        flushDeletes();
+        QVERIFY(UserDefaults::standard().flush());
+        QVERIFY(QFileInfo(DataFolder::preferencesFile()).size() < 64 * 1024);
+
+        // The next start reads the file whole.
+        UserDefaults::resetStandard();
+        QVERIFY(DataFolder::asideCopies(DataFolder::preferencesFile(), "unreadable").isEmpty());
+        QCOMPARE(QXCommon::getAllSearchKeywords().toList(), QVariantList{"剑圣"});
+        QCOMPARE(QXCommon::getCollectDataForId("3001").value("typechild").toString(), QString("cos"));
+        const QVariantMap kept = QXCommon::getCollectDataForId("3004");
+        QCOMPARE(kept.value("title").toString(), QString("COS：花间剑士 春日限定"));
+        QCOMPARE(kept.value("typechild").toString(), QString("cos"));
+        QCOMPARE(kept.value("collectType").toString(), QString("news"));
+        QVERIFY(!kept.contains("html5")); // an address this long leads nowhere: left out
+        QCOMPARE(kept.value("description").toString(), QString(QXCommon::kFavouriteTextLimit, QChar(0x957f)));
+        QCOMPARE(CollectListViewController::recordsOfType(QXCommon::getAllCollect(), "news").size(), 2);
     }
 
     // With the bars hidden by a click on a picture, a click where the favourite star or the back

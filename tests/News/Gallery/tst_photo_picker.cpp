@@ -12,6 +12,7 @@
 #include "Gallery/PhotoGroupsVC.h"
 #include "Gallery/PicView.h"
 #include "Gallery/UploadImageManager.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PortalSignIn.h"
 #include "ScreenTestHelpers.h"
@@ -23,6 +24,7 @@
 #include "Services/FakeKeychain.h"
 #include "Services/FolderPhotoLibrary.h"
 #include "Services/Services.h"
+#include "UI/ActionSheet.h"
 #include "UI/AlertView.h"
 #include "UI/Animation.h"
 #include "UI/BarButtonItem.h"
@@ -30,7 +32,9 @@
 #include "UI/CollectionView.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
+#include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
+#include "UI/NavigationItem.h"
 #include "UI/Storyboard.h"
 #include "UI/TableView.h"
 #include "UI/Window.h"
@@ -304,6 +308,63 @@ private slots:
         browser->toggleSelection();
         QVERIFY(screen->selectedAssets().isEmpty());
         QVERIFY(!browser->doneItem()->isEnabled());
+    }
+
+    // Opened from the sheet as the reader opens it (the client's bar, in the client's font), a Latin
+    // album name and the preview's counter stand whole in the bar, not cut off with "…".
+    void latinTitlesShowWhole_data()
+    {
+        QTest::addColumn<QString>("album");
+        QTest::newRow("newsclient") << "newsclient";
+        QTest::newRow("Photos") << "Photos";
+    }
+    void latinTitlesShowWhole()
+    {
+        QFETCH(QString, album);
+        for (int i = 0; i < 6; ++i)
+            write(path(album + QStringLiteral("/%1.jpg").arg(i)), jpeg(16, 16));
+        window->rootViewController()->dismissViewControllerAnimated(false);
+        clock->advance(1000);
+        UploadImageManager::manager()->showUploadImageActionSheetInViewController(
+            window->rootViewController(), 1, {}, {});
+        ActionSheet::visibleSheets().first()->tapButton(2); // "相册选取"
+        clock->advance(PhotoGroupsVC::kOpenFirstDelayMs + 1000);
+        picker =
+            qobject_cast<NavigationController *>(window->rootViewController()->presentedViewController());
+        QVERIFY(picker);
+        picker->popViewControllerAnimated(false); // from the first album back to the list
+        clock->advance(1000);
+        QWidget *shown = &*window;
+        PointerDrag pointer(shown);
+        const auto centreOf = [shown](QWidget *widget) {
+            return widget->mapTo(shown, widget->rect().center());
+        };
+        const auto titleShown = [this]() {
+            Label *title = picker->navigationBar()->titleLabel();
+            return title->isVisible() ? title->displayedText() : QString();
+        };
+
+        // The album's row, then its grid: the album's name in the bar.
+        PhotoGroupsVC *groups = groupsScreen();
+        QVERIFY(groups);
+        int row = -1;
+        for (int i = 0; i < groups->tableView()->numberOfRowsInSection(0); ++i) {
+            auto *cell = qobject_cast<PhotoGroupCell *>(groups->tableView()->cellForRowAtIndexPath({0, i}));
+            if (cell && cell->titleLabel()->text() == album)
+                row = i;
+        }
+        QVERIFY(row >= 0);
+        pointer.click(centreOf(groups->tableView()->cellForRowAtIndexPath({0, row})));
+        clock->advance(1000);
+        QVERIFY(grid());
+        QCOMPARE(grid()->title(), album);
+        QCOMPARE(titleShown(), album);
+
+        // The second picture's preview: "2/6".
+        pointer.click(centreOf(grid()->collectionView()->cellForItemAtIndexPath({0, 1})));
+        clock->advance(1000);
+        QVERIFY(qobject_cast<PhotoBrowserViewController *>(picker->topViewController()));
+        QCOMPARE(titleShown(), QString("2/6"));
     }
 
     void uploadSendsTheTurnedPictureUprightAndCloses()
