@@ -269,29 +269,27 @@ void Window::layerOpens(QWidget *layer)
     m_focusBefore.append(qMakePair(QPointer<QWidget>(layer), QPointer<QWidget>(focus)));
 }
 
-void Window::returnFocus(QWidget *leaving)
+bool Window::returnFocus(QWidget *leaving)
 {
+    // The layer that is leaving, or whose card is; any other widget is left to the usual rules.
+    const auto entry = std::find_if(m_focusBefore.cbegin(), m_focusBefore.cend(), [leaving](const auto &e) {
+        return e.first && (e.first == leaving || e.first == leaving->parentWidget());
+    });
+    if (entry == m_focusBefore.cend())
+        return false;
     QWidget *focus = QApplication::focusWidget();
     const bool inside = focus && (focus == leaving || leaving->isAncestorOf(focus));
-    // The layer that is leaving, or whose card is.
-    bool isLayer = false;
-    QWidget *back = nullptr;
-    for (const auto &entry : std::as_const(m_focusBefore)) {
-        if (entry.first && (entry.first == leaving || entry.first == leaving->parentWidget())) {
-            isLayer = entry.first == leaving;
-            back = entry.second;
-            break;
-        }
-    }
-    // A layer that closes with the focus nowhere gives it back as well.
-    if (!inside && !(isLayer && !focus))
-        return;
-    if (back && back != focus && back != leaving && !leaving->isAncestorOf(back) && canHoldFocus(back)) {
+    // A presented screen that closes with the focus nowhere (and no field waiting for it) gives it back
+    // as well; a pop-up that never held the focus (a HUD) leaves it alone.
+    const bool presented = entry->first == leaving && leaving->parentWidget() == this;
+    if (!inside && !(presented && !focus && !m_pendingFocus))
+        return false;
+    QWidget *back = entry->second;
+    if (back && back != focus && back != leaving && !leaving->isAncestorOf(back) && canHoldFocus(back))
         back->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (inside)
+    else if (inside)
         focus->clearFocus();
+    return true;
 }
 
 void Window::focusLeaves(QWidget *widget)
@@ -299,10 +297,8 @@ void Window::focusLeaves(QWidget *widget)
     if (!widget)
         return;
     auto *window = qobject_cast<Window *>(widget->window());
-    if (window && window != widget) {
-        window->returnFocus(widget);
+    if (window && window != widget && window->returnFocus(widget))
         return;
-    }
     if (QWidget *focus = QApplication::focusWidget();
         focus && (focus == widget || widget->isAncestorOf(focus)))
         focus->clearFocus();

@@ -73,7 +73,7 @@ public:
     // the overlay layer or a presented screen's view) or a card on one, the focus goes back to the
     // widget that had it when the layer opened, if that one can hold it still; otherwise the focus is
     // cleared. Never a Tab step to the next widget, which would focus (and scroll to) a web page's
-    // first link. Nothing happens when the focus is outside the widget.
+    // first link. Any other widget fading out with the focus inside loses it.
     static void focusLeaves(QWidget *widget);
 
     // Used by modal presentation.
@@ -102,7 +102,9 @@ private:
     void focusChanged(QWidget *now);
     // The layer (an overlay child or a presented view) opens: remembers where the focus was.
     void layerOpens(QWidget *layer);
-    void returnFocus(QWidget *leaving);
+    // Gives the focus back from a layer (or a card on one) that hides or fades out; false when the
+    // widget is none or the focus is not its to give.
+    bool returnFocus(QWidget *leaving);
     // The second click of a double click goes to the layer the first went to, or nowhere: a click
     // that closed a pop-up never clicks what lay beneath it, and one that opened a pop-up never taps
     // the pop-up. True when the event is swallowed.

@@ -595,14 +595,15 @@ private slots:
         QCOMPARE(shown.nav->viewControllers().size(), stack.size() - 1);
     }
 
-    // Closing 写跟帖 at the end of an article leaves the article where it was: the same scroll
-    // position and no link focused.
+    // Closing 写跟帖, or a link's web page, at the end of an article leaves the article where it was:
+    // the same scroll position and no link focused.
     void closingTheCommentCardKeepsTheArticleInPlace_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("取消") << "cancel";
         QTest::newRow("Esc") << "escape";
         QTest::newRow("tap outside") << "outside";
+        QTest::newRow("a link's web page") << "web page";
     }
     void closingTheCommentCardKeepsTheArticleInPlace()
     {
@@ -625,6 +626,20 @@ private slots:
         QVERIFY(end > 1000);
 
         PointerDrag pointer(&shown.window);
+        if (how == "web page") {
+            QVERIFY(!web->delegate()->shouldStartLoad(web, QUrl("https://www.example.com/esports/"),
+                                                      Nav::LinkClicked, true));
+            clock.advance(1000);
+            QVERIFY(shown.window.topPresentedViewController() != shown.window.rootViewController());
+            pointer.key(Qt::Key_Escape);
+            clock.advance(1000);
+            flushDeletes();
+            QCOMPARE(shown.window.topPresentedViewController(), shown.window.rootViewController());
+            QCOMPARE(script(web, "window.scrollY").toReal(), end);
+            QCOMPARE(script(web, "document.activeElement ? document.activeElement.tagName : ''").toString(),
+                     QStringLiteral("BODY"));
+            return;
+        }
         pointer.click(centreOf(shown.page->commentButton(), &shown.window));
         PopInputView *popup = shownPopup();
         QVERIFY(popup);
