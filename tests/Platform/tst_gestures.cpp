@@ -9,6 +9,7 @@
 #include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/KeyCommands.h"
+#include "UI/ModalButtonPanel.h"
 #include "UI/NavigationController.h"
 #include "UI/PanGestureRecognizer.h"
 #include "UI/ScrollView.h"
@@ -429,8 +430,10 @@ private slots:
         flushDeletes();
     }
 
-    // Tab on an alert or an action sheet moves nothing beneath it and leaves its dimmed backdrop as it
-    // was drawn; Tab on the screen moves between its fields in reading order, round at the ends.
+    // Tab on an alert or an action sheet moves between its buttons in reading order (nothing beneath
+    // it) and leaves its dimmed backdrop as it was drawn; Space presses the focused button, once, and
+    // the focus goes back to the field it left. Tab on the screen moves between its fields in reading
+    // order, round at the ends.
     void tabOnOverlaysAndForms()
     {
         VirtualClock clock;
@@ -460,24 +463,41 @@ private slots:
         QVERIFY(ring && ring->isVisible());
 
         for (const bool sheet : {false, true}) {
+            QList<int> answers;
+            const auto answer = [&answers](int i) { answers << i; };
+            ModalButtonPanel *panel = nullptr;
             if (sheet)
-                (new ActionSheet(QStringLiteral("t"), {}, QStringLiteral("取消"), QString(),
-                                 {QStringLiteral("好")}))
-                    ->show();
+                panel = new ActionSheet(QStringLiteral("t"), answer, QStringLiteral("取消"), QString(),
+                                        {QStringLiteral("好")});
             else
-                (new AlertView(QStringLiteral("t"), QString(), {}, QStringLiteral("取消"),
-                               {QStringLiteral("好")}))
-                    ->show();
+                panel = new AlertView(QStringLiteral("t"), QString(), answer, QStringLiteral("取消"),
+                                      {QStringLiteral("好")});
+            panel->show();
             clock.advance(1000);
             const QList<QColor> before = drawnBackdrop(window);
-            for (int i = 0; i < 5; ++i)
+            // The alert's buttons stand side by side (取消 left), the sheet's 好 above 取消.
+            const QStringList order = sheet ? QStringList{"好", "取消"} : QStringList{"取消", "好"};
+            QStringList reached;
+            for (int i = 0; i < 3; ++i) {
                 pointer.key(Qt::Key_Tab);
+                auto *button = qobject_cast<Button *>(QApplication::focusWidget());
+                QVERIFY(button && panel->isAncestorOf(button));
+                reached << button->title();
+                auto *mark = button->findChild<QWidget *>("focusRing");
+                QVERIFY(mark && mark->isVisible());
+            }
+            QCOMPARE(reached, order + QStringList{order.first()});
+            pointer.key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(qobject_cast<Button *>(QApplication::focusWidget())->title(), order.last());
             clock.advance(100);
             QCOMPARE(drawnBackdrop(window), before);
-            QCOMPARE(QApplication::focusWidget(), fields.at(2));
-            pointer.key(Qt::Key_Escape);
+            QVERIFY(answers.isEmpty());
+            pointer.key(Qt::Key_Space);
+            pointer.key(Qt::Key_Space);
+            QCOMPARE(answers, QList<int>{int(panel->buttonTitles().indexOf(order.last()))});
             clock.advance(1000);
             flushDeletes();
+            QCOMPARE(QApplication::focusWidget(), fields.at(2));
         }
     }
 

@@ -14,6 +14,7 @@
 #include "Services/Services.h"
 #include "Services/ShareSheet.h"
 #include "TestDataFolder.h"
+#include "UI/Animation.h"
 #include "UI/ProgressHUD.h"
 #include "UI/Window.h"
 #include "Wait.h"
@@ -467,7 +468,9 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first(), qMakePair(QStringLiteral("wxsession"), 200));
         QCOMPARE(board->writes, QStringList{"https://news.example.com/a/1.html"});
-        QVERIFY(!sheet->isVisible());
+        // Closed at once: it fades out taking no more taps.
+        QVERIFY(!sheet->isShown());
+        QVERIFY(Animation::isFadedOut(sheet));
         auto *toast = window.findChild<QLabel *>("ShareToast");
         QVERIFY(toast);
         QCOMPARE(toast->text(), QStringLiteral("链接已复制"));

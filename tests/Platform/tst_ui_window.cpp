@@ -1,3 +1,4 @@
+#include "PointerDrag.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
 #include "UI/StatusBar.h"
@@ -5,8 +6,10 @@
 #include "UI/ViewController.h"
 #include "UI/Window.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 class TestWindow : public QObject
@@ -14,6 +17,26 @@ class TestWindow : public QObject
     Q_OBJECT
 private slots:
     // The largest phone size that fits the screen; the smallest when none does.
+    // Ctrl+Q closes every window, which ends the application, also while a field has the focus (it
+    // types no "q").
+    void controlQQuits()
+    {
+        Window window;
+        auto *screen = new ViewController;
+        window.setRootViewController(screen);
+        window.show();
+        auto *field = new QLineEdit(screen->view());
+        field->show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QWidget other;
+        other.show();
+        PointerDrag(&window).key(Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!other.isVisible());
+        QCOMPARE(field->text(), QString());
+    }
+
     void sizeForTheScreen_data()
     {
         QTest::addColumn<QSize>("available");

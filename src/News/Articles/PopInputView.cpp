@@ -6,6 +6,7 @@
 #include "Foundation/Scheduler.h"
 #include "UI/Animation.h"
 #include "UI/Button.h"
+#include "UI/KeyCommands.h"
 #include "UI/Label.h"
 #include "UI/Window.h"
 
@@ -54,11 +55,7 @@ PopInputView::PopInputView(QWidget *parent) : QWidget(parent)
     layoutCard();
 }
 
-PopInputView::~PopInputView()
-{
-    if (m_window)
-        m_window->removeEventFilter(this);
-}
+PopInputView::~PopInputView() = default;
 
 void PopInputView::showWithTitle(const QString &title, int minLength, const QString &contentText,
                                  CancelHandler cancelHandler, SendHandler sendHandler)
@@ -74,9 +71,10 @@ void PopInputView::showWithTitle(const QString &title, int minLength, const QStr
 
     JVPopWindow *window = JVPopWindow::sharedWindow();
     window->show();
-    // Taps on the dimmed area close this card (the filter goes with the card or its hide()).
-    m_window = window;
-    window->installEventFilter(this);
+    // Taps on the dimmed area close this card (the connection goes with the card or its hide()).
+    m_windowTap = connect(window, &OverlayWindow::tapped, this, [this] { hide(); });
+    // Ctrl+Return sends, as the send button does.
+    KeyCommands::setSubmitAction(this, [this] { onSendButtonPressed(); });
 
     const QSize screen = Window::screenSize();
     setParent(window);
@@ -120,8 +118,7 @@ void PopInputView::hide()
         cancel(this);
     if (!self)
         return;
-    if (m_window)
-        m_window->removeEventFilter(this);
+    disconnect(m_windowTap);
     Animation::stopAll(this);
     QWidget::hide();
     setParent(nullptr);
@@ -164,25 +161,6 @@ void PopInputView::keyboardWillShowWithFrame(const QRectF &keyboard, int duratio
     const int keyboardHeight = keyboard.isValid() ? int(keyboard.height()) : 0;
     const QPoint to(0, screen.height() - height() - keyboardHeight);
     Animation::animate(durationMs, 0, Animation::EaseOut, {Animation::pos(this, to)}, {}, this);
-}
-
-bool PopInputView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_window || !m_shown)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        m_windowPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool tap = m_windowPressed && mouse->button() == Qt::LeftButton &&
-                         m_window->rect().contains(mouse->position().toPoint());
-        m_windowPressed = false;
-        if (tap) {
-            hide();
-            return true;
-        }
-    }
-    return false;
 }
 
 void PopInputView::mousePressEvent(QMouseEvent *event)

@@ -16,9 +16,9 @@ class Label;
 // itself (with none, to the bottom of the screen). Send hands the text to the caller, which runs the
 // request, disables and enables the send button meanwhile and hides the card after a success.
 //
-// Every way of closing (cancel, a tap on the dimmed area outside the card, the caller's hide()) runs
-// hide(): the cancel handler once, then the card leaves the window, which fades out. A hidden card is
-// deleted later; callers keep it in a QPointer.
+// Every way of closing (cancel, a tap on the dimmed area outside the card, Esc, the caller's hide())
+// runs hide(): the cancel handler once, then the card leaves the window, which fades out. A hidden card is
+// deleted later; callers keep it in a QPointer. Ctrl+Return sends, as the send button does.
 class PopInputView : public QWidget
 {
     Q_OBJECT
@@ -68,7 +68,6 @@ public:
     void keyboardWillShowWithFrame(const QRectF &keyboard, int durationMs);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -86,6 +85,5 @@ private:
     SendHandler m_sendHandler;
     bool m_shown = false;
     bool m_posting = false;
-    bool m_windowPressed = false;
-    QPointer<QWidget> m_window;
+    QMetaObject::Connection m_windowTap;
 };

@@ -1,11 +1,9 @@
 #include "ShareSheet.h"
 
 #include "Services/SocialClient.h"
+#include "UI/Window.h"
 
-#include <QEvent>
 #include <QGridLayout>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,10 +12,14 @@ constexpr int columns = 4;
 }
 
 ShareSheet::ShareSheet(const QStringList &platforms, QWidget *window)
-    : QWidget(window), m_platforms(platforms)
+    : OverlayWindow(QColor(0, 0, 0, 100)), m_platforms(platforms)
 {
     setObjectName(QStringLiteral("ShareSheet"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setTapToHide(true);
+    // Over the client's window the sheet joins its overlay layer; over any other widget it covers that
+    // widget's window.
+    auto *clientWindow = qobject_cast<Window *>(window);
+    m_host = clientWindow ? clientWindow->overlayLayer() : window;
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("ShareSheetPanel"));
@@ -38,6 +40,8 @@ ShareSheet::ShareSheet(const QStringList &platforms, QWidget *window)
         button->setFont(font);
         button->setFlat(true);
         button->setMinimumHeight(56);
+        // Reached by Tab (and pressed by Space); a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, [this, i] { tap(i); });
         grid->addWidget(button, i / columns, i % columns);
         m_buttons << button;
@@ -49,62 +53,50 @@ ShareSheet::ShareSheet(const QStringList &platforms, QWidget *window)
     cancelFont.setPixelSize(16);
     cancelButton->setFont(cancelFont);
     cancelButton->setMinimumHeight(44);
+    cancelButton->setFocusPolicy(Qt::TabFocus);
     connect(cancelButton, &QPushButton::clicked, this, &ShareSheet::cancel);
     panelLayout->addWidget(cancelButton);
+    resize(m_host ? m_host->size() : Window::kDefaultSize);
+}
 
-    if (window) {
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-    } else {
-        resize(375, 667);
-    }
-    const int panelHeight = m_panel->sizeHint().height();
-    m_panel->setGeometry(0, height() - panelHeight, width(), panelHeight);
-    raise();
+QWidget *ShareSheet::hostLayer() const
+{
+    return m_host;
 }
 
 void ShareSheet::tap(int index)
 {
     if (m_done || index < 0 || index >= m_platforms.size())
         return;
+    m_done = true;
     const QString platform = m_platforms.at(index);
-    finish();
+    hide();
     emit chosen(platform);
 }
 
 void ShareSheet::cancel()
 {
+    if (!m_done)
+        hide();
+}
+
+void ShareSheet::willHide()
+{
+    // Every way of closing that chose no platform (取消, a tap on the dimmed part, Esc) cancels.
     if (m_done)
         return;
-    finish();
+    m_done = true;
     emit cancelled();
 }
 
-void ShareSheet::finish()
+void ShareSheet::didHide()
 {
-    m_done = true;
-    hide(); // a hidden sheet no longer takes the window's taps
-    close();
+    deleteLater();
 }
 
-bool ShareSheet::eventFilter(QObject *watched, QEvent *event)
+void ShareSheet::resizeEvent(QResizeEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        const int panelHeight = m_panel->sizeHint().height();
-        m_panel->setGeometry(0, height() - panelHeight, width(), panelHeight);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ShareSheet::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_panel->geometry().contains(event->position().toPoint()))
-        cancel();
-}
-
-void ShareSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 100));
+    OverlayWindow::resizeEvent(event);
+    const int panelHeight = m_panel->sizeHint().height();
+    m_panel->setGeometry(0, height() - panelHeight, width(), panelHeight);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "UI/OverlayWindow.h"
+
+#include <QPointer>
 #include <QStringList>
-#include <QWidget>
 
 class QPushButton;
 
-// The share sheet: a dimmed cover over a window with one button per platform (its Chinese label)
-// and "取消". A tap on a platform emits chosen(), "取消" or a tap on the dimmed part cancelled();
-// either way the sheet then closes itself.
-class ShareSheet : public QWidget
+// The share sheet: a dimmed pop-up window with a panel of one button per platform (its Chinese label)
+// and "取消" at the bottom. It lives on the overlay layer of the window it is opened over (over a plain
+// widget's window, without one), so Esc closes it when it is on top, and it fades like every pop-up
+// window. A tap on a platform emits chosen(); "取消", a tap on the dimmed part or Esc emit
+// cancelled(); either way the sheet then closes, once, and deletes itself when it has faded out.
+class ShareSheet : public OverlayWindow
 {
     Q_OBJECT
 public:
@@ -25,15 +29,15 @@ signals:
     void cancelled();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    QWidget *hostLayer() const override;
+    void willHide() override;
+    void didHide() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void finish();
-
     QStringList m_platforms;
     QList<QPushButton *> m_buttons;
     QWidget *m_panel = nullptr;
+    QPointer<QWidget> m_host;
     bool m_done = false;
 };

@@ -1,6 +1,7 @@
 #include "Animation.h"
 
 #include "Foundation/Scheduler.h"
+#include "Window.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
@@ -39,8 +40,8 @@ void followOpacity(QWidget *widget, qreal opacity)
     if (inert) {
         widget->setProperty(kWasTransparent, widget->testAttribute(Qt::WA_TransparentForMouseEvents));
         widget->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        if (QWidget *focus = widget->focusWidget(); focus && focus->hasFocus())
-            focus->clearFocus();
+        // The focus goes back to where it was before the view opened, or nowhere.
+        Window::focusLeaves(widget);
     } else {
         widget->setAttribute(Qt::WA_TransparentForMouseEvents, widget->property(kWasTransparent).toBool());
     }

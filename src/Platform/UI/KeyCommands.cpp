@@ -23,6 +23,7 @@
 
 namespace {
 const char kEscapeAction[] = "_escapeAction";
+const char kSubmitAction[] = "_submitAction";
 using Action = std::function<void()>;
 
 // Runs the left bar item of the screen as a tap would; false when it has none that is enabled.
@@ -57,21 +58,27 @@ ModalButtonPanel *panelOnTop(Window *window)
     return nullptr;
 }
 
+// Esc on the overlay layer: the topmost pop-up that can close (what lies above it, a HUD, cannot).
 bool closeOverlay(Window *window)
 {
     QWidget *overlay = window->overlayLayer();
     if (!overlay->isVisible())
         return false;
-    if (ModalButtonPanel *panel = panelOnTop(window)) {
-        // Esc only ever dismisses: a panel whose buttons all act waits for its answer.
-        if (panel->dismissButtonIndex() >= 0)
-            panel->tapButton(panel->dismissButtonIndex());
-        return true;
-    }
-    const QList<OverlayWindow *> popups = overlay->findChildren<OverlayWindow *>();
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if ((*it)->isShown()) {
-            (*it)->hide();
+    const QObjectList children = overlay->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto *widget = qobject_cast<QWidget *>(*it);
+        if (!widget || !widget->isVisible() || Animation::isFadedOut(widget))
+            continue;
+        if (auto *panel = qobject_cast<ModalButtonPanel *>(widget)) {
+            if (!panel->isShown() || panel->isQueued())
+                continue;
+            // Esc only ever dismisses: a panel whose buttons all act waits for its answer.
+            if (panel->dismissButtonIndex() >= 0)
+                panel->tapButton(panel->dismissButtonIndex());
+            return true;
+        }
+        if (auto *popup = qobject_cast<OverlayWindow *>(widget); popup && popup->isShown()) {
+            popup->dismiss();
             return true;
         }
     }
@@ -157,6 +164,29 @@ bool KeyCommands::confirm(Window *window)
     return true;
 }
 
+void KeyCommands::setSubmitAction(QWidget *view, std::function<void()> action)
+{
+    if (view)
+        view->setProperty(kSubmitAction,
+                          action ? QVariant::fromValue(Action(std::move(action))) : QVariant());
+}
+
+bool KeyCommands::submit(Window *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!window || !focus || !window->isAncestorOf(focus))
+        return false;
+    for (QWidget *widget = focus; widget && widget != window; widget = widget->parentWidget()) {
+        const QVariant action = widget->property(kSubmitAction);
+        if (!action.isValid())
+            continue;
+        if (const Action run = action.value<Action>())
+            run();
+        return true;
+    }
+    return false;
+}
+
 bool KeyCommands::isField(const QWidget *widget)
 {
     if (const auto *line = qobject_cast<const QLineEdit *>(widget))
@@ -184,35 +214,45 @@ QWidget *KeyCommands::layerOnTop(Window *window)
     return top && top->isViewLoaded() ? top->view() : window;
 }
 
+bool KeyCommands::isFocusStop(const QWidget *widget, const Window *window)
+{
+    if (!widget || !widget->isEnabled() || !widget->isVisible() || Animation::isFadedOut(widget))
+        return false;
+    if (isField(widget))
+        return widget->focusPolicy() & Qt::TabFocus;
+    // A pop-up's buttons take no focus from a click, but Tab reaches them.
+    return qobject_cast<const QAbstractButton *>(widget) && window &&
+           window->overlayLayer()->isAncestorOf(widget);
+}
+
 bool KeyCommands::moveFocus(Window *window, bool forward)
 {
     QWidget *layer = layerOnTop(window);
     if (!layer)
         return false;
-    QList<QWidget *> fields;
+    QList<QWidget *> stops;
     for (QWidget *widget : layer->findChildren<QWidget *>()) {
         // (A field of a form still sliding in counts: it gets the focus once in view.)
-        if (isField(widget) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
-            widget->isVisible() && !Animation::isFadedOut(widget))
-            fields << widget;
+        if (isFocusStop(widget, window))
+            stops << widget;
     }
     // In reading order: top to bottom, then left to right.
     const auto origin = [window](const QWidget *widget) { return widget->mapTo(window, QPoint(0, 0)); };
-    std::stable_sort(fields.begin(), fields.end(), [&origin](const QWidget *a, const QWidget *b) {
+    std::stable_sort(stops.begin(), stops.end(), [&origin](const QWidget *a, const QWidget *b) {
         const QPoint pa = origin(a);
         const QPoint pb = origin(b);
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
     });
-    // Without fields, Tab over a pop-up goes nowhere (not to the screen beneath); a screen leaves it to
-    // its content (a web page's links).
-    if (fields.isEmpty())
+    // With nothing to reach, Tab over a pop-up goes nowhere (not to the screen beneath); a screen
+    // leaves it to its content (a web page's links).
+    if (stops.isEmpty())
         return layer->parentWidget() == window->overlayLayer();
-    qsizetype at = fields.indexOf(QApplication::focusWidget());
+    qsizetype at = stops.indexOf(QApplication::focusWidget());
     if (at < 0)
-        at = fields.indexOf(window->focusInWaiting());
-    const qsizetype count = fields.size();
+        at = stops.indexOf(window->focusInWaiting());
+    const qsizetype count = stops.size();
     const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
-    fields.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    stops.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

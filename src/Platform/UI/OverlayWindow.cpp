@@ -1,10 +1,13 @@
 #include "OverlayWindow.h"
 
 #include "UI/Animation.h"
+#include "UI/PanGestureRecognizer.h"
 #include "UI/Window.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 OverlayWindow::OverlayWindow(const QColor &background, QWidget *parent)
     : QWidget(parent), m_background(background)
@@ -13,10 +16,15 @@ OverlayWindow::OverlayWindow(const QColor &background, QWidget *parent)
     QWidget::hide();
 }
 
-void OverlayWindow::attach()
+QWidget *OverlayWindow::hostLayer() const
 {
     Window *window = Window::current();
-    QWidget *layer = window ? window->overlayLayer() : nullptr;
+    return window ? window->overlayLayer() : nullptr;
+}
+
+void OverlayWindow::attach()
+{
+    QWidget *layer = hostLayer();
     if (!layer || layer == m_layer)
         return;
     if (m_layer)
@@ -72,6 +80,16 @@ void OverlayWindow::hide()
                        });
 }
 
+void OverlayWindow::dismiss()
+{
+    if (!m_shown)
+        return;
+    const QPointer<OverlayWindow> self = this;
+    emit tapped();
+    if (self && m_shown)
+        hide();
+}
+
 void OverlayWindow::tapRecognizerHandler()
 {
     hide();
@@ -90,16 +108,32 @@ void OverlayWindow::mousePressEvent(QMouseEvent *event)
 {
     // The window takes every press, so nothing below it is reached.
     m_pressed = event->button() == Qt::LeftButton;
+    m_pressPosition = event->globalPosition();
     event->accept();
+}
+
+void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    // Past the drag distance the press is a drag, and a drag is never a tap, wherever it ends.
+    const QPointF d = event->globalPosition() - m_pressPosition;
+    if (m_pressed && std::hypot(d.x(), d.y()) > PanGestureRecognizer::kBeginDistance)
+        m_pressed = false;
 }
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    const bool tap =
-        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const QPointF d = event->globalPosition() - m_pressPosition;
+    const bool tap = m_pressed && event->button() == Qt::LeftButton &&
+                     std::hypot(d.x(), d.y()) <= PanGestureRecognizer::kBeginDistance &&
+                     rect().contains(event->position().toPoint());
     m_pressed = false;
-    if (tap && m_shown && m_tapToHide)
+    if (!tap || !m_shown)
+        return;
+    const QPointer<OverlayWindow> self = this;
+    emit tapped();
+    if (self && m_shown && m_tapToHide)
         tapRecognizerHandler();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Foundation/Scheduler.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
+#include <QStyleHints>
 #include <algorithm>
 #include <memory>
 
@@ -223,8 +225,10 @@ void Window::focusChanged(QWidget *now)
         if (now != m_pendingFocus)
             m_pendingFocus = nullptr;
     }
-    // The focused field shows it: a ring along its edge.
-    const bool field = now && isAncestorOf(now) && KeyCommands::isField(now);
+    // The focused field, or a pop-up's button reached by Tab, shows it: a ring along its edge.
+    const bool field =
+        now && isAncestorOf(now) &&
+        (KeyCommands::isField(now) || (qobject_cast<QAbstractButton *>(now) && m_overlay->isAncestorOf(now)));
     if (!field) {
         if (m_focusRing)
             m_focusRing->hide();
@@ -247,12 +251,126 @@ bool Window::handleFreeKey(const QKeyEvent *event)
     return KeyCommands::turnPage(this, key) || KeyCommands::scrollList(this, key, modifiers);
 }
 
+QWidget *Window::overlayChildOf(QWidget *widget) const
+{
+    for (; widget && widget != this; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == m_overlay)
+            return widget;
+    }
+    return nullptr;
+}
+
+void Window::layerOpens(QWidget *layer)
+{
+    m_focusBefore.removeIf([layer](const auto &entry) { return !entry.first || entry.first == layer; });
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == layer || layer->isAncestorOf(focus) || !isAncestorOf(focus)))
+        focus = nullptr;
+    m_focusBefore.append(qMakePair(QPointer<QWidget>(layer), QPointer<QWidget>(focus)));
+}
+
+bool Window::returnFocus(QWidget *leaving)
+{
+    // The layer that is leaving, or whose card is; any other widget is left to the usual rules.
+    const auto entry = std::find_if(m_focusBefore.cbegin(), m_focusBefore.cend(), [leaving](const auto &e) {
+        return e.first && (e.first == leaving || e.first == leaving->parentWidget());
+    });
+    if (entry == m_focusBefore.cend())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    const bool inside = focus && (focus == leaving || leaving->isAncestorOf(focus));
+    // A presented screen that closes with the focus nowhere (and no field waiting for it) gives it back
+    // as well; a pop-up that never held the focus (a HUD) leaves it alone.
+    const bool presented = entry->first == leaving && leaving->parentWidget() == this;
+    if (!inside && !(presented && !focus && !m_pendingFocus))
+        return false;
+    QWidget *back = entry->second;
+    if (back && back != focus && back != leaving && !leaving->isAncestorOf(back) && canHoldFocus(back))
+        back->setFocus(Qt::OtherFocusReason);
+    else if (inside)
+        focus->clearFocus();
+    return true;
+}
+
+void Window::focusLeaves(QWidget *widget)
+{
+    if (!widget)
+        return;
+    auto *window = qobject_cast<Window *>(widget->window());
+    if (window && window != widget && window->returnFocus(widget))
+        return;
+    if (QWidget *focus = QApplication::focusWidget();
+        focus && (focus == widget || widget->isAncestorOf(focus)))
+        focus->clearFocus();
+}
+
+bool Window::guardDoubleClick(QWidget *receiver, const QMouseEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        const QWidget *layer = overlayChildOf(receiver);
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        const QPointF d = event->globalPosition() - m_lastPress.global;
+        const bool second =
+            m_lastPress.valid && event->timestamp() >= m_lastPress.timestamp &&
+            event->timestamp() - m_lastPress.timestamp < quint64(hints->mouseDoubleClickInterval()) &&
+            std::abs(d.x()) <= hints->mouseDoubleClickDistance() &&
+            std::abs(d.y()) <= hints->mouseDoubleClickDistance();
+        if (second && layer != m_lastPress.layer) {
+            m_lastPress.valid = false;
+            m_swallowingClick = true;
+            return true;
+        }
+        m_swallowingClick = false;
+        // After a double click the next press starts afresh.
+        m_lastPress = {event->timestamp(), event->globalPosition(), layer, !second};
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return m_swallowingClick;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(m_swallowingClick, false);
+    default:
+        return false;
+    }
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
     // A field waiting for the focus gets it once its screen has moved it into view.
     if (m_pendingFocus && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
         watched->isWidgetType())
         givePendingFocus();
+    switch (event->type()) {
+    case QEvent::ShowToParent:
+        // A pop-up, alert or sheet opens on the overlay layer.
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->parentWidget() == m_overlay)
+            layerOpens(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::Hide:
+        // Before Qt moves the focus on from a hidden widget as a Tab step would.
+        // (A spontaneous hide is the window's own, as it is minimized: the focus stays.)
+        if (!event->spontaneous() && watched->isWidgetType() && watched != this &&
+            static_cast<QWidget *>(watched)->window() == this)
+            returnFocus(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->spontaneous() && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == this && m_mouseDelivery.isFirst(mouse) &&
+            guardDoubleClick(static_cast<QWidget *>(watched), mouse))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = dynamic_cast<QKeyEvent *>(event);
         // The widget is found by address, with no call on the receiver: a key event also reaches
@@ -283,8 +401,18 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
                 KeyCommands::moveFocus(this,
                                        key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)))
                 return true;
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && KeyCommands::confirm(this))
+            const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (isReturn && (key->modifiers() & Qt::ControlModifier) && KeyCommands::submit(this))
                 return true;
+            if (isReturn && KeyCommands::confirm(this))
+                return true;
+            // Ctrl+Q closes the windows, which ends the application.
+            if (key->matches(QKeySequence::Quit) ||
+                (key->key() == Qt::Key_Q &&
+                 (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)) {
+                QApplication::closeAllWindows();
+                return true;
+            }
             // A widget that kept the focus after it went out of sight (a page pushed over) gives it up.
             if (widget != this && (!widget->isVisible() || Animation::isFadedOut(widget))) {
                 widget->clearFocus();
@@ -433,6 +561,7 @@ ViewController *Window::topPresentedViewController() const
 
 void Window::addPresentedView(QWidget *view)
 {
+    layerOpens(view);
     view->setParent(this);
     view->setGeometry(rect());
     view->show();

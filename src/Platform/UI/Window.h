@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FirstDelivery.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -7,6 +9,7 @@
 #include <array>
 
 class Animation;
+class QMouseEvent;
 class ViewController;
 
 // The phone-sized top-level window. From bottom to top it holds the root screen's view, the views of
@@ -66,6 +69,12 @@ public:
     static void focusWhenInPlace(QWidget *widget);
     // The widget waiting for the focus, if any.
     QWidget *focusInWaiting() const { return m_pendingFocus; }
+    // The focus is leaving the widget (it hides or fades out). When the widget is a layer (a child of
+    // the overlay layer or a presented screen's view) or a card on one, the focus goes back to the
+    // widget that had it when the layer opened, if that one can hold it still; otherwise the focus is
+    // cleared. Never a Tab step to the next widget, which would focus (and scroll to) a web page's
+    // first link. Any other widget fading out with the focus inside loses it.
+    static void focusLeaves(QWidget *widget);
 
     // Used by modal presentation.
     void addPresentedView(QWidget *view);
@@ -91,6 +100,16 @@ private:
     // The keys no widget took: pages, list scrolling, refresh.
     bool handleFreeKey(const QKeyEvent *event);
     void focusChanged(QWidget *now);
+    // The layer (an overlay child or a presented view) opens: remembers where the focus was.
+    void layerOpens(QWidget *layer);
+    // Gives the focus back from a layer (or a card on one) that hides or fades out; false when the
+    // widget is none or the focus is not its to give.
+    bool returnFocus(QWidget *leaving);
+    // The second click of a double click goes to the layer the first went to, or nowhere: a click
+    // that closed a pop-up never clicks what lay beneath it, and one that opened a pop-up never taps
+    // the pop-up. True when the event is swallowed.
+    bool guardDoubleClick(QWidget *receiver, const QMouseEvent *event);
+    QWidget *overlayChildOf(QWidget *widget) const;
 
     QPointer<ViewController> m_root;
     QWidget *m_statusBar = nullptr;
@@ -99,4 +118,16 @@ private:
     QPointer<QWidget> m_pendingFocus;
     QPointer<QWidget> m_focusRing;
     bool m_redirectingKey = false;
+    // Per open layer, the widget that had the focus when it opened.
+    QList<QPair<QPointer<QWidget>, QPointer<QWidget>>> m_focusBefore;
+    // The last click's press: when, where, on which layer (compared by address only).
+    struct LastPress
+    {
+        quint64 timestamp = 0;
+        QPointF global;
+        const QWidget *layer = nullptr;
+        bool valid = false;
+    } m_lastPress;
+    bool m_swallowingClick = false;
+    FirstDelivery m_mouseDelivery;
 };

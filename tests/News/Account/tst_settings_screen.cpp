@@ -11,6 +11,7 @@
 #include "Common/UIViewController+Additional.h"
 #include "Common/WelcomeView.h"
 #include "DesktopUrlRecorder.h"
+#include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
@@ -21,7 +22,9 @@
 #include "Services/FakeAnalytics.h"
 #include "Services/FakeKeychain.h"
 #include "Services/FakeSocialClient.h"
+#include "Services/LinuxSocialClient.h"
 #include "Services/Services.h"
+#include "Services/ShareSheet.h"
 #include "UI/AlertView.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
@@ -354,6 +357,47 @@ private slots:
         alert()->tapButton(1);
         QVERIFY(!QXUser::sharedInstance()->getIsLoged());
         QCOMPARE(more->tableView()->numberOfSections(), 4);
+    }
+
+    // The keyboard finishes the log-out alert: Tab reaches its buttons (取消 left, 确定 right), Space
+    // presses the focused one.
+    void logoutAlertByKeyboard()
+    {
+        signIn();
+        more->loginOrLogout();
+        tap(4, 0);
+        QVERIFY(alert());
+        PointerDrag pointer(&*window);
+        pointer.key(Qt::Key_Tab);
+        auto *focused = qobject_cast<Button *>(QApplication::focusWidget());
+        QVERIFY(focused && alert()->isAncestorOf(focused) && focused->isVisible());
+        QCOMPARE(focused->title(), QString("取消"));
+        pointer.key(Qt::Key_Tab);
+        focused = qobject_cast<Button *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->title(), QString("确定"));
+        pointer.key(Qt::Key_Space);
+        QVERIFY(!QXUser::sharedInstance()->getIsLoged());
+        QCOMPARE(more->tableView()->numberOfSections(), 4);
+    }
+
+    // 转给朋友 opens the share sheet on the window's overlay layer; Esc closes it (and only it), and a
+    // second Esc has nothing left to close on the tab's first screen.
+    void escapeClosesTheShareSheet()
+    {
+        Services::setSocial(std::make_unique<LinuxSocialClient>());
+        tap(2, 1);
+        auto *sheet = window->findChild<ShareSheet *>();
+        QVERIFY(sheet && sheet->isVisible());
+        QVERIFY(window->overlayLayer()->isAncestorOf(sheet));
+        PointerDrag pointer(&*window);
+        pointer.key(Qt::Key_Escape);
+        QVERIFY(!sheet->isShown());
+        WAIT_VERIFY(!window->findChild<ShareSheet *>());
+        QVERIFY(!window->overlayLayer()->isVisible());
+        pointer.key(Qt::Key_Escape);
+        QCOMPARE(navigation->viewControllers().size(), 1);
+        QCOMPARE(navigation->topViewController(), static_cast<ViewController *>(more.data()));
     }
 
     void menuCellShowsItsData()

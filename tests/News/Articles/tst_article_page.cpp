@@ -15,6 +15,7 @@
 #include "ScreenTestHelpers.h"
 #include "Services/FakeAnalytics.h"
 #include "Services/Services.h"
+#include "Services/ShareSheet.h"
 #include "TestDataFolder.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
@@ -35,6 +36,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 using Decision = NewsDetailViewController::LinkDecision;
 using Nav = WebViewDelegate::NavigationType;
@@ -70,6 +74,20 @@ PopInputView *shownPopup()
         if (popup->isShown())
             return popup;
     return nullptr;
+}
+
+// The value of a script run in the page (invalid when no answer came).
+QVariant script(WebView *web, const QString &source)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    web->evaluateJavaScript(source, [result](const QVariant &value) { *result = value; });
+    waitFor([&result] { return result->has_value(); });
+    return result->value_or(QVariant());
+}
+
+QPoint centreOf(const QWidget *widget, const QWidget *window)
+{
+    return widget->mapTo(window, widget->rect().center());
 }
 
 QJsonValue parse(const char *json)
@@ -613,6 +631,100 @@ private slots:
         QVERIFY(hudTexts(&shown.window).contains("发表成功"));
         clock.advance(3000);
         flushDeletes();
+    }
+
+    // "分享" opens the share sheet over the article; Esc closes the sheet and leaves the page, and the
+    // next Esc goes back.
+    void escapeClosesTheShareSheetFirst()
+    {
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        WAIT_VERIFY(shown.page->hasNewsData() && inFlight() == 0);
+        const QList<ViewController *> stack = shown.nav->viewControllers();
+        PointerDrag pointer(&shown.window);
+        pointer.click(centreOf(shown.page->shareButton(), &shown.window));
+        auto *sheet = shown.window.findChild<ShareSheet *>();
+        QVERIFY(sheet && sheet->isVisible());
+        QVERIFY(shown.window.overlayLayer()->isAncestorOf(sheet));
+        pointer.key(Qt::Key_Escape);
+        QVERIFY(!sheet->isShown());
+        clock.advance(1000);
+        flushDeletes();
+        QVERIFY(!shown.window.findChild<ShareSheet *>());
+        QCOMPARE(shown.nav->viewControllers(), stack);
+        pointer.key(Qt::Key_Escape);
+        clock.advance(1000);
+        flushDeletes();
+        QCOMPARE(shown.nav->viewControllers().size(), stack.size() - 1);
+    }
+
+    // Closing 写跟帖, or a link's web page, at the end of an article leaves the article where it was:
+    // the same scroll position and no link focused.
+    void closingTheCommentCardKeepsTheArticleInPlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("取消") << "cancel";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("tap outside") << "outside";
+        QTest::newRow("a link's web page") << "web page";
+    }
+    void closingTheCommentCardKeepsTheArticleInPlace()
+    {
+        QFETCH(QString, how);
+        TestDataFolder folder;
+        PortalFixture portal;
+        VirtualClock clock;
+        PushedPage shown(kAid);
+        WebView *web = shown.page->newsWebView();
+        WAIT_VERIFY(shown.page->hasNewsData() && inFlight() == 0);
+        WAIT_VERIFY(
+            script(web, "document.readyState === 'complete' && !!document.querySelector('p')").toBool());
+        // A link at its top, long enough to scroll; read at its end.
+        const qreal end = script(web, "document.body.insertAdjacentHTML('afterbegin',"
+                                      "'<a href=\"https://www.example.com/\">top</a>');"
+                                      "document.body.insertAdjacentHTML('beforeend',"
+                                      "'<div style=\"height:3000px\"></div>');"
+                                      "window.scrollTo(0, document.body.scrollHeight); window.scrollY")
+                              .toReal();
+        QVERIFY(end > 1000);
+
+        PointerDrag pointer(&shown.window);
+        if (how == "web page") {
+            QVERIFY(!web->delegate()->shouldStartLoad(web, QUrl("https://www.example.com/esports/"),
+                                                      Nav::LinkClicked, true));
+            clock.advance(1000);
+            QVERIFY(shown.window.topPresentedViewController() != shown.window.rootViewController());
+            pointer.key(Qt::Key_Escape);
+            clock.advance(1000);
+            flushDeletes();
+            QCOMPARE(shown.window.topPresentedViewController(), shown.window.rootViewController());
+            QCOMPARE(script(web, "window.scrollY").toReal(), end);
+            QCOMPARE(script(web, "document.activeElement ? document.activeElement.tagName : ''").toString(),
+                     QStringLiteral("BODY"));
+            return;
+        }
+        pointer.click(centreOf(shown.page->commentButton(), &shown.window));
+        PopInputView *popup = shownPopup();
+        QVERIFY(popup);
+        clock.advance(PopInputView::kRiseMs);
+        QCOMPARE(QApplication::focusWidget(), popup->contentTextView());
+        pointer.type("ok");
+        if (how == "cancel")
+            pointer.click(centreOf(popup->cancelButton(), &shown.window));
+        else if (how == "escape")
+            pointer.key(Qt::Key_Escape);
+        else
+            pointer.click(QPoint(150, 150));
+        QVERIFY(!popup->isShown());
+        clock.advance(1000);
+        flushDeletes();
+        QCOMPARE(script(web, "window.scrollY").toReal(), end);
+        QCOMPARE(script(web, "document.activeElement ? document.activeElement.tagName : ''").toString(),
+                 QStringLiteral("BODY"));
+        const QWidget *focus = QApplication::focusWidget();
+        QVERIFY(!focus || !focus->findChild<QWidget *>("focusRing"));
     }
 
     // A clicked https link opens the in-app web page screen; the article stays where it was.

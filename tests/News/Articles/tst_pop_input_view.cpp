@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("cancel button") << "cancel";
         QTest::newRow("tap outside") << "outside";
         QTest::newRow("hide") << "hide";
+        QTest::newRow("Esc") << "escape";
     }
     void closingRunsTheCancelHandlerOnce()
     {
@@ -143,6 +144,8 @@ private slots:
             popup->cancelButton()->click();
         else if (how == "outside")
             QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(100, 100));
+        else if (how == "escape")
+            PointerDrag(&window).key(Qt::Key_Escape);
         else
             popup->hide();
         QCOMPARE(cancels, 1);
@@ -155,6 +158,46 @@ private slots:
         // A later tap on the window reaches no closed card.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(100, 100));
         QCOMPARE(cancels, 1);
+    }
+
+    // The keyboard sends: Ctrl+Return (or Ctrl+Enter) does what send does, only while send is enabled
+    // and without adding a line; plain Return adds a line. Tab reaches the card's buttons (取消, 发送,
+    // then the field again) and Space presses the focused one.
+    void keyboardSends()
+    {
+        VirtualClock clock;
+        Window window;
+        window.makeKeyAndVisible();
+        QPointer<PopInputView> popup = new PopInputView;
+        QStringList sent;
+        popup->showWithTitle("写跟帖", {}, [&](const QString &text) { sent << text; });
+        clock.advance(PopInputView::kRiseMs);
+        PointerDrag pointer(&window);
+        pointer.type("ab");
+        pointer.key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(sent.isEmpty()); // too short to send
+        QCOMPARE(popup->contentTextView()->toPlainText(), QStringLiteral("ab"));
+        pointer.type("c");
+        pointer.key(Qt::Key_Return);
+        QCOMPARE(popup->contentTextView()->toPlainText(), QStringLiteral("abc\n"));
+        pointer.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(sent, QStringList{"abc\n"});
+        pointer.key(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(QApplication::focusWidget(), popup->contentTextView());
+
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup->cancelButton());
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup->sendButton());
+        auto *ring = popup->sendButton()->findChild<QWidget *>("focusRing");
+        QVERIFY(ring && ring->isVisible());
+        pointer.key(Qt::Key_Space);
+        QCOMPARE(sent.size(), 3);
+        pointer.key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), popup->contentTextView());
+        popup->hide();
+        clock.advance(1000);
     }
 
     // The item pages' post: accepted, "发表成功" and the pop-up goes 1 s later; refused or failed,

@@ -5,6 +5,7 @@
 #include "Common/LOLWindow.h"
 
 #include "Foundation/Scheduler.h"
+#include "PointerDrag.h"
 #include "UI/Animation.h"
 #include "UI/Button.h"
 #include "UI/ViewController.h"
@@ -126,6 +127,66 @@ private slots:
         tap(host, QPoint(150, 80));
         clock->advance(400);
         QVERIFY(!pop->isVisible());
+    }
+
+    // A press that moves past the drag distance is no tap, wherever it ends: a drag across the dimmed
+    // area keeps the pop-up and its card. A press that stays within the distance is a tap.
+    void dragAcrossTheDimmedAreaIsNoTap_data()
+    {
+        QTest::addColumn<QList<QPoint>>("path");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("120 px sideways") << QList<QPoint>{{40, 450}, {100, 450}, {160, 450}} << false;
+        QTest::newRow("there and back") << QList<QPoint>{{40, 450}, {160, 450}, {40, 450}} << false;
+        QTest::newRow("down the window") << QList<QPoint>{{300, 80}, {300, 300}, {300, 600}} << false;
+        QTest::newRow("within the distance") << QList<QPoint>{{40, 450}, {44, 454}, {46, 450}} << true;
+    }
+    void dragAcrossTheDimmedAreaIsNoTap()
+    {
+        QFETCH(QList<QPoint>, path);
+        QFETCH(bool, closes);
+        JVPopWindow *pop = JVPopWindow::sharedWindow();
+        QPointer<QWidget> host = card(pop);
+        pop->show();
+        clock->advance(400);
+        PointerDrag pointer(&*window);
+        pointer.press(path.first());
+        for (const QPoint &at : path.mid(1))
+            pointer.moveTo(at);
+        pointer.releaseAt(path.last());
+        clock->advance(400);
+        QCOMPARE(pop->isVisible(), !closes);
+        QCOMPARE(bool(host), !closes);
+    }
+
+    // A double click acts once: on a control that opens a pop-up it opens it, and its second click does
+    // not tap the pop-up it opened; on the dimmed area it closes the pop-up and clicks nothing beneath.
+    void doubleClickActsOnce()
+    {
+        JVPopWindow *pop = JVPopWindow::sharedWindow();
+        auto *opener = new Button(window->rootViewController()->view());
+        opener->setGeometry(20, 420, 200, 60);
+        opener->show();
+        int opened = 0;
+        opener->setHandler([&] {
+            ++opened;
+            card(pop);
+            pop->show();
+        });
+        PointerDrag pointer(&*window);
+        pointer.doubleClick(QPoint(60, 450));
+        QCOMPARE(opened, 1);
+        clock->advance(400);
+        QVERIFY(pop->isShown());
+        QVERIFY(pop->isVisible());
+
+        pointer.doubleClick(QPoint(60, 450)); // the dimmed area over the opener
+        QVERIFY(!pop->isShown());
+        clock->advance(400);
+        QCOMPARE(opened, 1);
+        QVERIFY(!pop->isVisible());
+        // The next click is a click again.
+        pointer.click(QPoint(60, 450));
+        QCOMPARE(opened, 2);
     }
 
     void lolWindowIgnoresTaps()

@@ -38,6 +38,9 @@ public:
     // A press, `steps` even moves to `to`, and the release there.
     void drag(const QPoint &from, const QPoint &to, int steps = 10);
     void click(const QPoint &pos);
+    // A double click: a click, then at once a second press (the widget hit then gets it and the
+    // double-click event) and its release.
+    void doubleClick(const QPoint &pos);
 
     // One notch of a mouse wheel (angleDelta (0, -120) turns down), with the keys held.
     void wheel(const QPoint &pos, const QPoint &angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -130,6 +133,15 @@ inline void PointerDrag::drag(const QPoint &from, const QPoint &to, int steps)
 inline void PointerDrag::click(const QPoint &pos)
 {
     press(pos);
+    releaseAt(pos);
+}
+
+inline void PointerDrag::doubleClick(const QPoint &pos)
+{
+    press(pos);
+    sendMouse(QEvent::MouseButtonRelease, pos, Qt::LeftButton);
+    press(pos);
+    sendMouse(QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
     releaseAt(pos);
 }
 
