@@ -115,13 +115,16 @@ void collectBody(QList<QByteArray> &pieces, qsizetype &size, QNetworkReply *repl
         pieces.append(std::move(piece));
 }
 
-// The pieces as one text, with room after its end so that the JSON reader reads it in place.
-QByteArray joined(const QList<QByteArray> &pieces, qsizetype size)
+// The pieces as one text, with room after its end so that the JSON reader reads it in place. Each
+// piece is let go once copied, so a large body is not held twice.
+QByteArray joined(QList<QByteArray> pieces, qsizetype size)
 {
     QByteArray body;
     body.reserve(size + Json::readPadding);
-    for (const QByteArray &piece : pieces)
+    for (QByteArray &piece : pieces) {
         body.append(piece);
+        piece = QByteArray();
+    }
     return body;
 }
 
@@ -141,9 +144,9 @@ Parsed parseBody(const QByteArray &body)
 
 // A large body, joined and read on a worker: its long texts are also made ready for reading on the main
 // thread.
-Parsed parseBodyOnWorker(const QList<QByteArray> &pieces, qsizetype size)
+Parsed parseBodyOnWorker(QList<QByteArray> pieces, qsizetype size)
 {
-    Parsed parsed = parseBody(joined(pieces, size));
+    Parsed parsed = parseBody(joined(std::move(pieces), size));
     parsed.answer = Json::withWideStrings(parsed.answer);
     return parsed;
 }
@@ -386,7 +389,7 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
     };
     const qsizetype size = task->m_bodySize;
     if (size < parseOnMainThreadBytes) {
-        handle(parseBody(joined(body, size)));
+        handle(parseBody(joined(std::move(body), size)));
         return;
     }
     // A large body is parsed on a worker; the watcher belongs to the task, so a task cancelled (or
