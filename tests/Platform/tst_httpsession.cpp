@@ -1,5 +1,6 @@
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "Foundation/Workers.h"
 #include "Network/HTTPSessionManager.h"
 #include "ScriptedServer.h"
 #include "Wait.h"
@@ -59,23 +60,27 @@ QByteArray largeAnswer(qsizetype size)
     return body + "]}";
 }
 
-// Keeps every thread of the global pool busy until released, so that work queued there waits.
+// Keeps every thread of a pool (the client's workers unless told) busy until released, so that work
+// queued there waits.
 class BusyPool
 {
 public:
-    BusyPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    explicit BusyPool(QThreadPool *pool = Workers::pool()) : m_threads(pool->maxThreadCount())
     {
         for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
+            pool->start([this] {
                 m_started.release();
                 m_gate.acquire();
+                m_left.release();
             });
         m_started.acquire(m_threads);
     }
     ~BusyPool() { release(); }
+    // Lets the threads go and waits until each has left the gate, which goes with this object.
     void release()
     {
         m_gate.release(m_threads);
+        m_left.acquire(m_threads);
         m_threads = 0;
     }
 
@@ -83,6 +88,7 @@ private:
     int m_threads;
     QSemaphore m_started;
     QSemaphore m_gate;
+    QSemaphore m_left;
 };
 
 } // namespace
@@ -192,7 +198,7 @@ private slots:
         pool.release();
         if (cancel) {
             WAIT_VERIFY(task.isNull());
-            QThreadPool::globalInstance()->waitForDone();
+            Workers::pool()->waitForDone();
             QCoreApplication::processEvents();
             QVERIFY(!outcome.done);
             return;
@@ -200,6 +206,24 @@ private slots:
         WAIT_VERIFY(outcome.done);
         QVERIFY(outcome.succeeded);
         QVERIFY(outcome.onMainThread);
+        QCOMPARE(outcome.answer, QJsonValue(QJsonDocument::fromJson(body).object()));
+    }
+
+    // Qt's painting waits on the global pool for the pieces of a large picture operation: a large answer
+    // is read, with its long texts, while every thread there is taken.
+    void largeAnswerIsReadWhileTheGlobalPoolIsBusy()
+    {
+        const QString longText = QStringLiteral("很长的评论内容，").repeated(4000);
+        QByteArray body = largeAnswer(HTTPSessionManager::parseOnMainThreadBytes * 4);
+        body.chop(2);
+        body += "],\"text\":\"" + longText.toUtf8() + "\"}";
+        m_server->setJson("/large", body);
+        BusyPool painting(QThreadPool::globalInstance());
+        Outcome outcome;
+        m_manager->GET("large", {}, outcome.success(), outcome.failure());
+        WAIT_VERIFY(outcome.done);
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(outcome.answer.toObject().value("text").toString(), longText);
         QCOMPARE(outcome.answer, QJsonValue(QJsonDocument::fromJson(body).object()));
     }
 

@@ -5,6 +5,7 @@
 #include "TestDataFolder.h"
 #include "Wait.h"
 
+#include "Foundation/Workers.h"
 #include "Services/Camera.h"
 #include "Services/FolderPhotoLibrary.h"
 #include "Services/Services.h"
@@ -194,7 +195,7 @@ private slots:
         library.requestThumbnail(path("a.jpg"), 10, context, [&called](const QImage &) { called = true; });
         delete context;
         // The decode ends and its hand-over is delivered: nothing reaches the gone context.
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QVERIFY(!called);
     }

@@ -1,6 +1,7 @@
 // The photo album in a folder: saving off the main thread, what is kept, names that never replace a
 // file (with and without hard links), the umask's mode, failed writes, left-over temporary files.
 #include "Foundation/DataFolder.h"
+#include "Foundation/Workers.h"
 #include "Services/FakePhotoAlbum.h"
 #include "Services/FolderPhotoAlbum.h"
 #include "Services/Services.h"
@@ -278,7 +279,7 @@ void TestPhotoAlbum::aGoneContextHearsNothing()
     context.reset();
     album.save(picture(8, 8, Qt::red), {}, nullptr, recorder(other));
     // Both writes end and post their completions; only the second is heard.
-    QThreadPool::globalInstance()->waitForDone();
+    Workers::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(other.calls, 1);
     QCOMPARE(result.calls, 0);

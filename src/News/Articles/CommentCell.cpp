@@ -5,6 +5,7 @@
 #include "Common/TapGestureRecognizer.h"
 #include "Common/UILabel+StringFrame.h"
 #include "Foundation/Json.h"
+#include "Foundation/Workers.h"
 #include "UI/Animation.h"
 #include "UI/ImageView.h"
 #include "UI/Label.h"
@@ -127,7 +128,7 @@ void CommentCell::layOutAhead(const QVariantList &comments, const QObject *conte
     // fonts, whose font engines the main thread caches as it uses them.
     const QString fontDescription = CommentReplyCell::textFont().toString();
     const QPointer<const QObject> guard = context;
-    QThreadPool::globalInstance()->start([texts, fontDescription, guard, done]() mutable {
+    Workers::pool()->start([texts, fontDescription, guard, done]() mutable {
         QFont font;
         font.fromString(fontDescription);
         for (const auto &[text, at] : texts)

@@ -85,7 +85,7 @@ NewsCell::WidthClass NewsCell::currentWidthClass()
 
 QString NewsCell::text(const QVariantMap &data, const QString &key)
 {
-    return Json::string(QJsonValue::fromVariant(data.value(key)));
+    return Json::string(data, key);
 }
 
 NewsCell::NewsCell(const QString &reuseIdentifier, QWidget *parent)

@@ -138,9 +138,16 @@ bool NewsIndexViewController::acceptsResponseObject(const QJsonValue &responseOb
     const QJsonValue list = data.toObject().value(QStringLiteral("list"));
     if (!data.isObject() || !list.isArray())
         return false;
-    const QVariantList entries = TagsEditView::cleanEntries(list.toArray().toVariantList());
-    return std::any_of(entries.cbegin(), entries.cend(),
-                       [](const QVariant &entry) { return hasPage(entry); });
+    // The entries the bind reads, each made a variant only until one can have a page: a list of tens
+    // of thousands of channels is not converted as a whole on the main thread.
+    const QJsonArray entries = list.toArray();
+    const qsizetype read = std::min<qsizetype>(entries.size(), kMaximumChannels);
+    for (qsizetype i = 0; i < read; ++i) {
+        const QJsonValue entry = entries.at(i);
+        if (entry.isObject() && hasPage(entry.toObject().toVariantMap()))
+            return true;
+    }
+    return false;
 }
 
 bool NewsIndexViewController::hasPage(const QVariant &entry)

@@ -45,7 +45,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void bindResponseObject(const QJsonValue &responseObject) override;
     // The shape the channel list is read from, {"data": {"list": [...]}} with at least one channel
-    // that can have a page: only such an answer replaces the offline copy.
+    // that can have a page among the first kMaximumChannels (the ones bound): only such an answer
+    // replaces the offline copy.
     bool acceptsResponseObject(const QJsonValue &responseObject) const override;
 
     // Builds the pages and the tab strip from newsListDataArray and shows the first page (sliding in),

@@ -9,6 +9,7 @@
 #include "Foundation/Json.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/Settings.h"
+#include "Foundation/Workers.h"
 #include "Network/ImageLoader.h"
 #include "UI/Animation.h"
 #include "UI/FirstPaint.h"
@@ -129,7 +130,7 @@ void LaunchImageManager::decodeForView(const QByteArray &bytes, ImageView *view)
     const QSize shown = (QSizeF(view->size()) * view->devicePixelRatioF()).toSize();
     const QSize limit = ImageLoader::shared()->maximumDecodeSize();
     const QPointer<ImageView> guard = view;
-    QThreadPool::globalInstance()->start([bytes, shown, limit, guard] {
+    Workers::pool()->start([bytes, shown, limit, guard] {
         const QImage image = ImageLoader::decode(bytes, limit, shown);
         QMetaObject::invokeMethod(qApp, [guard, image] {
             if (!guard)

@@ -1,4 +1,5 @@
 #include "Json.h"
+#include "Workers.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Json {
 
@@ -110,7 +112,11 @@ QString string(const QJsonValue &value)
 
 QString string(const QVariantMap &row, const QString &key)
 {
-    return string(QJsonValue::fromVariant(row.value(key)));
+    const QVariant value = row.value(key);
+    // A text is returned as it is held, not copied through a JSON value (a comment's may be long).
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return string(QJsonValue::fromVariant(value));
 }
 
 qint64 integer(const QJsonValue &value)
@@ -237,7 +243,7 @@ QJsonValue parse(const QByteArray &bytes, QString *error)
     QFuture<QString> validation;
     QString reason;
     if (length >= alongsideBytes)
-        validation = QtConcurrent::run(validate, text, length, padded);
+        validation = QtConcurrent::run(Workers::pool(), validate, text, length, padded);
     else
         reason = validate(text, length, padded);
     if (!reason.isEmpty())
@@ -260,6 +266,61 @@ QJsonValue parse(const QByteArray &bytes, QString *error)
     if (document.isObject())
         return document.object();
     return document.array();
+}
+
+namespace {
+
+// The string as a value held as UTF-16, or nothing when it is short or plain ASCII (held as it is).
+std::optional<QJsonValue> wideString(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.size() < wideFromChars || QtPrivate::isAscii(text))
+        return std::nullopt;
+    return QJsonValue(text);
+}
+
+// The value with its long strings widened, or nothing when none is: a container that needs no change
+// is not copied.
+std::optional<QJsonValue> widened(const QJsonValue &value, int depth)
+{
+    if (value.isString())
+        return wideString(value);
+    if (depth >= maxDepth)
+        return std::nullopt;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        std::optional<QJsonObject> changed;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (auto member = widened(it.value(), depth + 1)) {
+                if (!changed)
+                    changed = object;
+                changed->insert(it.key(), *member);
+            }
+        }
+        return changed ? std::optional<QJsonValue>(*changed) : std::nullopt;
+    }
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        std::optional<QJsonArray> changed;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (auto element = widened(array.at(i), depth + 1)) {
+                if (!changed)
+                    changed = array;
+                changed->replace(i, *element);
+            }
+        }
+        return changed ? std::optional<QJsonValue>(*changed) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QJsonValue withWideStrings(const QJsonValue &value)
+{
+    return widened(value, 0).value_or(value);
 }
 
 QByteArray compact(const QJsonValue &value)

@@ -42,6 +42,12 @@ QJsonArray array(const QJsonValue &value);
 inline constexpr int maxDepth = 1024;
 inline constexpr qsizetype readPadding = 64;
 QJsonValue parse(const QByteArray &bytes, QString *error = nullptr);
+// The value with every string of at least wideFromChars characters outside ASCII held as UTF-16. Qt
+// keeps a string read from JSON text as its UTF-8 bytes and converts it at each read, which for long
+// texts costs the main thread milliseconds per read; a large answer, read on a worker, is given this
+// form there, so that the screens' reads only copy.
+inline constexpr qsizetype wideFromChars = 1024;
+QJsonValue withWideStrings(const QJsonValue &value);
 // Compact JSON text of an object or an array (other values are wrapped by nothing: "null", numbers...).
 QByteArray compact(const QJsonValue &value);
 

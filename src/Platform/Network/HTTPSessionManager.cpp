@@ -3,6 +3,7 @@
 #include "Foundation/Json.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "Foundation/Workers.h"
 #include "Network/WebAddress.h"
 
 #include <QFutureWatcher>
@@ -89,30 +90,42 @@ QString statusText(int status)
 }
 
 // Only JSON white space (or nothing): no answer. Checked without copying a large body.
-bool isBlank(const QByteArray &body)
+bool isBlank(const QList<QByteArray> &pieces)
 {
-    return std::all_of(body.cbegin(), body.cend(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(pieces.cbegin(), pieces.cend(), [](const QByteArray &piece) {
+        return std::all_of(piece.cbegin(), piece.cend(),
+                           [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    });
 }
 
 // The reply's own buffer: it stops reading from the connection while this much waits in it.
 constexpr qint64 readBufferBytes = 1024 * 1024;
 
-// Moves what the reply holds to the end of body, keeping room after the end so that the JSON reader
-// reads the bytes in place (and growing geometrically, so a body that comes in many pieces is not
-// copied each time).
-void collectBody(QByteArray &body, QNetworkReply *reply)
+// Takes what the reply holds as one piece. The reply hands over the block it holds without copying
+// when it holds one: a large body is then joined on the worker that reads it, and the main thread
+// neither copies it nor touches new memory for it.
+void collectBody(QList<QByteArray> &pieces, qsizetype &size, QNetworkReply *reply)
 {
     const qint64 available = reply->bytesAvailable();
     if (available <= 0)
         return;
-    const qsizetype size = body.size();
-    const qsizetype needed = size + qsizetype(available) + Json::readPadding;
-    if (body.capacity() < needed)
-        body.reserve(std::max(needed, 2 * body.capacity()));
-    body.resize(size + qsizetype(available));
-    const qint64 read = reply->read(body.data() + size, available);
-    body.resize(size + qsizetype(std::max<qint64>(read, 0)));
+    QByteArray piece = reply->read(available);
+    size += piece.size();
+    if (!piece.isEmpty())
+        pieces.append(std::move(piece));
+}
+
+// The pieces as one text, with room after its end so that the JSON reader reads it in place. Each
+// piece is let go once copied, so a large body is not held twice.
+QByteArray joined(QList<QByteArray> pieces, qsizetype size)
+{
+    QByteArray body;
+    body.reserve(size + Json::readPadding);
+    for (QByteArray &piece : pieces) {
+        body.append(piece);
+        piece = QByteArray();
+    }
+    return body;
 }
 
 // What the JSON reader made of a body.
@@ -126,6 +139,15 @@ Parsed parseBody(const QByteArray &body)
 {
     Parsed parsed;
     parsed.answer = Json::parse(body, &parsed.error);
+    return parsed;
+}
+
+// A large body, joined and read on a worker: its long texts are also made ready for reading on the main
+// thread.
+Parsed parseBodyOnWorker(QList<QByteArray> pieces, qsizetype size)
+{
+    Parsed parsed = parseBody(joined(std::move(pieces), size));
+    parsed.answer = Json::withWideStrings(parsed.answer);
     return parsed;
 }
 
@@ -318,8 +340,8 @@ void HTTPSessionManager::watch(HTTPTask *task, QNetworkReply *reply)
     reply->setReadBufferSize(readBufferBytes);
     const qint64 limit = m_maximumBodySize;
     connect(reply, &QNetworkReply::readyRead, task, [task, reply, limit] {
-        collectBody(task->m_body, reply);
-        if (limit > 0 && task->m_body.size() > limit)
+        collectBody(task->m_bodyPieces, task->m_bodySize, reply);
+        if (limit > 0 && task->m_bodySize > limit)
             task->stop(HTTPTask::Stop::TooLarge);
     });
     // A declared length past the limit stops the transfer before its body comes.
@@ -347,7 +369,7 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
     task->m_responseHeaders = reply->rawHeaderPairs();
 
     HTTPError error;
-    QByteArray body;
+    QList<QByteArray> body;
     if (!evaluate(task, reply, status, error, body)) {
         deliver(task, {}, error, success, failure);
         return;
@@ -365,8 +387,9 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
         }
         deliver(task, parsed.answer, error, success, failure);
     };
-    if (body.size() < parseOnMainThreadBytes) {
-        handle(parseBody(body));
+    const qsizetype size = task->m_bodySize;
+    if (size < parseOnMainThreadBytes) {
+        handle(parseBody(joined(std::move(body), size)));
         return;
     }
     // A large body is parsed on a worker; the watcher belongs to the task, so a task cancelled (or
@@ -374,7 +397,7 @@ void HTTPSessionManager::finish(HTTPTask *task, QNetworkReply *reply, const Succ
     auto *watcher = new QFutureWatcher<Parsed>(task);
     connect(watcher, &QFutureWatcher<Parsed>::finished, task,
             [watcher, handle] { handle(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(parseBody, std::move(body)));
+    watcher->setFuture(QtConcurrent::run(Workers::pool(), parseBodyOnWorker, std::move(body), size));
 }
 
 void HTTPSessionManager::deliver(HTTPTask *task, const QJsonValue &answer, const HTTPError &error,
@@ -395,7 +418,7 @@ void HTTPSessionManager::deliver(HTTPTask *task, const QJsonValue &answer, const
 }
 
 bool HTTPSessionManager::evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
-                                  QByteArray &body) const
+                                  QList<QByteArray> &body) const
 {
     error.httpStatus = status;
     error.networkError = reply->error();
@@ -435,9 +458,9 @@ bool HTTPSessionManager::evaluate(HTTPTask *task, QNetworkReply *reply, int stat
         error.description = QStringLiteral("Request failed: unacceptable content-type: %1").arg(mimeType);
         return false;
     }
-    collectBody(task->m_body, reply);
-    body = std::move(task->m_body);
-    task->m_body = QByteArray();
+    collectBody(task->m_bodyPieces, task->m_bodySize, reply);
+    body = std::move(task->m_bodyPieces);
+    task->m_bodyPieces = QList<QByteArray>();
     return true;
 }
 

@@ -120,8 +120,9 @@ private:
                     Progress uploadProgress, Success success, Failure failure);
     void watch(HTTPTask *task, QNetworkReply *reply);
     void finish(HTTPTask *task, QNetworkReply *reply, const Success &success, const Failure &failure);
-    // Checks transfer, status and content type; on success the body (padded for the JSON reader).
-    bool evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error, QByteArray &body) const;
+    // Checks transfer, status and content type; on success the body, in the pieces it came in.
+    bool evaluate(HTTPTask *task, QNetworkReply *reply, int status, HTTPError &error,
+                  QList<QByteArray> &body) const;
     static void deliver(HTTPTask *task, const QJsonValue &answer, const HTTPError &error,
                         const Success &success, const Failure &failure);
 

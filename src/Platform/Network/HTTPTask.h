@@ -44,7 +44,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     State m_state = State::Running;
     Stop m_stop = Stop::None;
-    QByteArray m_body; // what has come of the answer's body
+    // What has come of the answer's body, in the pieces the reply handed over, and their total size.
+    QList<QByteArray> m_bodyPieces;
+    qsizetype m_bodySize = 0;
     Scheduler::TimerId m_deadline = 0;
     int m_statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;

@@ -2,6 +2,7 @@
 
 #include "Foundation/DebugLog.h"
 #include "Foundation/FileWriting.h"
+#include "Foundation/Workers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -165,8 +166,8 @@ void FolderPhotoAlbum::save(const QImage &image, const QByteArray &originalBytes
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
     QObject *receiver = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([target, image, originalBytes, hasContext, guard, receiver,
-                                          completion = std::move(completion)]() mutable {
+    Workers::pool()->start([target, image, originalBytes, hasContext, guard, receiver,
+                            completion = std::move(completion)]() mutable {
         QString error;
         const QString path = write(target, image, originalBytes, &error);
         if (!receiver)

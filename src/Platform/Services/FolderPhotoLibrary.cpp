@@ -1,6 +1,7 @@
 #include "FolderPhotoLibrary.h"
 
 #include "Foundation/DataFolder.h"
+#include "Foundation/Workers.h"
 #include "Network/ImageLoader.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ void FolderPhotoLibrary::requestThumbnail(const QString &asset, int side, QObjec
 {
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([asset, side, hasContext, guard, completion] {
+    Workers::pool()->start([asset, side, hasContext, guard, completion] {
         const QImage picture = decodeFile(asset, side);
         // Handed back through the application object, which outlives every request; the guard is
         // read on the main thread only.

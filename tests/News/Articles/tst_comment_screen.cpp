@@ -11,6 +11,7 @@
 #include "Common/UINavigationController+ZUBackGesture.h"
 #include "Common/UIViewController+Additional.h"
 #include "Foundation/Scheduler.h"
+#include "Foundation/Workers.h"
 #include "Network/NetworkActivityIndicator.h"
 #include "PointerDrag.h"
 #include "PortalFixture.h"
@@ -196,7 +197,7 @@ private slots:
 
         screen.bindCommentResponseObject(longAnswer, true);
         screen.bindCommentResponseObject(answer(3, 3, 50), true);
-        QThreadPool::globalInstance()->waitForDone();
+        Workers::pool()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(screen.data().size(), 3);
         QCOMPARE(screen.data().first().toMap().value("id").toInt(), 50);

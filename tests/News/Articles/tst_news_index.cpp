@@ -336,6 +336,27 @@ private slots:
                  "频道" + QString::number(NewsIndexViewController::kMaximumChannels - 1));
     }
 
+    // Only the channels the index binds count for keeping a list as the offline copy: a list whose
+    // one channel with a page comes after them would bind no page.
+    void offlineCopyNeedsAPageAmongTheChannelsRead_data()
+    {
+        QTest::addColumn<int>("withPage");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the first") << 0 << true;
+        QTest::newRow("the last read") << NewsIndexViewController::kMaximumChannels - 1 << true;
+        QTest::newRow("past those read") << NewsIndexViewController::kMaximumChannels << false;
+    }
+    void offlineCopyNeedsAPageAmongTheChannelsRead()
+    {
+        QFETCH(int, withPage);
+        QFETCH(bool, kept);
+        QJsonArray list;
+        for (int i = 0; i <= NewsIndexViewController::kMaximumChannels; ++i)
+            list.append(
+                channel("频道" + QString::number(i), i == withPage ? kBase + QString::number(i) : ""));
+        QCOMPARE(index->acceptsResponseObject(answer(list)), kept);
+    }
+
     void tabsAndPagesStayInStep()
     {
         index->bindResponseObject(answer(
