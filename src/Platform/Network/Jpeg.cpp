@@ -1,9 +1,14 @@
 #include "Jpeg.h"
 
+#include "PictureBytes.h"
+
+#include <QColorSpace>
 #include <QHash>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <cstring>
 
 #include <jerror.h>
@@ -155,10 +160,21 @@ struct Errors
     std::longjmp(reinterpret_cast<Errors *>(info->err)->jump, 1);
 }
 
+// A warning of the library goes to the picture category's debug log: a healthy run writes nothing.
+void note(j_common_ptr info)
+{
+    if (!lcPicture().isDebugEnabled())
+        return;
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    qCDebug(lcPicture, "libjpeg: %s", text);
+}
+
 void onMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace messages
+    note(info);
     switch (info->err->msg_code) {
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC:
@@ -172,46 +188,162 @@ void onMessage(j_common_ptr info, int level)
 
 void quiet(j_common_ptr) {}
 
+// The library's progress hook, called at every row it reads or writes: a stop, or a scan past the
+// bound, leaves the decoding.
+struct Control
+{
+    jpeg_progress_mgr manager; // first: the library's pointer is this object's
+    Jpeg::Work *work = nullptr;
+};
+
+void onProgress(j_common_ptr info)
+{
+    Jpeg::Work &work = *reinterpret_cast<Control *>(info->progress)->work;
+    const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
+    work.scans = std::max(work.scans, scans);
+    if ((work.stop && work.stop->load(std::memory_order_relaxed)) ||
+        (work.maximumScans > 0 && scans > work.maximumScans))
+        leave(info);
+}
+
+// Where a decoding puts its pixels; image null: the decoding only reads every coded bit, at an
+// eighth of the size.
+struct Target
+{
+    QImage *image = nullptr;
+    QSize size;
+    long memoryLimit = 0;
+    JOCTET *icc = nullptr;
+    unsigned int iccLength = 0;
+};
+
+bool allocate(Target &target, JDIMENSION width, JDIMENSION height, J_COLOR_SPACE space)
+{
+    const QImage::Format format = space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    const qint64 bytes = qint64(width) * qint64(height) * (format == QImage::Format_Grayscale8 ? 1 : 4);
+    if (width == 0 || height == 0 || bytes > target.memoryLimit)
+        return false;
+    *target.image = QImage(int(width), int(height), format);
+    return !target.image->isNull();
+}
+
 // Kept free of objects with destructors: the library's errors jump out of it.
-bool decodeScaledDown(jpeg_decompress_struct &info, Errors &errors, const QByteArray &bytes, long memoryLimit)
+bool decodeInto(jpeg_decompress_struct &info, Errors &errors, const QByteArray &bytes, Target &target)
 {
     if (setjmp(errors.jump))
         return false;
-    info.mem->max_memory_to_use = memoryLimit;
+    info.mem->max_memory_to_use = target.memoryLimit;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
+    if (target.image)
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF); // the ICC profile
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
-    // An eighth of the size: every coded bit is still read, little is painted.
-    info.scale_num = 1;
-    info.scale_denom = 8;
-    info.dct_method = JDCT_IFAST;
-    info.do_fancy_upsampling = FALSE;
-    info.do_block_smoothing = FALSE;
+    J_COLOR_SPACE space = info.out_color_space;
+    if (!target.image) {
+        // An eighth of the size: every coded bit is still read, little is painted.
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+        info.do_block_smoothing = FALSE;
+    } else {
+        if (!jpeg_read_icc_profile(&info, &target.icc, &target.iccLength))
+            target.icc = nullptr;
+        // The smallest eighth of the size that is still at least as large as the size asked for.
+        info.scale_denom = 8;
+        info.scale_num = 8;
+        if (target.size.isValid()) {
+            for (unsigned int num = 1; num < 8; ++num) {
+                if ((qint64(info.image_width) * num + 7) / 8 >= target.size.width() &&
+                    (qint64(info.image_height) * num + 7) / 8 >= target.size.height()) {
+                    info.scale_num = num;
+                    break;
+                }
+            }
+        }
+        if (info.jpeg_color_space == JCS_GRAYSCALE)
+            space = JCS_GRAYSCALE;
+        else if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+            space = JCS_CMYK;
+        else
+            space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        info.out_color_space = space;
+    }
     if (!jpeg_start_decompress(&info))
+        return false;
+    if (target.image && !allocate(target, info.output_width, info.output_height, space))
         return false;
     const JDIMENSION stride = info.output_width * JDIMENSION(info.output_components);
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, stride, 1);
+    const bool direct = target.image && space != JCS_CMYK;
     while (info.output_scanline < info.output_height) {
-        if (jpeg_read_scanlines(&info, row, 1) != 1)
+        const int y = int(info.output_scanline);
+        JSAMPROW into = direct ? target.image->scanLine(y) : row[0];
+        if (jpeg_read_scanlines(&info, &into, 1) != 1)
             return false;
+        if (target.image && space == JCS_CMYK) {
+            // Inverted CMYK, as the usual writers store it.
+            const uchar *in = row[0];
+            auto *out = reinterpret_cast<QRgb *>(target.image->scanLine(y));
+            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4)
+                out[x] = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
+        }
     }
     return jpeg_finish_decompress(&info) == TRUE;
 }
-} // namespace
 
-bool Jpeg::decodesWhole(const QByteArray &bytes, long memoryLimitBytes)
+bool run(const QByteArray &bytes, Target &target, Jpeg::Work *work)
 {
     if (bytes.isEmpty())
         return false;
     jpeg_decompress_struct info{};
     Errors errors{};
+    Control control{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = leave;
     errors.manager.emit_message = onMessage;
     errors.manager.output_message = quiet;
     jpeg_create_decompress(&info);
-    const bool whole = decodeScaledDown(info, errors, bytes, memoryLimitBytes);
+    if (work) {
+        control.manager.progress_monitor = onProgress;
+        control.work = work;
+        info.progress = &control.manager;
+    }
+    const bool whole = decodeInto(info, errors, bytes, target);
     jpeg_destroy_decompress(&info);
     return whole;
+}
+} // namespace
+
+bool Jpeg::decodesWhole(const QByteArray &bytes, long memoryLimitBytes)
+{
+    Target target;
+    target.memoryLimit = memoryLimitBytes;
+    Work work;
+    return run(bytes, target, &work);
+}
+
+QImage Jpeg::decode(const QByteArray &bytes, const QSize &size, long memoryLimitBytes, Work &work)
+{
+    QImage image;
+    Target target;
+    target.image = &image;
+    target.size = size;
+    target.memoryLimit = memoryLimitBytes;
+    const bool whole = run(bytes, target, &work);
+    if (target.icc) {
+        if (whole) {
+            const QColorSpace space = QColorSpace::fromIccProfile(
+                QByteArray(reinterpret_cast<const char *>(target.icc), qsizetype(target.iccLength)));
+            if (space.isValid())
+                image.setColorSpace(space);
+        }
+        std::free(target.icc);
+    }
+    if (!whole || image.isNull())
+        return {};
+    if (size.isValid() && !size.isEmpty() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
