@@ -264,22 +264,31 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
     work->maximumScans = m_maximumScans;
     found->pending = work;
     std::shared_ptr<Mailbox> mailbox = m_mailbox;
+    // The decoding serves the requests there are now; one that joins later and needs more waits for
+    // a decoding of its own (decoded()).
+    const QSize cover = unitedCover(found->requests);
     if (source == CacheType::Disk && bytes.isEmpty()) {
         // The disk cache's entry is read first, on a reader thread.
         const QString entry = disk()->entryPath(found->url);
-        (*readerThreads)->start([mailbox, key, entry, work] {
+        (*readerThreads)->start([mailbox, key, entry, work, cover] {
             if (work->stop)
                 return;
             QByteArray data;
             const ImageDiskCache::Read read = ImageDiskCache::readEntry(entry, kMaximumDownloadBytes, data);
-            mailbox->post([key, work, data, read](ImageLoader *loader) {
-                loader->lookedUp(key, work, data, int(read));
+            mailbox->post([key, work, data, read, cover](ImageLoader *loader) {
+                loader->lookedUp(key, work, data, int(read), cover);
             });
         });
         return;
     }
+    decodeBytes(key, bytes, cover, work);
+}
+
+void ImageLoader::decodeBytes(const QString &key, const QByteArray &bytes, const QSize &cover,
+                              const std::shared_ptr<DecodeWork> &work)
+{
+    std::shared_ptr<Mailbox> mailbox = m_mailbox;
     const QSize limit = m_maximumDecodeSize;
-    const QSize cover = unitedCover(found->requests);
     (*decoderThreads)->start([mailbox, key, bytes, limit, cover, work] {
         if (work->stop)
             return;
@@ -294,14 +303,13 @@ void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes
 }
 
 void ImageLoader::lookedUp(const QString &key, const std::shared_ptr<DecodeWork> &work,
-                           const QByteArray &bytes, int read)
+                           const QByteArray &bytes, int read, const QSize &cover)
 {
     auto found = m_jobs.find(key);
     if (found == m_jobs.end() || found->pending != work)
         return;
-    found->pending.reset();
     if (ImageDiskCache::Read(read) == ImageDiskCache::Read::Found)
-        decodeInBackground(key, bytes, CacheType::Disk);
+        decodeBytes(key, bytes, cover, work);
     else
         missedOnDisk(key, ImageDiskCache::Read(read) == ImageDiskCache::Read::Damaged);
 }
@@ -359,6 +367,10 @@ bool openReader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader)
 
 QSize ImageLoader::declaredSize(const QByteArray &bytes)
 {
+    if (PictureBytes::formatOf(bytes) == PictureBytes::Format::Jpeg) {
+        const QSize size = Jpeg::readHeader(bytes).size;
+        return size.isValid() && !size.isEmpty() ? size : QSize();
+    }
     QBuffer buffer;
     QImageReader reader;
     if (!openReader(bytes, buffer, reader))
@@ -375,20 +387,30 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
     DecodeWork defaults;
     if (!work)
         work = &defaults;
+    const PictureBytes::Format format = PictureBytes::formatOf(bytes);
+    // A JPEG is read by the JPEG library alone (Jpeg::decode); the other formats by Qt's readers.
     QBuffer buffer;
     QImageReader reader;
-    if (!openReader(bytes, buffer, reader))
-        return {};
-    reader.setAllocationLimit(kAllocationLimitMB);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
+    QSize declared;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    if (format == PictureBytes::Format::Jpeg) {
+        const Jpeg::Header header = Jpeg::readHeader(bytes);
+        declared = header.size;
+        transformation = header.transformation;
+    } else {
+        if (!openReader(bytes, buffer, reader))
+            return {};
+        reader.setAllocationLimit(kAllocationLimitMB);
+        reader.setAutoTransform(true);
+        declared = reader.size();
+        transformation = reader.transformation();
+    }
     if (!declared.isValid() || declared.isEmpty() ||
         qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
         return {};
     // The decoders paint what is missing of a cut-off picture (grey, black or transparent) and report
     // success: only a picture whose bytes are all there is decoded. Nor is one whose decoding would
     // cost more than its size calls for.
-    const PictureBytes::Format format = PictureBytes::formatOf(bytes);
     switch (format) {
     case PictureBytes::Format::Jpeg:
         // The JPEG decoding itself refuses coded data that runs short or out of step.
@@ -411,7 +433,6 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
     if (maximumSize.isValid() &&
         (declared.width() > maximumSize.width() || declared.height() > maximumSize.height()))
         size = declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QImageIOHandler::Transformations transformation = reader.transformation();
     if (!cover.isEmpty()) {
         // The cover is in the picture's shown orientation; the decoder scales before it turns.
         const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);

@@ -210,7 +210,10 @@ private:
     // disk cache's entry first (a miss comes back to missedOnDisk()).
     void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
     void lookedUp(const QString &key, const std::shared_ptr<DecodeWork> &work, const QByteArray &bytes,
-                  int read);
+                  int read, const QSize &cover);
+    // Decodes bytes for cover on a decoder thread, under work (the job's pending work).
+    void decodeBytes(const QString &key, const QByteArray &bytes, const QSize &cover,
+                     const std::shared_ptr<DecodeWork> &work);
     void decodedInBackground(const QString &key, const std::shared_ptr<DecodeWork> &work,
                              const QByteArray &bytes, const QImage &image, const QSize &reducedFor);
     // The disk cache had no usable entry (damaged: one that is removed): the picture is fetched.

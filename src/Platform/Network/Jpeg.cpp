@@ -146,6 +146,103 @@ bool Jpeg::isWhole(const QByteArray &bytes)
 }
 
 namespace {
+// The orientation tag (0x0112) of the first image directory of an EXIF segment's payload, or 1.
+int exifOrientation(const uchar *p, qsizetype n)
+{
+    if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0)
+        return 1;
+    p += 6;
+    n -= 6;
+    const bool little = p[0] == 'I' && p[1] == 'I';
+    if (!little && !(p[0] == 'M' && p[1] == 'M'))
+        return 1;
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        return little ? quint32(p[at] | (p[at + 1] << 8)) : quint32((p[at] << 8) | p[at + 1]);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
+    };
+    const quint32 directory = u32(4);
+    if (directory < 8 || qint64(directory) + 2 > n)
+        return 1;
+    const quint32 count = u16(directory);
+    for (quint32 e = 0; e < count; ++e) {
+        const qint64 at = qint64(directory) + 2 + 12 * qint64(e);
+        if (at + 12 > n)
+            return 1;
+        if (u16(at) == 0x0112 && u16(at + 2) == 3) {
+            const quint32 value = u16(at + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
+QImageIOHandler::Transformations transformationOf(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+} // namespace
+
+Jpeg::Header Jpeg::readHeader(const QByteArray &bytes)
+{
+    Header header;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return header;
+    bool orientationSeen = false;
+    qsizetype i = 2;
+    while (i < n) {
+        while (i < n && p[i] != 0xFF)
+            ++i;
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            break;
+        const uchar marker = p[i++];
+        if (marker == 0xDA || marker == 0xD9)
+            break; // the first scan, or the end: the header is over
+        if (marker == 0x00 || marker == 0x01 || isRestartMarker(marker))
+            continue;
+        if (n - i < 2)
+            break;
+        const qsizetype length = (qsizetype(p[i]) << 8) | p[i + 1];
+        if (length < 2 || n - i < length)
+            break;
+        if (isFrameMarker(marker) && length >= 8 && !header.size.isValid()) {
+            const int height = (p[i + 3] << 8) | p[i + 4];
+            const int width = (p[i + 5] << 8) | p[i + 6];
+            if (width > 0 && height > 0)
+                header.size = QSize(width, height);
+        } else if (marker == 0xE1 && !orientationSeen && length >= 8 &&
+                   std::memcmp(p + i + 2, "Exif", 4) == 0) {
+            orientationSeen = true;
+            header.transformation = transformationOf(exifOrientation(p + i + 2, length - 2));
+        }
+        i += length;
+    }
+    return header;
+}
+
+namespace {
 // The library's error handler: errors leave the decoding through the jump; so do warnings about the
 // coded data (it ran short or out of step: the library would go on and paint the rest grey), while
 // warnings about metadata and stray bytes between segments are let through.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 
 #include <atomic>
@@ -18,6 +19,17 @@ bool isWhole(const QByteArray &bytes);
 // picture at an eighth of its size with the JPEG library, which reports such damage only as a
 // warning; memoryLimitBytes bounds what that decoding may allocate (a larger need is a refusal).
 bool decodesWhole(const QByteArray &bytes, long memoryLimitBytes);
+
+// What a JPEG's segments before its first scan say: the frame's size (invalid when no frame header
+// is found) and how its orientation tag (EXIF, 1 to 8) turns it to be shown. Read by walking the
+// segments, without the JPEG library (which writes warnings of its own): the bytes may be the
+// picture's first part only.
+struct Header
+{
+    QSize size;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+};
+Header readHeader(const QByteArray &bytes);
 
 // The bounds of one decoding and the work it did.
 struct Work

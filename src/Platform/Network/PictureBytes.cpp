@@ -293,13 +293,19 @@ QtMessageHandler &previousHandler()
 
 void routeNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    QtMessageHandler previous = previousHandler();
     // Qt's image readers write their libraries' warnings (and refusals of a too large picture) under
-    // "qt.gui.imageio" and its sub-categories.
+    // "qt.gui.imageio" and its sub-categories. They go on as debug messages of lcPicture, handed to
+    // the next handler directly: a message logged inside a handler would bypass every handler.
     if (type != QtFatalMsg && context.category && std::strncmp(context.category, "qt.gui.imageio", 14) == 0) {
-        qCDebug(lcPicture).noquote() << message;
+        if (previous && lcPicture().isDebugEnabled()) {
+            const QMessageLogContext routed(context.file, context.line, context.function,
+                                            lcPicture().categoryName());
+            previous(QtDebugMsg, routed, message);
+        }
         return;
     }
-    if (QtMessageHandler previous = previousHandler())
+    if (previous)
         previous(type, context, message);
 }
 } // namespace

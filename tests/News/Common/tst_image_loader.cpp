@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -703,8 +704,10 @@ private slots:
         QByteArray strayBytes = progressiveJpeg(64, 2);
         strayBytes.insert(strayBytes.indexOf("\xff\xc2"), QByteArray("\x01\x02\x03", 3));
         QTest::newRow("JPEG with stray bytes between its segments") << strayBytes << true;
-        QTest::newRow("PNG with a text chunk without a keyword")
-            << onePixelPng(2, pngChunk("tEXt", QByteArray("\0text", 5))) << true;
+        QTest::newRow("PNG with a time chunk too short")
+            << onePixelPng(2, pngChunk("tIME", QByteArray(3, '\0'))) << true;
+        QTest::newRow("PNG with a colour chunk of no known intent")
+            << onePixelPng(2, pngChunk("sRGB", QByteArray(1, '\x09'))) << true;
         QTest::newRow("PNG whose image data runs on") << onePixelPng(1 << 20) << false;
     }
     void decoderWarningsGoToThePictureLog()
