@@ -400,8 +400,10 @@ private slots:
         LocalPushClient client;
         client.start(QString());
         QVERIFY(client.isListening());
-        const QStringList aside = DataFolder::asideCopies(path, QStringLiteral("not-a-socket"));
+        QStringList aside = QFileInfo(path).dir().entryList({"newsclient.socket.not-a-socket-*"},
+                                                            QDir::AllEntries | QDir::System | QDir::Hidden);
         QCOMPARE(aside.size(), 1);
+        aside.first() = QFileInfo(path).dir().filePath(aside.first());
         if (kind == "folder") {
             QFile kept(aside.first() + "/kept.txt");
             QVERIFY(kept.open(QIODevice::ReadOnly));
