@@ -258,7 +258,7 @@ struct Errors
 }
 
 // A warning of the library goes to the picture category's debug log: a healthy run writes nothing.
-void note(j_common_ptr info)
+void noteWarning(j_common_ptr info)
 {
     if (!lcPicture().isDebugEnabled())
         return;
@@ -271,7 +271,7 @@ void onMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace messages
-    note(info);
+    noteWarning(info);
     switch (info->err->msg_code) {
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC:
@@ -287,7 +287,7 @@ void quiet(j_common_ptr) {}
 
 // The library's progress hook, called at every row it reads or writes: a stop, or a scan past the
 // bound, leaves the decoding.
-struct Control
+struct DecodeControl
 {
     jpeg_progress_mgr manager; // first: the library's pointer is this object's
     Jpeg::Work *work = nullptr;
@@ -295,7 +295,7 @@ struct Control
 
 void onProgress(j_common_ptr info)
 {
-    Jpeg::Work &work = *reinterpret_cast<Control *>(info->progress)->work;
+    Jpeg::Work &work = *reinterpret_cast<DecodeControl *>(info->progress)->work;
     const int scans = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number;
     work.scans = std::max(work.scans, scans);
     if ((work.stop && work.stop->load(std::memory_order_relaxed)) ||
@@ -305,7 +305,7 @@ void onProgress(j_common_ptr info)
 
 // Where a decoding puts its pixels; image null: the decoding only reads every coded bit, at an
 // eighth of the size.
-struct Target
+struct DecodeTarget
 {
     QImage *image = nullptr;
     QSize size;
@@ -314,7 +314,7 @@ struct Target
     unsigned int iccLength = 0;
 };
 
-bool allocate(Target &target, JDIMENSION width, JDIMENSION height, J_COLOR_SPACE space)
+bool allocate(DecodeTarget &target, JDIMENSION width, JDIMENSION height, J_COLOR_SPACE space)
 {
     const QImage::Format format = space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
     const qint64 bytes = qint64(width) * qint64(height) * (format == QImage::Format_Grayscale8 ? 1 : 4);
@@ -325,7 +325,7 @@ bool allocate(Target &target, JDIMENSION width, JDIMENSION height, J_COLOR_SPACE
 }
 
 // Kept free of objects with destructors: the library's errors jump out of it.
-bool decodeInto(jpeg_decompress_struct &info, Errors &errors, const QByteArray &bytes, Target &target)
+bool decodeInto(jpeg_decompress_struct &info, Errors &errors, const QByteArray &bytes, DecodeTarget &target)
 {
     if (setjmp(errors.jump))
         return false;
@@ -390,13 +390,13 @@ bool decodeInto(jpeg_decompress_struct &info, Errors &errors, const QByteArray &
     return jpeg_finish_decompress(&info) == TRUE;
 }
 
-bool run(const QByteArray &bytes, Target &target, Jpeg::Work *work)
+bool runDecoder(const QByteArray &bytes, DecodeTarget &target, Jpeg::Work *work)
 {
     if (bytes.isEmpty())
         return false;
     jpeg_decompress_struct info{};
     Errors errors{};
-    Control control{};
+    DecodeControl control{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = leave;
     errors.manager.emit_message = onMessage;
@@ -415,20 +415,20 @@ bool run(const QByteArray &bytes, Target &target, Jpeg::Work *work)
 
 bool Jpeg::decodesWhole(const QByteArray &bytes, long memoryLimitBytes)
 {
-    Target target;
+    DecodeTarget target;
     target.memoryLimit = memoryLimitBytes;
     Work work;
-    return run(bytes, target, &work);
+    return runDecoder(bytes, target, &work);
 }
 
 QImage Jpeg::decode(const QByteArray &bytes, const QSize &size, long memoryLimitBytes, Work &work)
 {
     QImage image;
-    Target target;
+    DecodeTarget target;
     target.image = &image;
     target.size = size;
     target.memoryLimit = memoryLimitBytes;
-    const bool whole = run(bytes, target, &work);
+    const bool whole = runDecoder(bytes, target, &work);
     if (target.icc) {
         if (whole) {
             const QColorSpace space = QColorSpace::fromIccProfile(

@@ -285,7 +285,7 @@ bool PictureBytes::pngDataFits(const QByteArray &bytes, const std::atomic<bool> 
 }
 
 namespace {
-QtMessageHandler &previousHandler()
+QtMessageHandler &handlerBeforePictures()
 {
     static QtMessageHandler handler = nullptr;
     return handler;
@@ -293,7 +293,7 @@ QtMessageHandler &previousHandler()
 
 void routeNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    QtMessageHandler previous = previousHandler();
+    QtMessageHandler previous = handlerBeforePictures();
     // Qt's image readers write their libraries' warnings (and refusals of a too large picture) under
     // "qt.gui.imageio" and its sub-categories. They go on as debug messages of lcPicture, handed to
     // the next handler directly: a message logged inside a handler would bypass every handler.
@@ -313,7 +313,7 @@ void routeNotes(QtMsgType type, const QMessageLogContext &context, const QString
 void PictureBytes::routeDecoderNotes()
 {
     static const bool routed = [] {
-        previousHandler() = qInstallMessageHandler(routeNotes);
+        handlerBeforePictures() = qInstallMessageHandler(routeNotes);
         return true;
     }();
     Q_UNUSED(routed)
