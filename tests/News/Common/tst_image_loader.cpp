@@ -664,6 +664,50 @@ private slots:
         }
     }
 
+    // The JPEG library's own decoding keeps the colours (and the grey) of what was written, whole and
+    // scaled down.
+    void jpegColoursSurviveTheDecoding_data()
+    {
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("maximumSize");
+        QTest::newRow("colour") << false << false << QSize(2560, 2560);
+        QTest::newRow("colour, progressive, scaled down") << false << true << QSize(90, 90);
+        QTest::newRow("grey") << true << false << QSize(2560, 2560);
+    }
+    void jpegColoursSurviveTheDecoding()
+    {
+        QFETCH(bool, grey);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, maximumSize);
+        QImage stripes(300, 120, QImage::Format_RGB32);
+        const QList<QColor> colours =
+            grey ? QList<QColor>{QColor(30, 30, 30), QColor(128, 128, 128), QColor(220, 220, 220)}
+                 : QList<QColor>{QColor(220, 20, 20), QColor(20, 200, 20), QColor(20, 20, 220)};
+        for (int i = 0; i < 3; ++i)
+            for (int y = 0; y < stripes.height(); ++y)
+                for (int x = i * 100; x < (i + 1) * 100; ++x)
+                    stripes.setPixelColor(x, y, colours[i]);
+        if (grey)
+            stripes = stripes.convertToFormat(QImage::Format_Grayscale8);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(95);
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(stripes));
+        const QImage decoded = ImageLoader::decode(buffer.data(), maximumSize);
+        QCOMPARE(decoded.size(),
+                 QSize(300, 120).scaled(maximumSize.boundedTo(QSize(300, 300)), Qt::KeepAspectRatio));
+        for (int i = 0; i < 3; ++i) {
+            const QColor seen = decoded.pixelColor(decoded.width() * (2 * i + 1) / 6, decoded.height() / 2);
+            QVERIFY2(qAbs(seen.red() - colours[i].red()) <= 12 &&
+                         qAbs(seen.green() - colours[i].green()) <= 12 &&
+                         qAbs(seen.blue() - colours[i].blue()) <= 12,
+                     qPrintable(seen.name() + " for " + colours[i].name()));
+        }
+    }
+
     // Nobody waits for a decoding: a cancelled one stops, destroying the loader (a quit) returns while
     // one is under way and stops it, and meanwhile the main loop and the other decoder serve the
     // other pictures.
