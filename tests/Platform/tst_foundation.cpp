@@ -506,6 +506,59 @@ private slots:
         QCOMPARE(DataFolder::prepareRoot(), problem);
     }
 
+    // A data folder (or cache folder) inside a folder another user could swap it in is refused at
+    // the start: one others can write without the sticky bit, or one another user owns. A shared
+    // folder with the sticky bit (as /tmp) is fine.
+    void theFoldersAboveTheDataFolderAreThisUsers_data()
+    {
+        QTest::addColumn<QString>("above");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("parent writable by all")
+            << "shared"
+            << "shared/data" << 0777 << false << "other users can write the folder %1 above it (mode 0777)";
+        QTest::newRow("grandparent writable by the group")
+            << "shared"
+            << "shared/mine/data" << 0770 << false
+            << "other users can write the folder %1 above it (mode 0770)";
+        QTest::newRow("parent writable by all, sticky") << "shared"
+                                                        << "shared/data" << 01777 << false << "";
+        QTest::newRow("parent of another user")
+            << "shared"
+            << "shared/data" << 0755 << true << "the folder %1 above it belongs to another user (uid 65534)";
+        QTest::newRow("link to a folder in a folder writable by all")
+            << "shared"
+            << "link" << 0777 << false << "other users can write the folder %1 above it (mode 0777)";
+    }
+    void theFoldersAboveTheDataFolderAreThisUsers()
+    {
+        QFETCH(QString, above);
+        QFETCH(QString, data);
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(QString, problem);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        TestDataFolder folder;
+        const QString shared = folder.path() + "/" + above;
+        QVERIFY(QDir().mkpath(shared));
+        QString root = folder.path() + "/" + data;
+        if (data == "link") {
+            QVERIFY(QDir().mkpath(shared + "/data"));
+            QVERIFY(QFile::link(shared + "/data", root));
+        }
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(mode)) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0);
+        DataFolder::setRoot(root);
+        QCOMPARE(DataFolder::prepareRoot(), problem.contains("%1") ? problem.arg(shared) : problem);
+        // Refused before anything is written in it.
+        QCOMPARE(QFileInfo::exists(root + "/" + DataFolder::relativePath(DataFolder::ClientFile::FolderMark)),
+                 problem.isEmpty());
+    }
+
     // A data folder named through a link is followed only when the link is this user's: one another
     // user planted in a shared folder could point anywhere at any time.
     void aDataFolderLinkMustBeThisUsers()

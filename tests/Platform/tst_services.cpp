@@ -369,6 +369,54 @@ private slots:
         QVERIFY(client.isListening());
     }
 
+    // Whatever else holds the channel's name (a folder, a link to one, a FIFO) is moved aside with its
+    // content, a warning says so, and the channel opens.
+    void whatHoldsTheChannelsNameIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a folder") << "link";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void whatHoldsTheChannelsNameIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        TestDataFolder folder;
+        RuntimeDir runtime;
+        const QString path = PushClient::socketPath();
+        QTemporaryDir elsewhere;
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+            QFile kept(path + "/kept.txt");
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("kept");
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("push: .*newsclient\\.socket was no socket; moved "
+                                                "aside to .*newsclient\\.socket\\.not-a-socket-"));
+        LocalPushClient client;
+        client.start(QString());
+        QVERIFY(client.isListening());
+        QStringList aside = QFileInfo(path).dir().entryList({"newsclient.socket.not-a-socket-*"},
+                                                            QDir::AllEntries | QDir::System | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        aside.first() = QFileInfo(path).dir().filePath(aside.first());
+        if (kind == "folder") {
+            QFile kept(aside.first() + "/kept.txt");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("kept"));
+        }
+        QCOMPARE(QFileInfo(aside.first()).isSymLink(), kind == "link");
+        QVERIFY(QFileInfo::exists(elsewhere.path())); // a link's target is untouched
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        QVERIFY(socket.waitForConnected(2000));
+    }
+
     void secondClientOfTheSameFolderFailsToRegister()
     {
         TestDataFolder folder;

@@ -184,6 +184,44 @@ QString checkLink(const QString &path)
     return {};
 }
 
+// Why the folders above path (those of its name as given, and those of the folder it leads to) could
+// let another user swap it after the start: one that another user owns but the system's, or one
+// that others can write without the sticky bit that keeps them from renaming what is not theirs.
+// Each write names its file by path again, so the check of the folder itself would not hold then.
+QString checkFoldersAbove(const QString &path)
+{
+    QStringList starts{QFileInfo(path).absolutePath()};
+    if (const QString canonical = QFileInfo(path).canonicalFilePath(); !canonical.isEmpty())
+        starts.append(QFileInfo(canonical).absolutePath());
+    QStringList above;
+    for (const QString &start : std::as_const(starts)) {
+        QString folder = QDir::cleanPath(start);
+        for (;;) {
+            if (!above.contains(folder))
+                above.append(folder);
+            if (folder == QLatin1String("/"))
+                break;
+            folder = QFileInfo(folder).absolutePath();
+        }
+    }
+    for (const QString &folder : std::as_const(above)) {
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue; // not there (yet): nothing in it to swap
+        if (info.st_uid != ::geteuid() && info.st_uid != 0)
+            return QStringLiteral("the folder %1 above it belongs to another user (uid %2)")
+                .arg(folder)
+                .arg(info.st_uid);
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+            return QStringLiteral("other users can write the folder %1 above it (mode %2)")
+                .arg(folder)
+                .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    return {};
+}
+
 // Every folder the client reads or writes in below the data folder and the cache folder, as
 // (shown name, path); the folders themselves come first.
 QList<QPair<QString, QString>> usedFolders()
@@ -234,6 +272,8 @@ QString DataFolder::prepareRoot()
     // The folders above are the user's own; the data folder itself is made private. A folder that is
     // there keeps its mode: it may be shared with others on purpose.
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QString problem = checkFoldersAbove(path); !problem.isEmpty())
+        return problem;
     const bool made = ::mkdir(QFile::encodeName(path).constData(), 0700) == 0;
     // A folder that cannot be made leaves nothing for anybody else to use: the client runs without
     // its files, as it does on a full or read-only disk.
@@ -249,6 +289,9 @@ QString DataFolder::prepareRoot()
         if (subPath == cache) {
             if (QString why = checkLink(cache); !why.isEmpty())
                 problem = name + QStringLiteral(": ") + why;
+            if (problem.isEmpty())
+                if (const QString why = checkFoldersAbove(cache); !why.isEmpty())
+                    problem = name + QStringLiteral(": ") + why;
             if (problem.isEmpty() && QFileInfo::exists(cache))
                 if (const QString why = checkFolder(cache); !why.isEmpty())
                     problem = name + QStringLiteral(": ") + why;

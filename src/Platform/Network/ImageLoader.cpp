@@ -8,12 +8,32 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QGlobalStatic>
 #include <QImageReader>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
+#include <QTransform>
 
 #include <utility>
+
+struct ImageLoader::Mailbox
+{
+    QMutex mutex;
+    ImageLoader *loader = nullptr;
+
+    // Runs answer on the loader's thread with the loader, if it still lives when the answer is sent; a
+    // loader destroyed before it runs drops it with its other posted events.
+    void post(std::function<void(ImageLoader *)> answer)
+    {
+        QMutexLocker lock(&mutex);
+        if (ImageLoader *to = loader)
+            QMetaObject::invokeMethod(
+                to, [to, answer = std::move(answer)] { answer(to); }, Qt::QueuedConnection);
+    }
+};
 
 namespace {
 QString keyOf(const QUrl &url)
@@ -30,6 +50,32 @@ qint64 costOf(const QImage &image)
 bool serves(const QImage &image, bool whole, const QSize &cover)
 {
     return whole || (!cover.isEmpty() && image.width() >= cover.width() && image.height() >= cover.height());
+}
+
+// The worker threads of every loader. They are not the loaders' own, so that destroying a loader
+// waits for none of them: its decodings stop at their next step and their answers go nowhere. Disk
+// lookups have threads of their own, so that they never wait behind a decoding.
+QThreadPool *makePool(int threads)
+{
+    auto *pool = new QThreadPool;
+    pool->setMaxThreadCount(threads);
+    return pool;
+}
+Q_GLOBAL_STATIC_WITH_ARGS(std::unique_ptr<QThreadPool>, decoderThreads, (makePool(2)))
+Q_GLOBAL_STATIC_WITH_ARGS(std::unique_ptr<QThreadPool>, readerThreads, (makePool(2)))
+
+std::atomic<int> decodingsRunning{0};
+
+// A decoded picture turned as its orientation tag says.
+QImage transformed(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    image = std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                      transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
 }
 
 // The cover one decoding serves for all of requests: the largest of their covers, or empty (the whole
@@ -54,20 +100,28 @@ ImageLoader *ImageLoader::shared()
     return loader;
 }
 
-ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent) : QObject(parent)
+ImageLoader::ImageLoader(const QString &diskCacheFolder, QObject *parent)
+    : QObject(parent), m_mailbox(std::make_shared<Mailbox>())
 {
+    m_mailbox->loader = this;
     m_disk.setFolder(diskCacheFolder);
     m_disk.setCapacity(kDefaultDiskCapacity);
     m_memory.setMaxCost(kDefaultMemoryCapacity);
-    m_decoders.setMaxThreadCount(2);
+    PictureBytes::routeDecoderNotes();
 }
 
 ImageLoader::~ImageLoader()
 {
-    // Decodings post their result to this object: let them end while it still exists.
-    m_decoders.waitForDone();
+    // Answers of the worker threads go nowhere from now on, and their work stops at its next step:
+    // nothing here waits for them.
+    {
+        QMutexLocker lock(&m_mailbox->mutex);
+        m_mailbox->loader = nullptr;
+    }
     const QHash<QString, Job> jobs = std::exchange(m_jobs, {});
     for (const Job &job : jobs) {
+        if (job.pending)
+            job.pending->stop = true;
         for (const Request &request : job.requests)
             disconnect(request.contextGone);
         if (QNetworkReply *reply = job.reply) {
@@ -195,45 +249,84 @@ void ImageLoader::transferFinished(const QString &key, QNetworkReply *reply)
     decodeInBackground(key, bytes, CacheType::None);
 }
 
+int ImageLoader::decodingsUnderWay()
+{
+    return decodingsRunning.load();
+}
+
 void ImageLoader::decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source)
 {
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
     found->source = source;
-    found->decoding = true;
-    // Without bytes of a disk source, the worker reads the disk cache's entry first.
-    const QString entry =
-        source == CacheType::Disk && bytes.isEmpty() ? disk()->entryPath(found->url) : QString();
-    const QSize limit = m_maximumDecodeSize;
+    auto work = std::make_shared<DecodeWork>();
+    work->maximumScans = m_maximumScans;
+    found->pending = work;
+    std::shared_ptr<Mailbox> mailbox = m_mailbox;
+    // The decoding serves the requests there are now; one that joins later and needs more waits for
+    // a decoding of its own (decoded()).
     const QSize cover = unitedCover(found->requests);
-    m_decoders.start([this, key, bytes, entry, limit, cover] {
-        QByteArray data = bytes;
-        if (!entry.isEmpty()) {
-            const ImageDiskCache::Read read = ImageDiskCache::readEntry(entry, kMaximumDownloadBytes, data);
-            if (read != ImageDiskCache::Read::Found) {
-                const bool damaged = read == ImageDiskCache::Read::Damaged;
-                QMetaObject::invokeMethod(
-                    this, [this, key, damaged] { missedOnDisk(key, damaged); }, Qt::QueuedConnection);
+    if (source == CacheType::Disk && bytes.isEmpty()) {
+        // The disk cache's entry is read first, on a reader thread.
+        const QString entry = disk()->entryPath(found->url);
+        (*readerThreads)->start([mailbox, key, entry, work, cover] {
+            if (work->stop)
                 return;
-            }
-        }
+            QByteArray data;
+            const ImageDiskCache::Read read = ImageDiskCache::readEntry(entry, kMaximumDownloadBytes, data);
+            mailbox->post([key, work, data, read, cover](ImageLoader *loader) {
+                loader->lookedUp(key, work, data, int(read), cover);
+            });
+        });
+        return;
+    }
+    decodeBytes(key, bytes, cover, work);
+}
+
+void ImageLoader::decodeBytes(const QString &key, const QByteArray &bytes, const QSize &cover,
+                              const std::shared_ptr<DecodeWork> &work)
+{
+    std::shared_ptr<Mailbox> mailbox = m_mailbox;
+    const QSize limit = m_maximumDecodeSize;
+    (*decoderThreads)->start([mailbox, key, bytes, limit, cover, work] {
+        if (work->stop)
+            return;
+        ++decodingsRunning;
         bool reduced = false;
-        const QImage image = decode(data, limit, cover, &reduced);
-        QMetaObject::invokeMethod(
-            this,
-            [this, key, image, data, reduced, cover] {
-                auto job = m_jobs.find(key);
-                // Only freshly downloaded bytes that decode go to the disk cache.
-                if (!image.isNull() && job != m_jobs.end() && job->source == CacheType::None &&
-                    !job->storedOnDisk) {
-                    storeOnDisk(job->url, data);
-                    job->storedOnDisk = true;
-                }
-                decoded(key, data, image, reduced ? cover : QSize());
-            },
-            Qt::QueuedConnection);
+        const QImage image = decode(bytes, limit, cover, &reduced, work.get());
+        --decodingsRunning;
+        mailbox->post([key, work, bytes, image, reduced, cover](ImageLoader *loader) {
+            loader->decodedInBackground(key, work, bytes, image, reduced ? cover : QSize());
+        });
     });
+}
+
+void ImageLoader::lookedUp(const QString &key, const std::shared_ptr<DecodeWork> &work,
+                           const QByteArray &bytes, int read, const QSize &cover)
+{
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end() || found->pending != work)
+        return;
+    if (ImageDiskCache::Read(read) == ImageDiskCache::Read::Found)
+        decodeBytes(key, bytes, cover, work);
+    else
+        missedOnDisk(key, ImageDiskCache::Read(read) == ImageDiskCache::Read::Damaged);
+}
+
+void ImageLoader::decodedInBackground(const QString &key, const std::shared_ptr<DecodeWork> &work,
+                                      const QByteArray &bytes, const QImage &image, const QSize &reducedFor)
+{
+    auto job = m_jobs.find(key);
+    if (job == m_jobs.end() || job->pending != work)
+        return;
+    job->pending.reset();
+    // Only freshly downloaded bytes that decode go to the disk cache.
+    if (!image.isNull() && job->source == CacheType::None && !job->storedOnDisk) {
+        storeOnDisk(job->url, bytes);
+        job->storedOnDisk = true;
+    }
+    decoded(key, bytes, image, reducedFor);
 }
 
 void ImageLoader::missedOnDisk(const QString &key, bool damaged)
@@ -241,7 +334,7 @@ void ImageLoader::missedOnDisk(const QString &key, bool damaged)
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
-    found->decoding = false;
+    found->pending.reset();
     // An entry that cannot be what the cache wrote (larger than any download, unreadable) goes.
     if (damaged)
         disk()->remove(found->url);
@@ -258,6 +351,7 @@ namespace {
 // the format and looks for no other (an SVG would load the files its images name).
 bool openReader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader)
 {
+    PictureBytes::routeDecoderNotes();
     const PictureBytes::Format format = PictureBytes::formatOf(bytes);
     if (format == PictureBytes::Format::None)
         return false;
@@ -273,6 +367,10 @@ bool openReader(const QByteArray &bytes, QBuffer &buffer, QImageReader &reader)
 
 QSize ImageLoader::declaredSize(const QByteArray &bytes)
 {
+    if (PictureBytes::formatOf(bytes) == PictureBytes::Format::Jpeg) {
+        const QSize size = Jpeg::readHeader(bytes).size;
+        return size.isValid() && !size.isEmpty() ? size : QSize();
+    }
     QBuffer buffer;
     QImageReader reader;
     if (!openReader(bytes, buffer, reader))
@@ -282,31 +380,62 @@ QSize ImageLoader::declaredSize(const QByteArray &bytes)
 }
 
 QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover,
-                           bool *reduced)
+                           bool *reduced, DecodeWork *work)
 {
     if (reduced)
         *reduced = false;
+    DecodeWork defaults;
+    if (!work)
+        work = &defaults;
+    const PictureBytes::Format format = PictureBytes::formatOf(bytes);
+    // A JPEG is read by the JPEG library alone (Jpeg::decode); the other formats by Qt's readers.
     QBuffer buffer;
     QImageReader reader;
-    if (!openReader(bytes, buffer, reader))
-        return {};
-    reader.setAllocationLimit(kAllocationLimitMB);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
+    QSize declared;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    if (format == PictureBytes::Format::Jpeg) {
+        const Jpeg::Header header = Jpeg::readHeader(bytes);
+        declared = header.size;
+        transformation = header.transformation;
+    } else {
+        if (!openReader(bytes, buffer, reader))
+            return {};
+        reader.setAllocationLimit(kAllocationLimitMB);
+        reader.setAutoTransform(true);
+        declared = reader.size();
+        transformation = reader.transformation();
+    }
     if (!declared.isValid() || declared.isEmpty() ||
         qint64(declared.width()) * qint64(declared.height()) > kMaximumDeclaredPixels)
         return {};
     // The decoders paint what is missing of a cut-off picture (grey, black or transparent) and report
-    // success: only a picture whose bytes are all there is decoded.
-    if (!isWhole(bytes))
+    // success: only a picture whose bytes are all there is decoded. Nor is one whose decoding would
+    // cost more than its size calls for.
+    switch (format) {
+    case PictureBytes::Format::Jpeg:
+        // The JPEG decoding itself refuses coded data that runs short or out of step.
+        if (!Jpeg::isWhole(bytes))
+            return {};
+        break;
+    case PictureBytes::Format::Png:
+        if (!PictureBytes::isWholePng(bytes) ||
+            !PictureBytes::pngDataFits(bytes, &work->stop, &work->inflatedBytes))
+            return {};
+        break;
+    case PictureBytes::Format::Gif:
+        if (!PictureBytes::isWholeGif(bytes, kMaximumDeclaredPixels))
+            return {};
+        break;
+    case PictureBytes::Format::None:
         return {};
+    }
     QSize size = declared;
     if (maximumSize.isValid() &&
         (declared.width() > maximumSize.width() || declared.height() > maximumSize.height()))
         size = declared.scaled(maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (!cover.isEmpty()) {
         // The cover is in the picture's shown orientation; the decoder scales before it turns.
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
         const QSize covering =
             declared.scaled(turned ? cover.transposed() : cover, Qt::KeepAspectRatioByExpanding)
                 .expandedTo(QSize(1, 1));
@@ -315,6 +444,18 @@ QImage ImageLoader::decode(const QByteArray &bytes, const QSize &maximumSize, co
             if (reduced)
                 *reduced = true;
         }
+    }
+    if (work->stop)
+        return {};
+    work->decodedPixels = qint64(size.width()) * size.height();
+    if (format == PictureBytes::Format::Jpeg) {
+        // One pass of the JPEG library, with its bounds, at the size wanted.
+        Jpeg::Work jpeg;
+        jpeg.stop = &work->stop;
+        jpeg.maximumScans = work->maximumScans;
+        QImage image = Jpeg::decode(bytes, size, long(kAllocationLimitMB) * 1024 * 1024, jpeg);
+        work->scans = jpeg.scans;
+        return image.isNull() ? QImage() : transformed(std::move(image), transformation);
     }
     if (size != declared)
         reader.setScaledSize(size);
@@ -330,9 +471,9 @@ bool ImageLoader::isWhole(const QByteArray &bytes)
     case PictureBytes::Format::Jpeg:
         return Jpeg::isWhole(bytes) && Jpeg::decodesWhole(bytes, long(kAllocationLimitMB) * 1024 * 1024);
     case PictureBytes::Format::Png:
-        return PictureBytes::isWholePng(bytes);
+        return PictureBytes::isWholePng(bytes) && PictureBytes::pngDataFits(bytes, nullptr, nullptr);
     case PictureBytes::Format::Gif:
-        return PictureBytes::isWholeGif(bytes);
+        return PictureBytes::isWholeGif(bytes, kMaximumDeclaredPixels);
     case PictureBytes::Format::None:
         break;
     }
@@ -346,7 +487,6 @@ void ImageLoader::decoded(const QString &key, const QByteArray &bytes, const QIm
     auto found = m_jobs.find(key);
     if (found == m_jobs.end())
         return;
-    found->decoding = false;
     if (image.isNull()) {
         // Bytes from the disk that no longer decode are dropped there; a fresh copy is fetched.
         if (found->source == CacheType::Disk) {
@@ -432,10 +572,12 @@ void ImageLoader::cancel(Token token)
         job->requests.removeAt(i);
         break;
     }
-    if (job->requests.isEmpty() && !job->decoding) {
-        // Nobody wants the transfer (or the refusal) any more. A decoding under way runs on and
-        // fills the memory cache.
+    if (job->requests.isEmpty()) {
+        // Nobody wants the transfer, the decoding (or the refusal) any more: a decoding under way
+        // stops at its next step.
         QPointer<QNetworkReply> reply = job->reply;
+        if (job->pending)
+            job->pending->stop = true;
         m_jobs.remove(key);
         if (reply)
             reply->abort();

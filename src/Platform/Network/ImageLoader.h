@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -26,12 +26,17 @@ class QNetworkReply;
 //   through the access manager given by setNetworkAccessManager() (the shared HTTP client's).
 // - Only JPEG, PNG and GIF pictures are decoded, their format told from the bytes: any other (an SVG,
 //   whose images name other files; a bitmap, an icon) is a failed load.
-// - Disk cache entries are read, and pictures decoded, on the loader's own worker threads with an
-//   allocation limit: a picture that declares more than kMaximumDeclaredPixels, or whose decoding would
-//   allocate more than kAllocationLimitMB, or that is corrupt or cut off anywhere, is a failed load and
-//   is never stored; so is a download larger than kMaximumDownloadBytes, and a disk cache entry that
-//   large is removed unread. A picture larger than maximumDecodeSize() is decoded scaled down to fit it
-//   (aspect kept).
+// - Disk cache entries are read on worker threads of their own, and pictures decoded on two decoder
+//   threads (shared by every loader of the process), so a lookup never waits behind a decoding. A
+//   decoding has an allocation limit and a bound on its work: a picture that declares more than
+//   kMaximumDeclaredPixels, or whose decoding would allocate more than kAllocationLimitMB, or that is
+//   corrupt or cut off anywhere, or that would cost more work than its size calls for (a JPEG of more
+//   than maximumScans() scans, a PNG whose compressed data inflates past what its header calls for, a
+//   GIF frame far larger than its screen), is a failed load and is never stored; so is a download
+//   larger than kMaximumDownloadBytes, and a disk cache entry that large is removed unread. A picture
+//   larger than maximumDecodeSize() is decoded scaled down to fit it (aspect kept).
+// - A decoding nobody waits for any more (every request cancelled, or the loader destroyed) stops at
+//   its next step; destroying the loader waits for no decoding.
 // - A request may name the size it fills on screen (its cover, in pixels): a larger picture is then
 //   decoded scaled down to the smallest size that still covers it (aspect kept), so a 640 x 360 banner
 //   shown 375 pixels wide holds 375 x 211 pixels. The memory cache keeps one picture per address, the
@@ -123,6 +128,27 @@ public:
     qint64 diskCacheSize() const;
     void clearDisk();
 
+    // Scans a JPEG's decoding may read (default kMaximumScans): each costs a pass over the whole picture.
+    int maximumScans() const { return m_maximumScans; }
+    void setMaximumScans(int scans) { m_maximumScans = scans; }
+
+    // The bounds of one decoding and the work it did.
+    struct DecodeWork
+    {
+        // Set from any thread: the decoding stops at its next step, with a null image.
+        std::atomic<bool> stop{false};
+        int maximumScans = kMaximumScans;
+        // Out: the JPEG scans read, the bytes of PNG image data inflated to check its stream, and the
+        // pixels the picture's decoder was set to produce (0 when the bytes were refused before it).
+        int scans = 0;
+        qint64 inflatedBytes = 0;
+        qint64 decodedPixels = 0;
+    };
+    static constexpr int kMaximumScans = 100;
+
+    // Decodings running on the decoder threads of the process.
+    static int decodingsUnderWay();
+
     // Whether an address is one the loader fetches (http or https with a host).
     static bool isLoadableAddress(const QUrl &url);
 
@@ -130,8 +156,10 @@ public:
     // maximumSize, and further down to the smallest size covering cover when that is not empty). A
     // null image when the bytes are no picture or too large. *reduced tells whether the cover made
     // the picture smaller than a decoding without one.
+    // work: the bounds of the decoding (and its stop), filled with the work done; without it the
+    // default bounds hold.
     static QImage decode(const QByteArray &bytes, const QSize &maximumSize, const QSize &cover = QSize(),
-                         bool *reduced = nullptr);
+                         bool *reduced = nullptr, DecodeWork *work = nullptr);
     // The size a picture's header declares when the bytes are of a format the loader decodes (read
     // from the header alone: the bytes may be its first part only), or an invalid size.
     static QSize declaredSize(const QByteArray &bytes);
@@ -162,7 +190,8 @@ private:
         QPointer<QNetworkReply> reply;
         QList<Request> requests;
         CacheType source = CacheType::None;
-        bool decoding = false;
+        // The disk lookup or decoding under way, if any: its answer is taken only while it is this one.
+        std::shared_ptr<DecodeWork> pending;
         bool storedOnDisk = false;
         Options options; // of the request that started the job: for its transfer
     };
@@ -177,9 +206,16 @@ private:
                      QObject *context, const QSize &cover);
     void startTransfer(Job &job, Options options);
     void transferFinished(const QString &key, QNetworkReply *reply);
-    // Decodes bytes on a worker thread; with no bytes and the disk as source, the worker reads the
+    // Decodes bytes on a decoder thread; with no bytes and the disk as source, a reader thread reads the
     // disk cache's entry first (a miss comes back to missedOnDisk()).
     void decodeInBackground(const QString &key, const QByteArray &bytes, CacheType source);
+    void lookedUp(const QString &key, const std::shared_ptr<DecodeWork> &work, const QByteArray &bytes,
+                  int read, const QSize &cover);
+    // Decodes bytes for cover on a decoder thread, under work (the job's pending work).
+    void decodeBytes(const QString &key, const QByteArray &bytes, const QSize &cover,
+                     const std::shared_ptr<DecodeWork> &work);
+    void decodedInBackground(const QString &key, const std::shared_ptr<DecodeWork> &work,
+                             const QByteArray &bytes, const QImage &image, const QSize &reducedFor);
     // The disk cache had no usable entry (damaged: one that is removed): the picture is fetched.
     void missedOnDisk(const QString &key, bool damaged);
     // bytes: what was decoded, for a request that joined and needs a larger picture. reducedFor: the
@@ -201,7 +237,10 @@ private:
     QHash<QString, Job> m_jobs; // by address
     Token m_nextToken = 1;
     QSize m_maximumDecodeSize{2560, 2560};
-    QThreadPool m_decoders; // last member: waited for first on destruction
+    int m_maximumScans = kMaximumScans;
+    // Where the worker threads send their answers: the loader while it lives.
+    struct Mailbox;
+    std::shared_ptr<Mailbox> m_mailbox;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ImageLoader::Options)

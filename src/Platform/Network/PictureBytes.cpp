@@ -3,6 +3,11 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstring>
+
+#include <zlib.h>
+
+Q_LOGGING_CATEGORY(lcPicture, "newsclient.picture", QtInfoMsg)
 
 namespace {
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -103,12 +108,14 @@ bool PictureBytes::isWholePng(const QByteArray &bytes)
     return false;
 }
 
-bool PictureBytes::isWholeGif(const QByteArray &bytes)
+bool PictureBytes::isWholeGif(const QByteArray &bytes, qint64 maximumFramePixels)
 {
     if (formatOf(bytes) != Format::Gif || bytes.size() < 13)
         return false;
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
+    const qint64 screen = qint64(qFromLittleEndian<quint16>(p + 6)) * qFromLittleEndian<quint16>(p + 8);
+    const qint64 framePixels = std::min(maximumFramePixels, 4 * std::max<qint64>(1, screen));
     // The screen descriptor, and the global colour table it announces.
     qsizetype i = 13;
     if (p[10] & 0x80)
@@ -128,6 +135,9 @@ bool PictureBytes::isWholeGif(const QByteArray &bytes)
             if (n - i < 9)
                 return false;
             const uchar flags = p[i + 8];
+            if (qint64(qFromLittleEndian<quint16>(p + i + 4)) * qFromLittleEndian<quint16>(p + i + 6) >
+                framePixels)
+                return false;
             i += 9;
             if (flags & 0x80)
                 i += 3 * (qsizetype(1) << ((flags & 0x07) + 1));
@@ -142,4 +152,169 @@ bool PictureBytes::isWholeGif(const QByteArray &bytes)
             return false;
     }
     return false;
+}
+
+namespace {
+struct PngHeader
+{
+    quint32 width = 0;
+    quint32 height = 0;
+    int bitsPerPixel = 0;
+    bool interlaced = false;
+};
+
+// The header chunk (IHDR, the first one) of a PNG, when the format allows its values.
+bool readPngHeader(const QByteArray &bytes, PngHeader &header)
+{
+    if (!bytes.startsWith(kPngSignature) || bytes.size() < 33)
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData()) + 8;
+    if (qFromBigEndian<quint32>(p) != 13 || std::memcmp(p + 4, "IHDR", 4) != 0)
+        return false;
+    header.width = qFromBigEndian<quint32>(p + 8);
+    header.height = qFromBigEndian<quint32>(p + 12);
+    const int depth = p[16];
+    const int colour = p[17];
+    int channels = 0;
+    switch (colour) {
+    case 0: // grey
+    case 3: // palette
+        channels = 1;
+        break;
+    case 2: // RGB
+        channels = 3;
+        break;
+    case 4: // grey and alpha
+        channels = 2;
+        break;
+    case 6: // RGBA
+        channels = 4;
+        break;
+    default:
+        return false;
+    }
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+        return false;
+    header.bitsPerPixel = channels * depth;
+    header.interlaced = p[20] == 1;
+    return header.width > 0 && header.height > 0 && header.width <= 0x7FFFFFFF &&
+           header.height <= 0x7FFFFFFF && p[20] <= 1;
+}
+
+qint64 rowsBytes(qint64 width, qint64 height, int bitsPerPixel)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    return height * ((width * bitsPerPixel + 7) / 8 + 1);
+}
+} // namespace
+
+qint64 PictureBytes::pngImageDataSize(const QByteArray &bytes)
+{
+    PngHeader header;
+    if (!readPngHeader(bytes, header))
+        return -1;
+    const qint64 w = header.width;
+    const qint64 h = header.height;
+    if (!header.interlaced)
+        return rowsBytes(w, h, header.bitsPerPixel);
+    // The seven passes of the interlaced picture: first column and row, then the steps between them.
+    static constexpr int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                          {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 total = 0;
+    for (const auto &pass : kPasses)
+        total += rowsBytes((w - pass[0] + pass[2] - 1) / pass[2], (h - pass[1] + pass[3] - 1) / pass[3],
+                           header.bitsPerPixel);
+    return total;
+}
+
+bool PictureBytes::pngDataFits(const QByteArray &bytes, const std::atomic<bool> *stop, qint64 *inflated)
+{
+    const qint64 expected = pngImageDataSize(bytes);
+    if (expected <= 0)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::array<Bytef, 64 * 1024> scratch{};
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qint64 made = 0;
+    bool ended = false;
+    bool fits = true;
+    // The chunks were checked whole: walk them to the end chunk and inflate the image data ones.
+    for (qsizetype i = kPngSignature.size(); fits && !ended && n - i >= 12;) {
+        const qsizetype length = qFromBigEndian<quint32>(p + i);
+        const uchar *type = p + i + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            // The stream is fed in slices: zlib counts its input in 32-bit units.
+            for (qsizetype fed = 0; fits && !ended && fed < length;) {
+                const qsizetype slice = std::min<qsizetype>(length - fed, 1 << 20);
+                stream.next_in = const_cast<Bytef *>(type + 4 + fed);
+                stream.avail_in = uInt(slice);
+                fed += slice;
+                while (stream.avail_in > 0) {
+                    if (stop && stop->load(std::memory_order_relaxed)) {
+                        fits = false;
+                        break;
+                    }
+                    stream.next_out = scratch.data();
+                    stream.avail_out = uInt(scratch.size());
+                    const int status = inflate(&stream, Z_NO_FLUSH);
+                    const qint64 out = qint64(scratch.size() - stream.avail_out);
+                    made += out;
+                    if (inflated)
+                        *inflated += out;
+                    if (made > expected || (status != Z_OK && status != Z_STREAM_END)) {
+                        fits = false;
+                        break;
+                    }
+                    if (status == Z_STREAM_END) {
+                        ended = true;
+                        break;
+                    }
+                }
+            }
+        }
+        i += 12 + length;
+    }
+    inflateEnd(&stream);
+    return fits && ended && made == expected;
+}
+
+namespace {
+QtMessageHandler &handlerBeforePictures()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void routeNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QtMessageHandler previous = handlerBeforePictures();
+    // Qt's image readers write their libraries' warnings (and refusals of a too large picture) under
+    // "qt.gui.imageio" and its sub-categories. They go on as debug messages of lcPicture, handed to
+    // the next handler directly: a message logged inside a handler would bypass every handler.
+    if (type != QtFatalMsg && context.category && std::strncmp(context.category, "qt.gui.imageio", 14) == 0) {
+        if (previous && lcPicture().isDebugEnabled()) {
+            const QMessageLogContext routed(context.file, context.line, context.function,
+                                            lcPicture().categoryName());
+            previous(QtDebugMsg, routed, message);
+        }
+        return;
+    }
+    if (previous)
+        previous(type, context, message);
+}
+} // namespace
+
+void PictureBytes::routeDecoderNotes()
+{
+    static const bool routed = [] {
+        handlerBeforePictures() = qInstallMessageHandler(routeNotes);
+        return true;
+    }();
+    Q_UNUSED(routed)
 }

@@ -1,6 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
+
+#include <atomic>
+
+// "newsclient.picture": notes of the picture decoders (warnings of the PNG and JPEG libraries about
+// the pictures they read), debug only, so that hostile pictures leave a healthy run quiet.
+Q_DECLARE_LOGGING_CATEGORY(lcPicture)
 
 // The picture formats of the web that the client decodes, told from the bytes themselves (never from
 // an address's ending or a content type), and whether a picture's bytes are all there.
@@ -21,5 +28,20 @@ QByteArray readerFormat(Format format);
 bool isWholePng(const QByteArray &bytes);
 // Whether the GIF runs from its header through complete blocks (every frame with all of its data) to
 // its trailer, with one frame at least.
-bool isWholeGif(const QByteArray &bytes);
+// A frame may reach past the screen (decoders clip it) but not cover more than four times the screen's
+// area, nor more than maximumFramePixels: decoding a frame costs its area whatever the screen shows.
+bool isWholeGif(const QByteArray &bytes, qint64 maximumFramePixels);
+
+// The bytes of image data a PNG's header calls for (every row with its filter byte, each pass of an
+// interlaced picture), or -1 when the header is not one the format allows.
+qint64 pngImageDataSize(const QByteArray &bytes);
+// Whether a whole PNG's compressed image data inflates to no more than its header calls for, and ends:
+// a stream that runs on would cost its decoder the time to inflate all of it. Inflates it (at most
+// pngImageDataSize() bytes and one step more), adding the bytes made to *inflated; stops with false
+// when *stop is set.
+bool pngDataFits(const QByteArray &bytes, const std::atomic<bool> *stop, qint64 *inflated);
+
+// Sends the notes the picture decoders write through Qt's log (the PNG library's warnings among them)
+// to the debug log of lcPicture instead of the standard error. Once per process; later calls do nothing.
+void routeDecoderNotes();
 } // namespace PictureBytes

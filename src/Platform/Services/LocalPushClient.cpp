@@ -13,6 +13,8 @@
 #include <QLocalSocket>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr qint64 maxPayloadBytes = PushClient::kMaxPayloadBytes;
 constexpr int tokenBytes = 32;
@@ -78,6 +80,21 @@ bool LocalPushClient::listen(QString *error)
     if (path.isEmpty()) {
         *error = QStringLiteral("no push channel: %1").arg(why);
         return false;
+    }
+    // Anything else under the channel's name (a folder, a file, a link) would keep the channel shut
+    // for every run: it is moved aside, and said so.
+    struct stat entry
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && !S_ISSOCK(entry.st_mode)) {
+        const QString aside = DataFolder::setAside(path, QStringLiteral("not-a-socket"));
+        if (aside.isEmpty()) {
+            *error = QStringLiteral("%1 is no socket and cannot be moved aside").arg(path);
+            qCWarning(lcServices).noquote() << QStringLiteral("push: no push channel: %1").arg(*error);
+            return false;
+        }
+        qCWarning(lcServices).noquote()
+            << QStringLiteral("push: %1 was no socket; moved aside to %2").arg(path, aside);
     }
     // Listening replaces a socket file that is already there, so look first whose it is.
     if (QFileInfo::exists(path)) {

@@ -15,19 +15,183 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+// Bits written most significant first, with a 0 byte after every 0xFF as JPEG coded data wants;
+// the last byte is filled with ones.
+class CodedBits
+{
+public:
+    void put(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            m_byte = quint8((m_byte << 1) | ((value >> i) & 1));
+            if (++m_filled == 8)
+                flush();
+        }
+    }
+    QByteArray take()
+    {
+        while (m_filled != 0)
+            put(1, 1);
+        return std::exchange(m_bytes, {});
+    }
+
+private:
+    void flush()
+    {
+        m_bytes.append(char(m_byte));
+        if (m_byte == 0xFF)
+            m_bytes.append('\0');
+        m_byte = 0;
+        m_filled = 0;
+    }
+    QByteArray m_bytes;
+    quint8 m_byte = 0;
+    int m_filled = 0;
+};
+
+QByteArray segment(quint8 marker, const QByteArray &content)
+{
+    QByteArray bytes("\xff", 1);
+    bytes.append(char(marker));
+    const quint16 length = quint16(content.size() + 2);
+    bytes.append(char(length >> 8)).append(char(length & 0xFF));
+    return bytes + content;
+}
+
+// A valid progressive grey JPEG of side x side pixels (side a multiple of 8), flat grey: a DC scan, then
+// acScans scans that each code every AC coefficient of every block as zero. Repeating such a scan is
+// allowed and costs the decoder a pass over every block.
+QByteArray progressiveJpeg(int side, int acScans)
+{
+    const int blocks = (side / 8) * (side / 8);
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    QByteArray frame;
+    frame.append('\x08').append(char(side >> 8)).append(char(side & 0xFF)).append(char(side >> 8));
+    frame.append(char(side & 0xFF)).append('\x01').append('\x01').append('\x11').append('\0');
+    jpeg += segment(0xC2, frame);
+    // DC table 0: symbol 0 (no difference) coded as "0". AC table 0: the end-of-band runs EOB0 to
+    // EOB14 (symbols 0x00, 0x10 ... 0xE0) coded as 0 to 14 in four bits.
+    QByteArray dcTable(1, '\0');
+    dcTable += QByteArray::fromHex("01000000000000000000000000000000") + QByteArray(1, '\0');
+    jpeg += segment(0xC4, dcTable);
+    QByteArray acTable(1, '\x10');
+    acTable += QByteArray::fromHex("0000000f000000000000000000000000");
+    for (int r = 0; r <= 14; ++r)
+        acTable.append(char(r << 4));
+    jpeg += segment(0xC4, acTable);
+    CodedBits dc;
+    for (int b = 0; b < blocks; ++b)
+        dc.put(0, 1);
+    jpeg += segment(0xDA, QByteArray::fromHex("010100000000")) + dc.take();
+    CodedBits ac;
+    for (int left = blocks; left > 0;) {
+        int r = 14;
+        while ((1 << r) > left)
+            --r;
+        const int run = std::min(left, (1 << (r + 1)) - 1);
+        ac.put(quint32(r), 4);
+        ac.put(quint32(run - (1 << r)), r);
+        left -= run;
+    }
+    const QByteArray acScan = segment(0xDA, QByteArray::fromHex("010100013f00")) + ac.take();
+    for (int s = 0; s < acScans; ++s)
+        jpeg += acScan;
+    return jpeg + QByteArray("\xff\xd9", 2);
+}
+
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(pngCrc(body), crc.data());
+    return chunk + body + crc;
+}
+
+// A 1 x 1 grey PNG whose image data inflates to inflatedBytes (2 are its one row), with extra chunks
+// before its image data.
+QByteArray onePixelPng(qsizetype inflatedBytes, const QByteArray &extraChunks = {})
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(1, header.data());
+    qToBigEndian<quint32>(1, header.data() + 4);
+    header[8] = 8; // bits per sample; grey
+    QByteArray raw(inflatedBytes, '\0');
+    raw[1] = char(0x80);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + extraChunks +
+           pngChunk("IDAT", qCompress(raw, 9).mid(4)) + pngChunk("IEND", {});
+}
+
+// A GIF of a width x height screen holding one frameWidth x frameHeight frame whose data codes 4 pixels.
+QByteArray gifWithFrame(quint16 width, quint16 height, quint16 frameWidth, quint16 frameHeight)
+{
+    QByteArray gif("GIF89a");
+    const auto put16 = [&gif](quint16 value) { gif.append(char(value & 0xFF)).append(char(value >> 8)); };
+    put16(width);
+    put16(height);
+    gif += QByteArray::fromHex("800000ffffff000000"); // two colours
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(frameWidth);
+    put16(frameHeight);
+    gif += QByteArray::fromHex("0002028c0500");
+    return gif + ';';
+}
+
+// What reaches Qt's log past the client's own routing (the standard error in a run of the client).
+struct Written
+{
+    QString category;
+    QtMsgType type = QtDebugMsg;
+    QString text;
+};
+QList<Written> &written()
+{
+    static QList<Written> messages;
+    return messages;
+}
+QtMessageHandler &systemLog()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+void recordWritten(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    written().append({QString::fromLatin1(context.category ? context.category : ""), type, text});
+    if (systemLog())
+        systemLog()(type, context, text);
+}
+
 struct Result
 {
     int calls = 0;
@@ -75,6 +239,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Installed before any loader: the loader's routing of the decoders' notes comes in front of it.
+        systemLog() = qInstallMessageHandler(recordWritten);
+    }
+
     void init()
     {
         m_portal = std::make_unique<PortalFixture>();
@@ -422,6 +592,18 @@ private slots:
         QTest::newRow("PNG cut after a chunk, its end chunk after it")
             << png.left(chunkEnd) + endChunk << QByteArray("image/png") << false;
         QTest::newRow("PNG with a damaged chunk") << badChecksum << QByteArray("image/png") << false;
+        // Whole pictures whose decoding costs more than their size calls for are broken pictures too.
+        QTest::newRow("progressive JPEG of a few scans")
+            << progressiveJpeg(256, 4) << QByteArray("image/jpeg") << true;
+        QTest::newRow("progressive JPEG of 2,000 scans")
+            << progressiveJpeg(256, 2000) << QByteArray("image/jpeg") << false;
+        QTest::newRow("1 x 1 PNG") << onePixelPng(2) << QByteArray("image/png") << true;
+        QTest::newRow("1 x 1 PNG whose image data runs on")
+            << onePixelPng(1 << 20) << QByteArray("image/png") << false;
+        QTest::newRow("GIF frame a little past its screen")
+            << gifWithFrame(1, 1, 2, 2) << QByteArray("image/gif") << true;
+        QTest::newRow("GIF frame far larger than its screen")
+            << gifWithFrame(1, 1, 65535, 65535) << QByteArray("image/gif") << false;
     }
     void cutPicturesAreNeitherShownNorStored()
     {
@@ -442,6 +624,159 @@ private slots:
         QCOMPARE(!ImageLoader::shared()->cachedImage(address).isNull(), whole);
         QCOMPARE(ImageLoader::shared()->diskCacheSize() > 0, whole);
         QCOMPARE(ImageLoader::shared()->cachedBytes(address) == bytes, whole);
+    }
+
+    // A picture whose decoding would cost far more than its size calls for is refused after a bounded
+    // amount of work, counted by the decoding: a JPEG once it reads one scan past the bound, a PNG once
+    // its compressed data inflates past what its header calls for (one inflating step of 64 KiB at
+    // most), a GIF frame far larger than its screen before any decoder runs.
+    void costlyPicturesAreRefusedWithinABound_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("scans");
+        QTest::addColumn<qint64>("inflated");
+        QTest::addColumn<bool>("decoderRan");
+        QTest::newRow("2048 x 2048 JPEG of 20,000 scans")
+            << progressiveJpeg(2048, 20000) << ImageLoader::kMaximumScans + 1 << qint64(0) << true;
+        QTest::newRow("1 x 1 PNG whose image data inflates to 64 MiB")
+            << onePixelPng(64 << 20) << 0 << qint64(64 * 1024 + 2) << false;
+        QTest::newRow("GIF of a 1 x 1 screen and a 65535 x 65535 frame")
+            << gifWithFrame(1, 1, 65535, 65535) << 0 << qint64(0) << false;
+    }
+    void costlyPicturesAreRefusedWithinABound()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, scans);
+        QFETCH(qint64, inflated);
+        QFETCH(bool, decoderRan);
+        ImageLoader::DecodeWork work;
+        QVERIFY(ImageLoader::decode(bytes, QSize(2560, 2560), QSize(), nullptr, &work).isNull());
+        QVERIFY2(work.scans <= scans, qPrintable(QString::number(work.scans)));
+        QVERIFY2(work.inflatedBytes <= inflated, qPrintable(QString::number(work.inflatedBytes)));
+        QCOMPARE(work.decodedPixels > 0, decoderRan);
+        // The same picture within its bounds decodes.
+        if (decoderRan) {
+            ImageLoader::DecodeWork few;
+            QCOMPARE(ImageLoader::decode(progressiveJpeg(2048, 10), QSize(2560, 2560), QSize(), nullptr, &few)
+                         .size(),
+                     QSize(2048, 2048));
+            QCOMPARE(few.scans, 11);
+        }
+    }
+
+    // The JPEG library's own decoding keeps the colours (and the grey) of what was written, whole and
+    // scaled down.
+    void jpegColoursSurviveTheDecoding_data()
+    {
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("maximumSize");
+        QTest::newRow("colour") << false << false << QSize(2560, 2560);
+        QTest::newRow("colour, progressive, scaled down") << false << true << QSize(90, 90);
+        QTest::newRow("grey") << true << false << QSize(2560, 2560);
+    }
+    void jpegColoursSurviveTheDecoding()
+    {
+        QFETCH(bool, grey);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, maximumSize);
+        QImage stripes(300, 120, QImage::Format_RGB32);
+        const QList<QColor> colours =
+            grey ? QList<QColor>{QColor(30, 30, 30), QColor(128, 128, 128), QColor(220, 220, 220)}
+                 : QList<QColor>{QColor(220, 20, 20), QColor(20, 200, 20), QColor(20, 20, 220)};
+        for (int i = 0; i < 3; ++i)
+            for (int y = 0; y < stripes.height(); ++y)
+                for (int x = i * 100; x < (i + 1) * 100; ++x)
+                    stripes.setPixelColor(x, y, colours[i]);
+        if (grey)
+            stripes = stripes.convertToFormat(QImage::Format_Grayscale8);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(95);
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(stripes));
+        const QImage decoded = ImageLoader::decode(buffer.data(), maximumSize);
+        QCOMPARE(decoded.size(),
+                 QSize(300, 120).scaled(maximumSize.boundedTo(QSize(300, 300)), Qt::KeepAspectRatio));
+        for (int i = 0; i < 3; ++i) {
+            const QColor seen = decoded.pixelColor(decoded.width() * (2 * i + 1) / 6, decoded.height() / 2);
+            QVERIFY2(qAbs(seen.red() - colours[i].red()) <= 12 &&
+                         qAbs(seen.green() - colours[i].green()) <= 12 &&
+                         qAbs(seen.blue() - colours[i].blue()) <= 12,
+                     qPrintable(seen.name() + " for " + colours[i].name()));
+        }
+    }
+
+    // Nobody waits for a decoding: a cancelled one stops, destroying the loader (a quit) returns while
+    // one is under way and stops it, and meanwhile the main loop and the other decoder serve the
+    // other pictures.
+    void aDecodingNobodyWaitsForStops()
+    {
+        auto loader = std::make_unique<ImageLoader>(m_disk->path());
+        loader->setNetworkAccessManager(m_network.get());
+        // Allowed every scan, this picture costs its decoder a pass over 262,144 blocks 20,001 times.
+        loader->setMaximumScans(1000000);
+        m_portal->portal().setFailure(
+            "/pic/costly", Portal::Failure::custom(progressiveJpeg(4096, 20000), QByteArray("image/jpeg")));
+        Result cancelled;
+        const ImageLoader::Token token = loader->load(picture("/pic/costly"), cancelled.completion());
+        QTRY_COMPARE(ImageLoader::decodingsUnderWay(), 1);
+        Result other;
+        loader->load(picture("/pic/120x80/other.png"), other.completion());
+        QTRY_COMPARE(other.calls, 1);
+        QCOMPARE(other.image.size(), QSize(120, 80));
+        loader->cancel(token);
+        QTRY_COMPARE(ImageLoader::decodingsUnderWay(), 0);
+        QCOMPARE(loader->activeLoadCount(), 0);
+
+        Result quit;
+        loader->load(picture("/pic/costly"), quit.completion());
+        QTRY_COMPARE(ImageLoader::decodingsUnderWay(), 1);
+        loader.reset();
+        QTRY_COMPARE(ImageLoader::decodingsUnderWay(), 0);
+        QCOMPARE(cancelled.calls, 0);
+        QCOMPARE(quit.calls, 0);
+    }
+
+    // The decoders' warnings about hostile pictures go to the picture category's debug log: nothing
+    // reaches the standard error, and the debug rule of "newsclient.picture" shows them.
+    void decoderWarningsGoToThePictureLog_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QByteArray strayBytes = progressiveJpeg(64, 2);
+        strayBytes.insert(strayBytes.indexOf("\xff\xc2"), QByteArray("\x01\x02\x03", 3));
+        QTest::newRow("JPEG with stray bytes between its segments") << strayBytes << true;
+        QTest::newRow("PNG with a time chunk too short")
+            << onePixelPng(2, pngChunk("tIME", QByteArray(3, '\0'))) << true;
+        QTest::newRow("PNG with a colour chunk of no known intent")
+            << onePixelPng(2, pngChunk("sRGB", QByteArray(1, '\x09'))) << true;
+        QTest::newRow("PNG whose image data runs on") << onePixelPng(1 << 20) << false;
+    }
+    void decoderWarningsGoToThePictureLog()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        const auto fromPictures = [] {
+            QStringList texts;
+            for (const Written &message : std::as_const(written()))
+                if (message.category == QLatin1String("newsclient.picture"))
+                    texts.append(message.text);
+            return texts;
+        };
+        written().clear();
+        QCOMPARE(ImageLoader::decode(bytes, QSize(2560, 2560)).isNull(), !shown);
+        QVERIFY2(written().isEmpty(),
+                 qPrintable(written().value(0).category + ": " + written().value(0).text));
+
+        QLoggingCategory::setFilterRules(QStringLiteral("newsclient.picture.debug=true"));
+        QCOMPARE(ImageLoader::decode(bytes, QSize(2560, 2560)).isNull(), !shown);
+        QLoggingCategory::setFilterRules(QString());
+        for (const Written &message : std::as_const(written()))
+            QCOMPARE(message.category, QStringLiteral("newsclient.picture"));
+        if (shown)
+            QVERIFY(!fromPictures().isEmpty());
     }
 
     // Only JPEG, PNG and GIF pictures are decoded, told from their bytes: an SVG (whose images may name
