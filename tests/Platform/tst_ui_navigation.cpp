@@ -189,7 +189,9 @@ private slots:
         QCOMPARE(log, (QStringList{"B:willDisappear", "B:didDisappear"}));
     }
 
-    void pushDuringAnimationEndsTheRunningOne()
+    // While a push slides in, a second push (the rest of a double click on the screen being covered)
+    // is dropped; a push during a pop ends the pop and goes ahead.
+    void pushDuringAPushIsDropped()
     {
         VirtualClock clock;
         QStringList log;
@@ -197,12 +199,24 @@ private slots:
         auto *navigation = showNavigation(window, new Screen("A", &log));
         log.clear();
         navigation->pushViewController(new Screen("B", &log), true);
-        navigation->pushViewController(new Screen("C", &log), true);
+        QPointer<Screen> c = new Screen("C", &log);
+        navigation->pushViewController(c, true);
         clock.advance(1000);
         QCOMPARE(log,
-                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear",
-                              "C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear"}));
-        QCOMPARE(navigation->viewControllers().size(), 3);
+                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        QCOMPARE(navigation->topViewController()->view()->geometry(), navigation->contentFrame());
+        flushDeletes();
+        QVERIFY(!c);
+
+        log.clear();
+        navigation->popViewControllerAnimated(true);
+        navigation->pushViewController(new Screen("D", &log), true);
+        clock.advance(1000);
+        QCOMPARE(log,
+                 (QStringList{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear", "D:load",
+                              "A:willDisappear", "D:willAppear", "A:didDisappear", "D:didAppear"}));
+        QCOMPARE(navigation->viewControllers().size(), 2);
         QCOMPARE(navigation->topViewController()->view()->geometry(), navigation->contentFrame());
     }
 

@@ -33,8 +33,10 @@ bool confirm(Window *window);
 // order, round at the ends. Over a pop-up without fields it moves nothing and takes the key all the
 // same; false when a screen has no fields.
 bool moveFocus(Window *window, bool forward);
-// PageDown, PageUp, Space (Shift+Space up), Down, Up, Home and End scroll the largest vertical list
-// that can be seen, animated: a page (its height less a line), a line, or to an end.
+// PageDown, PageUp, Space (Shift+Space up), Down, Up, Home and End scroll the largest vertical list or
+// web page that can be seen: a page (its height less a line), a line, or to an end. A list scrolls
+// animated, as the reader's own scroll (ScrollView::scrollByReader): reaching its bottom, or a key down
+// at its bottom, loads more. A web page scrolls whether or not it has the focus.
 bool scrollList(Window *window, int key, Qt::KeyboardModifiers modifiers);
 constexpr int kLineStep = 40;
 // F5 and Ctrl+R: the largest list with a refresh that can be seen refreshes.

@@ -335,6 +335,15 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
 {
     if (!vc)
         return;
+    // While a push slides in, the screen it covers, and the one not yet in place, cannot push: a second
+    // click that reached the screen beneath (the rest of a double click) opens nothing more.
+    if (m_transitionRunning && m_transitionIsPush) {
+        qCWarning(lcUI, "NavigationController: %s not pushed: a push is still sliding in",
+                  vc->metaObject()->className());
+        if (!vc->parent())
+            vc->deleteLater();
+        return;
+    }
     finishTransition();
     if (m_stack.contains(vc) || vc == this || vc->parentViewController() || vc->presentingViewController()) {
         qCWarning(lcUI, "NavigationController: cannot push %s: it is already shown elsewhere",
@@ -492,6 +501,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         targets = {Animation::geometry(fromView, right), Animation::geometry(toView, frame)};
     }
     m_transitionRunning = true;
+    m_transitionIsPush = push;
     updateEdgeArea();
     m_transition = Animation::animate(kTransitionMs, 0, Animation::EaseOut, targets, finish);
 }

@@ -31,6 +31,8 @@ public:
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
     ~NavigationController() override;
 
+    // A push while an animated push still slides in is dropped (the screen is deleted when nothing
+    // owns it): the screen that asked is being covered. A push during a pop ends the pop first.
     void pushViewController(ViewController *vc, bool animated);
     // Returns the screen taken off (deleted later), or nullptr at the root.
     ViewController *popViewControllerAnimated(bool animated);
@@ -104,6 +106,7 @@ private:
     QPointer<QObject> m_popGestureDelegateObject;
     QPointer<Animation> m_transition;
     bool m_transitionRunning = false;
+    bool m_transitionIsPush = false; // the running transition is a push
 
     struct Pan
     {
