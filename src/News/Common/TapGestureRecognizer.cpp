@@ -24,11 +24,12 @@ bool TapGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         m_pressPosition = static_cast<QMouseEvent *>(event)->globalPosition();
         return true;
     case QEvent::MouseButtonDblClick:
-        // The second press of a double click (after its press, or in its place) starts no new tap:
-        // a double click is one tap, and its second release does nothing.
+        // The second press of a double click (after its press, or in its place) is no tap: a double
+        // click is one tap. Its release is still taken, as a press's is.
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
-        m_pressed = false;
+        m_pressed = true;
+        m_moved = true;
         return true;
     case QEvent::MouseMove: {
         if (!m_pressed)

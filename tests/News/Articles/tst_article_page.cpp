@@ -211,15 +211,25 @@ private slots:
                            Portal::Failure::custom(("<html><body>" + body + "</body></html>").toUtf8(),
                                                    "text/html; charset=utf-8"));
         VirtualClock clock;
-        PushedPage pushed(kAid);
-        NewsDetailViewController *page = pushed.page;
+        // Pushed as a tap on a row pushes it: into a window that is already shown and active.
+        Window window;
+        auto *navigation = new NavigationController(new ViewController);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPointer<NewsDetailViewController> page = new NewsDetailViewController;
+        page->bindData({{"aid", kAid}, {"type", "news"}});
+        navigation->pushViewController(page, true);
+        clock.advance(1000);
         WAIT_VERIFY(page->hasNewsData() && inFlight() == 0);
         WebView *web = page->newsWebView();
         QVERIFY(web);
         WAIT_VERIFY(pageNumber(web, "document.documentElement.scrollHeight") > 8 * web->height());
         clock.advance(1000);
         QCOMPARE(pageNumber(web, "window.scrollY"), 0.0);
-        PointerDrag keys(&pushed.window);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(!focused || !web->isAncestorOf(focused)); // no click has gone into the page
+        PointerDrag keys(&window);
         keys.key(Qt::Key_PageDown);
         WAIT_VERIFY(pageNumber(web, "window.scrollY") >= web->height() - 2 * KeyCommands::kLineStep);
         keys.key(Qt::Key_End);

@@ -78,6 +78,19 @@ class TestNewsList : public QObject, private NavigationWindowFixture
         return list;
     }
 
+    // The list of a channel of the stand-in portal, pushed and settled with its first page of `rows`.
+    NewsListViewController *pushPortalList(int rows)
+    {
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        navigation->pushViewController(list, false);
+        clock->advance(300);
+        if (!waitFor([&] { return list->list().size() == rows && inFlight() == 0; }))
+            return nullptr;
+        clock->advance(3000);
+        return list;
+    }
+
 private slots:
     void initTestCase() { NamedScreen::registerAll("Main", {"NewsDetailViewController"}); }
 
@@ -425,12 +438,8 @@ private slots:
         PortalFixture portal;
         QVERIFY(portal.isRunning());
         portal->setFailure("/app/?class=list&start=10", Portal::Failure::serverError());
-        NewsListViewController *list =
-            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
-        navigation->pushViewController(list, false);
-        clock->advance(300);
-        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
-        clock->advance(3000);
+        NewsListViewController *list = pushPortalList(10);
+        QVERIFY(list);
         TableView *table = list->tableView();
         QVERIFY(table->isVisible() && table->showsInfiniteScrolling());
         PointerDrag pointer(&*window);
@@ -492,12 +501,8 @@ private slots:
         QFETCH(bool, onBanner);
         PortalFixture portal;
         QVERIFY(portal.isRunning());
-        NewsListViewController *list =
-            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
-        navigation->pushViewController(list, false);
-        clock->advance(300);
-        WAIT_VERIFY(list->list().size() == 10 && inFlight() == 0);
-        clock->advance(3000);
+        NewsListViewController *list = pushPortalList(10);
+        QVERIFY(list);
         TableView *table = list->tableView();
         QVERIFY(list->bannerView() && list->bannerView()->isVisible());
         const QRectF row = table->rectForRowAtIndexPath({0, 1});
