@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,9 +190,7 @@ private slots:
         QCOMPARE(log, (QStringList{"B:willDisappear", "B:didDisappear"}));
     }
 
-    // While a push slides in, a second push (the rest of a double click on the screen being covered)
-    // is dropped; a push during a pop ends the pop and goes ahead.
-    void pushDuringAPushIsDropped()
+    void pushDuringAnimationEndsTheRunningOne()
     {
         VirtualClock clock;
         QStringList log;
@@ -199,25 +198,48 @@ private slots:
         auto *navigation = showNavigation(window, new Screen("A", &log));
         log.clear();
         navigation->pushViewController(new Screen("B", &log), true);
-        QPointer<Screen> c = new Screen("C", &log);
-        navigation->pushViewController(c, true);
+        navigation->pushViewController(new Screen("C", &log), true);
         clock.advance(1000);
         QCOMPARE(log,
-                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
-        QCOMPARE(navigation->viewControllers().size(), 2);
+                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear",
+                              "C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear"}));
+        QCOMPARE(navigation->viewControllers().size(), 3);
         QCOMPARE(navigation->topViewController()->view()->geometry(), navigation->contentFrame());
-        flushDeletes();
-        QVERIFY(!c);
+    }
 
-        log.clear();
-        navigation->popViewControllerAnimated(true);
-        navigation->pushViewController(new Screen("D", &log), true);
+    // The screen that slides away, covered by a push or popped, takes no clicks on its way: the rest
+    // of a double click on it acts no more. In place again, it takes them as before.
+    void screenSlidingAwayTakesNoClicks()
+    {
+        VirtualClock clock;
+        QStringList log;
+        Window window;
+        auto *a = new Screen("A", &log);
+        auto *navigation = showNavigation(window, a);
+        int clicks = 0;
+        auto *button = new QPushButton("A", a->view());
+        button->setGeometry(40, 100, 120, 60);
+        button->show();
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        const auto clickButton = [&] {
+            QTest::lastMouseTimestamp += 1000;
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(&window, button->rect().center()));
+        };
+        clickButton();
+        QCOMPARE(clicks, 1);
+
+        navigation->pushViewController(new Screen("B", &log), true);
+        clock.advance(40);
+        QVERIFY(navigation->isTransitioning() && button->isVisible());
+        clickButton();
+        QCOMPARE(clicks, 1);
         clock.advance(1000);
-        QCOMPARE(log,
-                 (QStringList{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear", "D:load",
-                              "A:willDisappear", "D:willAppear", "A:didDisappear", "D:didAppear"}));
-        QCOMPARE(navigation->viewControllers().size(), 2);
-        QCOMPARE(navigation->topViewController()->view()->geometry(), navigation->contentFrame());
+
+        navigation->popViewControllerAnimated(true);
+        clock.advance(1000);
+        clickButton();
+        QCOMPARE(clicks, 2);
     }
 
     void childScreensFollowTheirParent()

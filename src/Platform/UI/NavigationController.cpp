@@ -335,15 +335,6 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
 {
     if (!vc)
         return;
-    // While a push slides in, the screen it covers, and the one not yet in place, cannot push: a second
-    // click that reached the screen beneath (the rest of a double click) opens nothing more.
-    if (m_transitionRunning && m_transitionIsPush) {
-        qCWarning(lcUI, "NavigationController: %s not pushed: a push is still sliding in",
-                  vc->metaObject()->className());
-        if (!vc->parent())
-            vc->deleteLater();
-        return;
-    }
     finishTransition();
     if (m_stack.contains(vc) || vc == this || vc->parentViewController() || vc->presentingViewController()) {
         qCWarning(lcUI, "NavigationController: cannot push %s: it is already shown elsewhere",
@@ -467,10 +458,15 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     QPointer<ViewController> leaving = from;
     QPointer<ViewController> entering = to;
     QPointer<QWidget> leavingView = fromView;
-    auto finish = [self, leaving, entering, leavingView, after](bool) {
+    // The screen that slides away (covered by a push, or popped) takes no clicks on its way: the rest of
+    // a double click, or a late click, cannot make it act, or push, once it is no longer on top.
+    const bool leavingTookClicks = fromView && !fromView->testAttribute(Qt::WA_TransparentForMouseEvents);
+    auto finish = [self, leaving, entering, leavingView, leavingTookClicks, after](bool) {
         if (self)
             self->m_transitionRunning = false;
         if (leavingView) {
+            if (leavingTookClicks)
+                leavingView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             leavingView->hide();
             if (self)
                 leavingView->setGeometry(self->contentFrame());
@@ -501,7 +497,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         targets = {Animation::geometry(fromView, right), Animation::geometry(toView, frame)};
     }
     m_transitionRunning = true;
-    m_transitionIsPush = push;
+    if (leavingTookClicks)
+        fromView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     updateEdgeArea();
     m_transition = Animation::animate(kTransitionMs, 0, Animation::EaseOut, targets, finish);
 }

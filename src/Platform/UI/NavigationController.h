@@ -31,8 +31,9 @@ public:
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
     ~NavigationController() override;
 
-    // A push while an animated push still slides in is dropped (the screen is deleted when nothing
-    // owns it): the screen that asked is being covered. A push during a pop ends the pop first.
+    // A push or pop during a running transition ends that transition first. While a transition
+    // slides, the screen sliding away takes no clicks, so it cannot act or push once it is no longer on
+    // top.
     void pushViewController(ViewController *vc, bool animated);
     // Returns the screen taken off (deleted later), or nullptr at the root.
     ViewController *popViewControllerAnimated(bool animated);
@@ -106,7 +107,6 @@ private:
     QPointer<QObject> m_popGestureDelegateObject;
     QPointer<Animation> m_transition;
     bool m_transitionRunning = false;
-    bool m_transitionIsPush = false; // the running transition is a push
 
     struct Pan
     {
