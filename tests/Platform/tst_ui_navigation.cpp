@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -204,6 +205,41 @@ private slots:
                               "C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear"}));
         QCOMPARE(navigation->viewControllers().size(), 3);
         QCOMPARE(navigation->topViewController()->view()->geometry(), navigation->contentFrame());
+    }
+
+    // The screen that slides away, covered by a push or popped, takes no clicks on its way: the rest
+    // of a double click on it acts no more. In place again, it takes them as before.
+    void screenSlidingAwayTakesNoClicks()
+    {
+        VirtualClock clock;
+        QStringList log;
+        Window window;
+        auto *a = new Screen("A", &log);
+        auto *navigation = showNavigation(window, a);
+        int clicks = 0;
+        auto *button = new QPushButton("A", a->view());
+        button->setGeometry(40, 100, 120, 60);
+        button->show();
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        const auto clickButton = [&] {
+            QTest::lastMouseTimestamp += 1000;
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(&window, button->rect().center()));
+        };
+        clickButton();
+        QCOMPARE(clicks, 1);
+
+        navigation->pushViewController(new Screen("B", &log), true);
+        clock.advance(40);
+        QVERIFY(navigation->isTransitioning() && button->isVisible());
+        clickButton();
+        QCOMPARE(clicks, 1);
+        clock.advance(1000);
+
+        navigation->popViewControllerAnimated(true);
+        clock.advance(1000);
+        clickButton();
+        QCOMPARE(clicks, 2);
     }
 
     void childScreensFollowTheirParent()

@@ -17,12 +17,19 @@ bool TapGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: // the second press of a double click
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
         m_pressed = true;
         m_moved = false;
         m_pressPosition = static_cast<QMouseEvent *>(event)->globalPosition();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click (after its press, or in its place) is no tap: a double
+        // click is one tap. Its release is still taken, as a press's is.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        m_pressed = true;
+        m_moved = true;
         return true;
     case QEvent::MouseMove: {
         if (!m_pressed)

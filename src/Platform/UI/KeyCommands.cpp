@@ -260,50 +260,67 @@ bool KeyCommands::scrollList(Window *window, int key, Qt::KeyboardModifiers modi
 {
     if (!window || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    ScrollView *list = nullptr;
+    // The largest vertical list or web page that can be seen: a page scrolls from the moment it shows,
+    // before a click has given it the focus.
+    QWidget *target = nullptr;
+    const auto take = [&target](QWidget *view) {
+        if (!target || view->width() * view->height() > target->width() * target->height())
+            target = view;
+    };
     for (ScrollView *view : window->findChildren<ScrollView *>()) {
-        if (view->isPagingEnabled() || !view->isScrollEnabled() || !view->canScrollVertically() ||
-            !canBeSeen(view))
-            continue;
-        if (!list || view->width() * view->height() > list->width() * list->height())
-            list = view;
+        if (!view->isPagingEnabled() && view->isScrollEnabled() && view->canScrollVertically() &&
+            canBeSeen(view))
+            take(view);
     }
-    if (!list)
+    for (WebView *page : window->findChildren<WebView *>()) {
+        if (canBeSeen(page))
+            take(page);
+    }
+    if (!target)
         return false;
-    const qreal top = list->minimumContentOffset().y();
-    const qreal bottom = std::max(top, list->maximumContentOffset().y());
-    const qreal y = list->contentOffset().y();
     // A page keeps a line of the last one in view.
-    const qreal page = std::max<qreal>(kLineStep, list->height() - kLineStep);
-    qreal to = y;
+    const qreal page = std::max<qreal>(kLineStep, target->height() - kLineStep);
+    qreal step = 0;
+    int edge = 0; // -1 the top, 1 the bottom
     switch (key) {
     case Qt::Key_PageDown:
-        to = y + page;
+        step = page;
         break;
     case Qt::Key_Space:
-        to = modifiers & Qt::ShiftModifier ? y - page : y + page;
+        step = modifiers & Qt::ShiftModifier ? -page : page;
         break;
     case Qt::Key_PageUp:
-        to = y - page;
+        step = -page;
         break;
     case Qt::Key_Down:
-        to = y + kLineStep;
+        step = kLineStep;
         break;
     case Qt::Key_Up:
-        to = y - kLineStep;
+        step = -kLineStep;
         break;
     case Qt::Key_Home:
-        to = top;
+        edge = -1;
         break;
     case Qt::Key_End:
-        to = bottom;
+        edge = 1;
         break;
     default:
         return false;
     }
-    to = std::clamp(to, top, bottom);
-    if (std::abs(to - y) >= 0.5)
-        list->setContentOffset(QPointF(list->contentOffset().x(), to), true);
+    if (auto *web = qobject_cast<WebView *>(target)) {
+        if (edge != 0)
+            web->scrollPageToEdge(edge > 0);
+        else
+            web->scrollPageBy(step);
+        return true;
+    }
+    auto *list = static_cast<ScrollView *>(target);
+    const qreal top = list->minimumContentOffset().y();
+    const qreal bottom = std::max(top, list->maximumContentOffset().y());
+    const qreal y = list->contentOffset().y();
+    // The list takes the step as the reader's scroll: a step down to (or at) its bottom loads more.
+    const qreal to = edge < 0 ? top : edge > 0 ? bottom : y + step;
+    list->scrollByReader(QPointF(list->contentOffset().x(), to));
     return true;
 }
 

@@ -43,8 +43,10 @@ void setSubmitAction(QWidget *view, std::function<void()> action);
 // Ctrl+Return: the submit action of the focused widget or the nearest view around it that has one;
 // false when none has.
 bool submit(Window *window);
-// PageDown, PageUp, Space (Shift+Space up), Down, Up, Home and End scroll the largest vertical list
-// that can be seen, animated: a page (its height less a line), a line, or to an end.
+// PageDown, PageUp, Space (Shift+Space up), Down, Up, Home and End scroll the largest vertical list or
+// web page that can be seen: a page (its height less a line), a line, or to an end. A list scrolls
+// animated, as the reader's own scroll (ScrollView::scrollByReader): reaching its bottom, or a key down
+// at its bottom, loads more. A web page scrolls whether or not it has the focus.
 bool scrollList(Window *window, int key, Qt::KeyboardModifiers modifiers);
 constexpr int kLineStep = 40;
 // F5 and Ctrl+R: the largest list with a refresh that can be seen refreshes; without one, a web page

@@ -458,10 +458,15 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     QPointer<ViewController> leaving = from;
     QPointer<ViewController> entering = to;
     QPointer<QWidget> leavingView = fromView;
-    auto finish = [self, leaving, entering, leavingView, after](bool) {
+    // The screen that slides away (covered by a push, or popped) takes no clicks on its way: the rest of
+    // a double click, or a late click, cannot make it act, or push, once it is no longer on top.
+    const bool leavingTookClicks = fromView && !fromView->testAttribute(Qt::WA_TransparentForMouseEvents);
+    auto finish = [self, leaving, entering, leavingView, leavingTookClicks, after](bool) {
         if (self)
             self->m_transitionRunning = false;
         if (leavingView) {
+            if (leavingTookClicks)
+                leavingView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             leavingView->hide();
             if (self)
                 leavingView->setGeometry(self->contentFrame());
@@ -492,6 +497,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         targets = {Animation::geometry(fromView, right), Animation::geometry(toView, frame)};
     }
     m_transitionRunning = true;
+    if (leavingTookClicks)
+        fromView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     updateEdgeArea();
     m_transition = Animation::animate(kTransitionMs, 0, Animation::EaseOut, targets, finish);
 }

@@ -31,6 +31,9 @@ public:
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
     ~NavigationController() override;
 
+    // A push or pop during a running transition ends that transition first. While a transition
+    // slides, the screen sliding away takes no clicks, so it cannot act or push once it is no longer on
+    // top.
     void pushViewController(ViewController *vc, bool animated);
     // Returns the screen taken off (deleted later), or nullptr at the root.
     ViewController *popViewControllerAnimated(bool animated);

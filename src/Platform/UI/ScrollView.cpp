@@ -525,6 +525,21 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
     applyOffset(offset, true);
 }
 
+void ScrollView::scrollByReader(const QPointF &target)
+{
+    const QPointF to = clampedOffset(target, m_contentSize);
+    if (ScrollPhysics::nearlyEqual(to, m_offset)) {
+        // Nothing left to move: a step down at the bottom asks for what lies below it.
+        if (target.y() >= m_offset.y() - kEpsilon && m_offset.y() >= maximumContentOffset().y() - kEpsilon)
+            checkInfiniteScrolling();
+        return;
+    }
+    if (!stopMotion())
+        return;
+    startMotion(ScrollPhysics::tween(m_offset, to, m_zoomScale, m_zoomScale, kAnimationDuration), false,
+                true);
+}
+
 void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
 {
     if (!forceNotify && ScrollPhysics::nearlyEqual(offset, m_offset))
@@ -539,8 +554,11 @@ void ScrollView::applyOffset(const QPointF &offset, bool forceNotify)
     if (!self)
         return;
     emit didScroll();
-    if (self && m_userScroll)
-        checkInfiniteScrolling();
+    // A key's scroll asks on its way down only (Home from the bottom asks nothing), and once: the rest
+    // of its motion runs as a scroll by code.
+    if (self && m_userScroll && (!m_readerMotion || m_offset.y() >= previous.y() - kEpsilon) &&
+        checkInfiniteScrolling() && self)
+        m_readerMotion = false;
 }
 
 void ScrollView::setOpaqueContent(bool on)
@@ -777,10 +795,11 @@ void ScrollView::endDrag(const QPointF &pos, qint64 timestamp)
 // ---------------------------------------------------------------------------------------------------
 // Motion
 
-void ScrollView::startMotion(const ScrollPhysics &motion, bool fromDrag)
+void ScrollView::startMotion(const ScrollPhysics &motion, bool fromDrag, bool byReader)
 {
     haltMotion();
     m_physics = motion;
+    m_readerMotion = byReader;
     m_motion = new ScrollMotion(this);
     // The state is set before the first frame, which starting the animation runs at once.
     if (!setState(fromDrag ? State::Decelerating : isDragging() ? State::Dragging : State::Animating))
@@ -797,6 +816,7 @@ void ScrollView::haltMotion()
         motion->deleteLater();
     }
     m_physics = ScrollPhysics();
+    m_readerMotion = false;
 }
 
 bool ScrollView::stopMotion()
@@ -819,7 +839,8 @@ bool ScrollView::stepMotion(int time)
             applyZoomScale(frame.scale);
         if (!self)
             return false;
-        m_userScroll = isDecelerating(); // a page snap after a drag is the user's scroll
+        // A page snap after a drag and a key's scroll are the user's; a scroll set by code is not.
+        m_userScroll = isDecelerating() || m_readerMotion;
         applyOffset(frame.offset, false);
         if (self)
             m_userScroll = false;
@@ -842,6 +863,7 @@ void ScrollView::finishMotion()
         m_motion = nullptr;
     }
     m_physics = ScrollPhysics();
+    m_readerMotion = false;
     if (!setState(isDragging() ? State::Dragging : State::Inactive))
         return;
     const QPointer<ScrollView> self(this); // an observer may delete this view
@@ -967,21 +989,22 @@ void ScrollView::layoutInfiniteScrollingView()
                         QRectF(0, m_contentSize.height(), width(), InfiniteScrollingView::kHeight));
 }
 
-void ScrollView::checkInfiniteScrolling()
+bool ScrollView::checkInfiniteScrolling()
 {
     if (!showsInfiniteScrolling() || !m_infiniteHandler ||
         m_infiniteView->state() != InfiniteScrollingView::State::Stopped)
-        return;
+        return false;
     const qreal y = m_offset.y();
     if (y <= -m_inset.top + kEpsilon)
-        return; // resting at the top or pulled down: not a scroll towards the bottom
+        return false; // resting at the top or pulled down: not a scroll towards the bottom
     // The footer's top edge has come into the part of the view not covered by the other bottom inset.
     const qreal otherBottom = m_inset.bottom - InfiniteScrollingView::kHeight;
     if (y + height() - otherBottom < m_contentSize.height())
-        return;
+        return false;
     m_infiniteView->startAnimating();
     auto handler = m_infiniteHandler;
     handler();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1091,6 +1114,12 @@ void ScrollView::wheelEvent(QWheelEvent *event)
                              std::max(hi.y(), m_offset.y())));
     if (ScrollPhysics::nearlyEqual(next, m_offset)) {
         if (wheelPullPastTop(event, delta)) {
+            event->accept();
+            return;
+        }
+        // Turned on down at the bottom: a list with more to load asks for it (not the momentum
+        // that follows a swipe, which would ask again after each failure).
+        if (delta.y() < 0 && event->phase() != Qt::ScrollMomentum && checkInfiniteScrolling()) {
             event->accept();
             return;
         }

@@ -83,6 +83,10 @@ public:
     QPointF contentOffset() const { return m_offset; }
     // Every call notifies contentOffsetChanged (when not animated); stops any running motion.
     void setContentOffset(const QPointF &offset, bool animated = false);
+    // An animated scroll that the reader asked for with a key (clamped to the scrollable range). It
+    // counts as the reader's scroll, as a drag or the wheel does: bringing the infinite-scrolling footer
+    // into view loads more, and so does a step down that finds the list already at its bottom.
+    void scrollByReader(const QPointF &target);
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF &size);
     EdgeInsets contentInset() const { return m_inset; }
@@ -167,8 +171,10 @@ public:
     // Zooms so that rect (in the zoomed view's unscaled coordinates) fills the view, centred on it.
     void zoomToRect(const QRectF &rect, bool animated);
 
-    // Infinite scrolling: a footer below the content whose handler runs once when the user scrolls to
-    // within its height of the bottom; it shows its spinner until stopped and runs again only after.
+    // Infinite scrolling: a footer below the content whose handler runs once when the reader scrolls
+    // down to within its height of the bottom (drag, fling, wheel, touchpad or keys), or turns the
+    // wheel or presses a key down at the bottom; it shows its spinner until stopped and runs again only
+    // after.
     void addInfiniteScrollingWithActionHandler(std::function<void()> handler);
     InfiniteScrollingView *infiniteScrollingView() const { return m_infiniteView; }
     void setShowsInfiniteScrolling(bool show);
@@ -250,7 +256,8 @@ private:
 
     // Sets the state and notifies; false when an observer deleted the view.
     bool setState(State state);
-    void startMotion(const ScrollPhysics &motion, bool fromDrag);
+    // byReader: a motion the reader asked for (a key), which may load more as a drag does.
+    void startMotion(const ScrollPhysics &motion, bool fromDrag, bool byReader = false);
     // Stops the motion; haltMotion() leaves the state alone, stopMotion() ends a motion's state.
     void haltMotion();
     bool stopMotion();
@@ -262,7 +269,8 @@ private:
     void zoomAbout(const QPointF &contentPoint, const QPointF &viewPoint, qreal scale, bool animated);
     void applyZoomScale(qreal scale);
     void layoutInfiniteScrollingView();
-    void checkInfiniteScrolling();
+    // Runs the infinite-scrolling handler when the footer is in view and idle; true when it ran.
+    bool checkInfiniteScrolling();
     void wheelPage(QWheelEvent *event);
     // Whether the page under a point of this view scrolls vertically itself (a list).
     bool pageScrollsVertically(const QPointF &position) const;
@@ -293,7 +301,8 @@ private:
 
     State m_state = State::Inactive;
     bool m_tracking = false;
-    bool m_userScroll = false; // the current offset change comes from the user (drag, fling, wheel)
+    bool m_userScroll = false;   // the current offset change comes from the user (drag, fling, wheel, keys)
+    bool m_readerMotion = false; // the running animated change was asked for by the reader (a key)
     bool m_opaqueContent = false;
     QPointF m_lastDragPos;
     QPointF m_dragStartOffset;

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QColor kPlainBackground(Qt::white);
@@ -630,14 +631,25 @@ void TableView::paintContentBackground(QPainter &painter, const QRect &)
 void TableView::mousePressEvent(QMouseEvent *event)
 {
     ScrollView::mousePressEvent(event);
-    m_pressed.reset();
-    if (!m_allowsSelection || isDragging() || event->button() != Qt::LeftButton)
+    cancelPress();
+    // (A double click's second press comes here too, as QWidget passes it on: it presses no row.)
+    if (!m_allowsSelection || isDragging() || event->button() != Qt::LeftButton ||
+        event->type() == QEvent::MouseButtonDblClick)
         return;
     m_pressed = indexPathForRowAtPoint(mapToContent(event->position()));
     if (!m_pressed)
         return;
+    m_pressPosition = event->globalPosition();
     if (TableViewCell *cell = cellForRowAtIndexPath(*m_pressed))
         cell->setHighlighted(true);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent *event)
+{
+    ScrollView::mouseMoveEvent(event);
+    const QPointF d = event->globalPosition() - m_pressPosition;
+    if (m_pressed && std::hypot(d.x(), d.y()) > kDragThreshold)
+        cancelPress();
 }
 
 void TableView::mouseReleaseEvent(QMouseEvent *event)
@@ -646,21 +658,26 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     const IndexPath ip = *m_pressed;
-    m_pressed.reset();
-    if (TableViewCell *cell = cellForRowAtIndexPath(ip))
-        cell->setHighlighted(false);
-    if (indexPathForRowAtPoint(mapToContent(event->position())) != ip)
+    const QPointF d = event->globalPosition() - m_pressPosition;
+    cancelPress();
+    if (std::hypot(d.x(), d.y()) > kDragThreshold ||
+        indexPathForRowAtPoint(mapToContent(event->position())) != ip)
         return;
     selectRowAtIndexPath(ip, false, ScrollPosition::None);
     if (m_delegate)
         m_delegate->didSelectRowAtIndexPath(this, ip);
 }
 
-void TableView::touchesCancelled()
+void TableView::cancelPress()
 {
     if (!m_pressed)
         return;
     if (TableViewCell *cell = cellForRowAtIndexPath(*m_pressed))
         cell->setHighlighted(false);
     m_pressed.reset();
+}
+
+void TableView::touchesCancelled()
+{
+    cancelPress();
 }

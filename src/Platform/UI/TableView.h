@@ -118,10 +118,17 @@ protected:
     void touchesCancelled() override;
     // The table's background and the separators of empty rows, drawn by the content layer.
     void paintContentBackground(QPainter &painter, const QRect &dirty) override;
+    // A tap on a row: a press and a release on the same row, the pointer never further than the drag
+    // threshold from the press in between (a sideways drag that no scroll view takes is no tap
+    // either). The second press of a double click starts none: a double click selects once.
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The pressed row lets go without a tap.
+    void cancelPress();
+
     struct Section
     {
         qreal top = 0;
@@ -173,6 +180,7 @@ private:
 
     std::optional<IndexPath> m_selected;
     std::optional<IndexPath> m_pressed;
+    QPointF m_pressPosition; // global
     int m_updateDepth = 0;
     QList<Update> m_pendingUpdates;
     bool m_needsReload = true;

@@ -201,6 +201,17 @@ void WebView::evaluateJavaScript(const QString &script, std::function<void(const
     });
 }
 
+void WebView::scrollPageBy(qreal dy)
+{
+    evaluateJavaScript(QStringLiteral("window.scrollBy(0, %1);").arg(dy));
+}
+
+void WebView::scrollPageToEdge(bool bottom)
+{
+    evaluateJavaScript(bottom ? QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight);")
+                              : QStringLiteral("window.scrollTo(0, 0);"));
+}
+
 void WebView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

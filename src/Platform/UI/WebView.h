@@ -57,6 +57,10 @@ public:
     // Runs script in the page; result gets its value (an invalid QVariant when there is none). The
     // result is not called once this view is gone.
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> result = {});
+    // Scrolls the page as the list keys scroll a list, whether or not the page has the focus: by dy
+    // points (up when negative), or to its top or its bottom.
+    void scrollPageBy(qreal dy);
+    void scrollPageToEdge(bool bottom);
 
     // The widget that receives the page's mouse events (for tests that tap the page).
     QWidget *inputWidget() const;

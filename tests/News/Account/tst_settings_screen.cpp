@@ -238,6 +238,28 @@ private slots:
         QVERIFY(loader->cachedBytes(address).isEmpty());
     }
 
+    // A press that moves past the drag threshold across a row is no tap, also sideways where no list
+    // takes the drag; a click there opens the alert.
+    void sidewaysDragAcrossARowIsNoTap()
+    {
+        TableView *table = more->tableView();
+        const QRectF row = table->rectForRowAtIndexPath({1, 1});
+        const QPoint centre = table->mapTo(&*window, table->mapFromContent(row.center()).toPoint());
+        PointerDrag pointer(&*window);
+        pointer.drag(centre - QPoint(125, 0), centre + QPoint(125, 0));
+        QCoreApplication::processEvents();
+        QVERIFY(!alert());
+        // Out past the threshold and back to the press point: still a drag.
+        pointer.press(centre);
+        pointer.moveTo(centre + QPoint(30, 0));
+        pointer.releaseAt(centre);
+        QCoreApplication::processEvents();
+        QVERIFY(!alert());
+        pointer.click(centre);
+        QVERIFY(alert());
+        QCOMPARE(alert()->title(), QString("清除缓存"));
+    }
+
     void outsideLinksGoThroughTheOpener()
     {
         DesktopUrlRecorder desktop;

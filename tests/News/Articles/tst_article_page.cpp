@@ -9,6 +9,7 @@
 #include "Common/QXWebViewController.h"
 #include "Foundation/Scheduler.h"
 #include "Foundation/Settings.h"
+#include "PageScript.h"
 #include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "PushedOverRoot.h"
@@ -21,6 +22,7 @@
 #include "UI/Button.h"
 #include "UI/ImageView.h"
 #include "UI/InteractivePopGestureDelegate.h"
+#include "UI/KeyCommands.h"
 #include "UI/NavigationBar.h"
 #include "UI/NavigationController.h"
 #include "UI/NavigationItem.h"
@@ -215,6 +217,47 @@ private slots:
         QCOMPARE(ground->geometry(), page->bottomBar()->rect());
         const QImage bar = page->bottomBar()->grab().toImage();
         QVERIFY(qGray(bar.pixel(bar.width() / 2 + 20, 0)) < qGray(bar.pixel(bar.width() / 2 + 20, 20)));
+    }
+
+    // On an article just opened the list keys scroll the page at once, without a click into it.
+    void keysScrollTheArticleJustOpened()
+    {
+        if (!WebView::isEngineAvailable())
+            QSKIP("no web engine here");
+        TestDataFolder folder;
+        PortalFixture portal;
+        QString body;
+        for (int i = 0; i < 200; ++i)
+            body += QString("<p>第%1段</p>").arg(i);
+        portal->setFailure("/app/?class=html5",
+                           Portal::Failure::custom(("<html><body>" + body + "</body></html>").toUtf8(),
+                                                   "text/html; charset=utf-8"));
+        VirtualClock clock;
+        // Pushed as a tap on a row pushes it: into a window that is already shown and active.
+        Window window;
+        auto *navigation = new NavigationController(new ViewController);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPointer<NewsDetailViewController> page = new NewsDetailViewController;
+        page->bindData({{"aid", kAid}, {"type", "news"}});
+        navigation->pushViewController(page, true);
+        clock.advance(1000);
+        WAIT_VERIFY(page->hasNewsData() && inFlight() == 0);
+        WebView *web = page->newsWebView();
+        QVERIFY(web);
+        WAIT_VERIFY(pageNumber(web, "document.documentElement.scrollHeight") > 8 * web->height());
+        clock.advance(1000);
+        QCOMPARE(pageNumber(web, "window.scrollY"), 0.0);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(!focused || !web->isAncestorOf(focused)); // no click has gone into the page
+        PointerDrag keys(&window);
+        keys.key(Qt::Key_PageDown);
+        WAIT_VERIFY(pageNumber(web, "window.scrollY") >= web->height() - 2 * KeyCommands::kLineStep);
+        keys.key(Qt::Key_End);
+        WAIT_VERIFY(pageNumber(web, "window.scrollY") > 5 * web->height());
+        keys.key(Qt::Key_Home);
+        WAIT_VERIFY(pageNumber(web, "window.scrollY") == 0);
     }
 
     void emptyAnswerShowsDataError()

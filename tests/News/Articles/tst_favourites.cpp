@@ -5,6 +5,7 @@
 #include "Common/QXCommon.h"
 #include "NamedScreen.h"
 #include "NavigationWindowFixture.h"
+#include "PointerDrag.h"
 #include "ScreenTestHelpers.h"
 #include "TestDataFolder.h"
 
@@ -111,6 +112,32 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(opened->name, "PicturePageViewController");
         QCOMPARE(opened->lastBound(), QVariantMap({{"aid", "4"}}));
+    }
+
+    // A sideways drag across a row opens nothing; a double click on it opens one screen, and one Esc
+    // comes back.
+    void dragAndDoubleClickOnARow()
+    {
+        UserDefaults::standard().setValue(
+            "CacheCollectUserInfoKey", QVariantMap{{"1", record("1", "news")}, {"2", record("2", "news")}});
+        CollectListViewController *list = pushList("news");
+        TableView *table = list->tableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 2);
+        const QPoint centre = table->mapTo(
+            &*window, table->mapFromContent(table->rectForRowAtIndexPath({0, 0}).center()).toPoint());
+        PointerDrag pointer(&*window);
+        pointer.drag(centre - QPoint(125, 0), centre + QPoint(125, 0));
+        clock->advance(1000);
+        QCOMPARE(navigation->topViewController(), list);
+
+        QTest::lastMouseTimestamp += 1000;
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+        clock->advance(1000);
+        QCOMPARE(navigation->viewControllers().size(), 3);
+        QVERIFY(qobject_cast<NamedScreen *>(navigation->topViewController()));
+        pointer.key(Qt::Key_Escape);
+        clock->advance(1000);
+        QCOMPARE(navigation->topViewController(), list);
     }
 
     void emptyStoreSaysSo_data()

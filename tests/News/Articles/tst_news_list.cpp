@@ -20,6 +20,7 @@
 #include "Foundation/Settings.h"
 #include "Foundation/UserDefaults.h"
 #include "UI/Animation.h"
+#include "UI/InfiniteScrollingView.h"
 #include "UI/KeyCommands.h"
 #include "UI/Label.h"
 #include "UI/NavigationController.h"
@@ -74,6 +75,19 @@ class TestNewsList : public QObject, private NavigationWindowFixture
                         {"index", index},
                         {"url", url},
                         {"navigationController", QVariant::fromValue<QObject *>(navigation)}});
+        return list;
+    }
+
+    // The list of a channel of the stand-in portal, pushed and settled with its first page of `rows`.
+    NewsListViewController *pushPortalList(int rows)
+    {
+        NewsListViewController *list =
+            makeList(Settings::host(Settings::Host::Api) + "/app/?class=list&typeid=1");
+        navigation->pushViewController(list, false);
+        clock->advance(300);
+        if (!waitFor([&] { return list->list().size() == rows && inFlight() == 0; }))
+            return nullptr;
+        clock->advance(3000);
         return list;
     }
 
@@ -407,6 +421,101 @@ private slots:
         QCOMPARE(refreshed([&] { pointer.swipe(middle, QPoint(0, 15), 10); }), 1);
         QCOMPARE(refreshed([&] { pointer.key(Qt::Key_F5); }), 1);
         QCOMPARE(refreshed([&] { pointer.key(Qt::Key_R, Qt::ControlModifier); }), 1);
+    }
+
+    // Keys, the wheel and the touchpad that bring a full list's bottom into view ask for the next page
+    // once. After that page failed, one more step down at the bottom asks again; Home asks nothing.
+    void reachingTheBottomAsksForTheNextPage_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        for (const char *gesture : {"End", "PageDown", "Space", "Down", "wheel", "touchpad"})
+            QTest::newRow(gesture) << QString(gesture);
+    }
+
+    void reachingTheBottomAsksForTheNextPage()
+    {
+        QFETCH(QString, gesture);
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        portal->setFailure("/app/?class=list&start=10", Portal::Failure::serverError());
+        NewsListViewController *list = pushPortalList(10);
+        QVERIFY(list);
+        TableView *table = list->tableView();
+        QVERIFY(table->isVisible() && table->showsInfiniteScrolling());
+        PointerDrag pointer(&*window);
+        const QPoint middle = table->mapTo(&*window, table->rect().center());
+        const auto nextPages = [&portal] {
+            qsizetype count = 0;
+            for (const Portal::Request &request : portal->requests(Portal::Service::Api, "/app/"))
+                count += request.queryValue("start") == "10";
+            return count;
+        };
+        const auto settled = [&] {
+            clock->advance(ScrollView::kAnimationDuration + 50);
+            return waitFor([] { return inFlight() == 0; });
+        };
+        const auto step = [&] {
+            if (gesture == "wheel") {
+                pointer.wheel(middle, QPoint(0, -120));
+            } else if (gesture == "touchpad") {
+                QTest::lastMouseTimestamp += 1000; // a new swipe
+                pointer.swipe(middle, QPoint(0, -10), 6);
+            } else {
+                pointer.key(gesture == "End"        ? Qt::Key_End
+                            : gesture == "PageDown" ? Qt::Key_PageDown
+                            : gesture == "Space"    ? Qt::Key_Space
+                                                    : Qt::Key_Down);
+            }
+            return settled();
+        };
+        for (int i = 0; i < 100 && nextPages() == 0; ++i)
+            QVERIFY(step());
+        QCOMPARE(nextPages(), 1);
+        QVERIFY(!table->infiniteScrollingView()->isAnimating());
+        QCOMPARE(list->list().size(), 10);
+
+        // On to the bottom (each step down with the footer in view asks again), then one more step.
+        for (int i = 0; i < 100 && table->contentOffset().y() < table->maximumContentOffset().y(); ++i)
+            QVERIFY(step());
+        QCOMPARE(table->contentOffset().y(), table->maximumContentOffset().y());
+        const qsizetype atBottom = nextPages();
+        QVERIFY(step());
+        QCOMPARE(nextPages(), atBottom + 1);
+
+        pointer.key(Qt::Key_Home);
+        QVERIFY(settled());
+        QCOMPARE(table->contentOffset().y(), table->minimumContentOffset().y());
+        QCOMPARE(nextPages(), atBottom + 1);
+    }
+
+    // A double click on a row or on the banner opens one screen: one Esc comes back to the list.
+    void doubleClickOpensOneScreen_data()
+    {
+        QTest::addColumn<bool>("onBanner");
+        QTest::newRow("row") << false;
+        QTest::newRow("banner") << true;
+    }
+
+    void doubleClickOpensOneScreen()
+    {
+        QFETCH(bool, onBanner);
+        PortalFixture portal;
+        QVERIFY(portal.isRunning());
+        NewsListViewController *list = pushPortalList(10);
+        QVERIFY(list);
+        TableView *table = list->tableView();
+        QVERIFY(list->bannerView() && list->bannerView()->isVisible());
+        const QRectF row = table->rectForRowAtIndexPath({0, 1});
+        const QPoint at = onBanner ? list->bannerView()->mapTo(&*window, list->bannerView()->rect().center())
+                                   : table->mapTo(&*window, table->mapFromContent(row.center()).toPoint());
+        const qsizetype before = navigation->viewControllers().size();
+        QTest::lastMouseTimestamp += 1000;
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        clock->advance(1000);
+        QCOMPARE(navigation->viewControllers().size(), before + 1);
+        PointerDrag(&*window).key(Qt::Key_Escape);
+        clock->advance(1000);
+        QCOMPARE(navigation->topViewController(), list);
     }
 
     // An answer with twenty thousand banner pictures: the banner shows the first ones, as many as it

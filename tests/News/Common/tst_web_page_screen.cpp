@@ -3,6 +3,7 @@
 #include "Common/QXCommon.h"
 #include "Common/QXNavigationController.h"
 #include "Common/QXWebViewController.h"
+#include "PageScript.h"
 #include "PointerDrag.h"
 #include "PortalFixture.h"
 #include "TestDataFolder.h"
@@ -13,6 +14,8 @@
 #include "Services/Services.h"
 #include "UI/BarButtonItem.h"
 #include "UI/Button.h"
+#include "UI/KeyCommands.h"
+#include "UI/Label.h"
 #include "UI/NavigationItem.h"
 #include "UI/ProgressHUD.h"
 #include "UI/StatusBar.h"
@@ -125,6 +128,36 @@ private slots:
         QVERIFY(!screen->navigationItem()->rightBarButtonItem());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->title().isEmpty(), kWaitMs);
         QCOMPARE(screen->title(), screen->webView()->title());
+    }
+
+    // The list keys scroll a page as soon as it shows, without a click into it.
+    void keysScrollThePageJustOpened()
+    {
+        QString body;
+        for (int i = 0; i < 200; ++i)
+            body += QString("<p>第%1段</p>").arg(i);
+        portal->portal().setFailure(
+            "/long.html", Portal::Failure::custom(("<html><body>" + body + "</body></html>").toUtf8(),
+                                                  "text/html; charset=utf-8"));
+        QXCommon::presentWebViewControllerWithURL(pageUrl("/long.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(presentedWebPage(), kWaitMs);
+        QXWebViewController *screen = presentedWebPage();
+        WebView *web = screen->webView();
+        const auto scrollY = [web] { return pageNumber(web, "window.scrollY", kWaitMs); };
+        QTRY_VERIFY_WITH_TIMEOUT(web->isVisible() && !web->isLoading(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pageNumber(web, "document.documentElement.scrollHeight", kWaitMs) > 8 * web->height(), kWaitMs);
+        QCOMPARE(scrollY(), 0.0);
+        PointerDrag keys(&*window);
+        const auto press = [&keys](int key) { keys.key(key); };
+        press(Qt::Key_PageDown);
+        QTRY_VERIFY_WITH_TIMEOUT(scrollY() >= web->height() - 2 * KeyCommands::kLineStep, kWaitMs);
+        press(Qt::Key_End);
+        QTRY_VERIFY_WITH_TIMEOUT(scrollY() > 5 * web->height(), kWaitMs);
+        press(Qt::Key_Home);
+        QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 0.0, kWaitMs);
+        press(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(scrollY() > 0, kWaitMs);
     }
 
     void failedLoadHidesTheSpinnerAndSaysSo()
