@@ -438,6 +438,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         loadPage(*view, "/menu");
         WAIT_VERIFY(view->inputWidget() != nullptr && view->inputWidget() != view);
+        // The renderer takes input once it draws the page: wait for two animation frames, so that a
+        // busy machine's slow first frame cannot swallow the click.
+        run(*view, "window.framesDrawn = 0; (function count() { if (++window.framesDrawn < 3) "
+                   "requestAnimationFrame(count); })(); 1");
+        WAIT_VERIFY(run(*view, "window.framesDrawn").toInt() >= 3);
         if (selected)
             run(*view, "getSelection().selectAllChildren(document.getElementById('text')); 1");
         QPoint point(300, 500);
